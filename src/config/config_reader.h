@@ -1,0 +1,37 @@
+// quorvel.cfg: keyword lines, each keyword found by a plain search of the
+// line and its value taken from fixed places after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "platform/text_file.h"
+
+namespace quorvel {
+
+struct Console;
+struct Timing;
+
+/// Removes leading and trailing blanks (character 32 only).
+std::string TrimBlanks(std::string_view text);
+
+/// Text to a signed 32-bit number: leading blanks, an optional sign, then
+/// decimal digits or "$" and hexadecimal digits (a 32-bit pattern), and
+/// nothing after them. Anything else gives 0.
+int32_t TextToNumber(std::string_view text);
+
+/// Reads the configuration at `path` into `settings` (which should start as
+/// Settings{}). Writes the "Loading ." progress text to `console` and waits
+/// 1000 ms through `timing` after every nodelist line. The result tells
+/// whether the file could be opened; when not, `settings` is unchanged.
+OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
+                             Settings* settings);
+
+/// Applies one configuration line (at most 255 characters) to `settings`.
+/// Used by ReadConfiguration for every line that is not a comment.
+void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
+                            Settings* settings);
+
+}  // namespace quorvel

@@ -1,0 +1,53 @@
+// The run's settings, filled once from quorvel.cfg and then only read
+// (but for each zone area's caption, which the walk pads for its bar).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+/// One row of the configuration's name table. The numbers are 16-bit
+/// patterns; a row compares equal to an address when all four match.
+struct NameEntry {
+  uint16_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+  uint16_t point = 0;
+  /// 31 characters when its line was read to the end; empty when the line
+  /// stopped early (no ":", "/" or ".").
+  std::string display_name;
+};
+
+/// One configured outbound directory.
+struct ZoneArea {
+  std::string path;     // as written, at most 79 characters
+  std::string caption;  // as written, at most 82 characters
+};
+
+struct PointlistRef {
+  uint16_t zone = 0;
+  std::string path;
+};
+
+struct Settings {
+  uint16_t mainzone = 0;
+  std::vector<NameEntry> name_table;
+  std::vector<ZoneArea> zone_areas;
+  std::string ansi_background;       // at most 2 characters
+  std::string ansi_frame_color;      // at most 5 characters each
+  std::string ansi_highlight_color;
+  std::string ansi_text_color;
+  std::vector<PointlistRef> pointlists;
+  std::string nodelist;
+  std::string pre_string;  // at most 8 characters once its quotes are gone
+  std::string not_found;   // empty, or exactly 31 characters
+  int32_t max_size_nonode = 0;
+  int32_t max_size_node = 0;
+  std::string log_file;
+  std::string json_file;
+  int32_t max_age = 0;
+};
+
+}  // namespace quorvel

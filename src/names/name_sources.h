@@ -1,0 +1,52 @@
+// Where the display name of an address comes from: the configuration's name
+// table, the nodelist (nodes) and the pointlists (points). Each search
+// returns a name; writing it into the table is the report's business.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "outbound/entry.h"
+#include "platform/text_file.h"
+
+namespace quorvel {
+
+struct Console;
+struct NodelistIndex;
+struct PointlistIndex;
+
+/// Opens a list file for reading; tests count the opens through it.
+using ListOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
+
+/// The name sources of a run. The nodelist and the pointlists are read at
+/// most once per run, when the first row needs them.
+struct NameSources {
+  NameSources(const Settings& settings, Console& console, ListOpener open = {});
+  ~NameSources();
+
+  const Settings& settings;
+  Console& console;
+  ListOpener open_list;
+  std::unique_ptr<NodelistIndex> nodelist;
+  std::unique_ptr<PointlistIndex> pointlists;
+};
+
+/// The name-table row that names `address` (all four numbers equal), or null.
+const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& address);
+
+/// A list field as a 31-character name: `pre_string`, the field, blanks.
+std::string NameText(std::string_view field, std::string_view pre_string);
+
+/// The name of a node (point 0) from the nodelist.
+std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address);
+
+/// The name of a point from the pointlists of its zone. Shows the status
+/// text " searching in pointlist ..." at the cursor and puts the cursor back
+/// to column 21 on every way out.
+std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address);
+
+}  // namespace quorvel

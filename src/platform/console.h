@@ -1,0 +1,41 @@
+// The text console the table is drawn on: a cursor on an 80-column screen,
+// 16 PC text colours, code-page-437 text.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace quorvel {
+
+constexpr int kScreenWidth = 80;
+
+/// Everything the program writes to the screen goes through one Console.
+/// Text is code page 437; columns and rows count from 1.
+struct Console {
+  virtual ~Console() = default;
+
+  /// Clears the screen and puts the cursor at column 1 of row 1.
+  virtual void Clear() = 0;
+  /// Sets the text colour (0..15) for everything written after it.
+  virtual void SetColor(int color) = 0;
+  /// Writes text at the cursor, overwriting what stands there.
+  virtual void Write(std::string_view text) = 0;
+  /// Ends the current line: the cursor goes to column 1 of the next row.
+  virtual void LineEnd() = 0;
+  virtual int Column() const = 0;
+  virtual int Row() const = 0;
+  /// Moves the cursor within the current line; a column below 1 is ignored.
+  virtual void MoveToColumn(int column) = 0;
+  /// Shows what has been written so far at once.
+  virtual void Flush() = 0;
+  /// True when the console is a real terminal (the tone rings its bell).
+  virtual bool IsTerminal() const = 0;
+  /// Writes a raw byte sequence that is not text (the terminal bell).
+  virtual void Bell() = 0;
+};
+
+/// The console for standard output: the terminal console when it is a
+/// terminal (and TERM is not "dumb"), the plain line-buffered one otherwise.
+std::unique_ptr<Console> MakeStandardConsole();
+
+}  // namespace quorvel

@@ -1,0 +1,20 @@
+// Code page 437, the character set of the table, the display files and the
+// configuration, and its conversion for a UTF-8 terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// The UTF-8 form of one code-page-437 byte: bytes below 128 stand for
+/// themselves, the others for their code-page-437 characters.
+std::string_view Cp437ToUtf8(unsigned char byte);
+
+/// Converts a whole code-page-437 text to UTF-8.
+std::string Cp437TextToUtf8(std::string_view text);
+
+/// True when the locale's character set (from the environment) is UTF-8.
+bool LocaleIsUtf8();
+
+}  // namespace quorvel

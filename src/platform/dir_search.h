@@ -1,0 +1,48 @@
+// Directory search: what the outbound walk, the flow files and the log need
+// of the file system. Names are as the directory lists them (any case).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// Which entries a search matches. Linux has no hidden or system attribute;
+/// "system" entries here are those that are neither regular files nor
+/// directories (FIFOs, sockets, devices).
+enum class SearchMask {
+  kFilesAndDirectories,  // regular files and directories
+  kEverything,           // every entry, special files too
+};
+
+struct FoundFile {
+  std::string name;          // the last component, as listed
+  int64_t size = 0;          // 0 for anything but a regular file
+  int year = 0, month = 0, day = 0;  // local date of the modification time
+  long long mtime = 0;       // the modification time, Unix seconds
+  bool is_directory = false;
+  bool is_regular = false;
+};
+
+/// Looks up `pattern`, whose last component may hold "*" and "?" (and "*.*"
+/// stands for every name); gives the first match in the directory's own
+/// order. Without wildcards the path itself is looked up (a trailing "/" is
+/// allowed; the name is then the last component). Symbolic links are
+/// followed; a loop, a dangling link or an overlong path give nothing.
+std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask);
+
+/// Calls `visit` with the name of every entry of directory `dir` in the file
+/// system's own order, "." and ".." included. Returns false when the
+/// directory cannot be listed (then `visit` was never called).
+bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit);
+
+/// Joins a directory and a name with "/" (no doubled "/").
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+/// The last component of a path, ignoring trailing "/".
+std::string LastComponent(std::string_view path);
+
+}  // namespace quorvel

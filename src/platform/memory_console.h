@@ -1,0 +1,48 @@
+// An in-memory screen for tests: records every character with its colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace quorvel {
+
+struct ScreenCell {
+  char ch = ' ';
+  int color = 7;
+};
+
+/// A screen of unlimited rows; lines grow as text is written (no wrap).
+struct MemoryConsole : Console {
+  void Clear() override;
+  void SetColor(int color) override { color_ = color; }
+  void Write(std::string_view text) override;
+  void LineEnd() override;
+  int Column() const override { return column_; }
+  int Row() const override { return row_; }
+  void MoveToColumn(int column) override;
+  void Flush() override { ++flushes; }
+  bool IsTerminal() const override { return false; }
+  void Bell() override { ++bells; }
+
+  /// The text of row `row` (1-based), trailing cells as written.
+  std::string Line(int row) const;
+  /// All rows joined with "\n", each as written.
+  std::string Text() const;
+  /// The colour of the cell at row/column, or -1 when nothing stands there.
+  int ColorAt(int row, int column) const;
+  int color() const { return color_; }
+
+  std::vector<std::vector<ScreenCell>> rows{1};
+  int flushes = 0;
+  int bells = 0;
+  int clears = 0;
+
+ private:
+  int color_ = 7;
+  int column_ = 1;
+  int row_ = 1;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,130 @@
+#include "platform/standard_console.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace quorvel {
+namespace {
+
+// Console colours 0..15 as SGR foreground codes.
+constexpr int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+void Put(FILE* out, std::string_view text, bool utf8) {
+  if (!utf8) {
+    fwrite(text.data(), 1, text.size(), out);
+    return;
+  }
+  for (char c : text) {
+    std::string_view u = Cp437ToUtf8(static_cast<unsigned char>(c));
+    fwrite(u.data(), 1, u.size(), out);
+  }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(FILE* out, bool utf8, bool color)
+    : out_(out), utf8_(utf8), color_(color) {}
+
+TerminalConsole::~TerminalConsole() { fflush(out_); }
+
+void TerminalConsole::Raw(std::string_view bytes) { fwrite(bytes.data(), 1, bytes.size(), out_); }
+
+void TerminalConsole::Clear() {
+  Raw("\x1b[H\x1b[2J");
+  column_ = row_ = 1;
+}
+
+void TerminalConsole::SetColor(int color) {
+  if (!color_ || color < 0 || color > 15) return;
+  // Light grey is the exit colour: the terminal gets its own default back.
+  if (color == 7) {
+    Raw("\x1b[0m");
+    return;
+  }
+  char seq[16];
+  snprintf(seq, sizeof seq, "\x1b[%dm", kSgr[color]);
+  Raw(seq);
+}
+
+void TerminalConsole::Write(std::string_view text) {
+  Put(out_, text, utf8_);
+  column_ += static_cast<int>(text.size());
+}
+
+void TerminalConsole::LineEnd() {
+  Raw("\n");
+  column_ = 1;
+  ++row_;
+}
+
+void TerminalConsole::MoveToColumn(int column) {
+  if (column < 1) return;
+  Raw("\r");
+  if (column > 1) {
+    char seq[16];
+    snprintf(seq, sizeof seq, "\x1b[%dC", column - 1);
+    Raw(seq);
+  }
+  column_ = column;
+}
+
+void TerminalConsole::Flush() { fflush(out_); }
+
+void TerminalConsole::Bell() { Raw("\a"); }
+
+PlainConsole::PlainConsole(FILE* out, bool utf8) : out_(out), utf8_(utf8) {}
+
+PlainConsole::~PlainConsole() {
+  if (!line_.empty()) PrintLine();
+  fflush(out_);
+}
+
+void PlainConsole::Clear() {
+  line_.clear();
+  column_ = row_ = 1;
+}
+
+void PlainConsole::Write(std::string_view text) {
+  size_t at = static_cast<size_t>(column_ - 1);
+  if (line_.size() < at) line_.resize(at, ' ');
+  size_t over = std::min(text.size(), line_.size() - at);
+  line_.replace(at, over, text.substr(0, over));
+  line_.append(text.substr(over));
+  column_ += static_cast<int>(text.size());
+}
+
+void PlainConsole::PrintLine() {
+  Put(out_, line_, utf8_);
+  fputc('\n', out_);
+  line_.clear();
+}
+
+void PlainConsole::LineEnd() {
+  PrintLine();
+  column_ = 1;
+  ++row_;
+}
+
+void PlainConsole::MoveToColumn(int column) {
+  if (column >= 1) column_ = column;
+}
+
+void PlainConsole::Flush() { fflush(out_); }
+
+std::unique_ptr<Console> MakeStandardConsole() {
+  bool utf8 = LocaleIsUtf8();
+  const char* term = getenv("TERM");
+  if (isatty(STDOUT_FILENO) && !(term && strcmp(term, "dumb") == 0)) {
+    const char* no_color = getenv("NO_COLOR");
+    bool color = !(no_color && *no_color);
+    return std::make_unique<TerminalConsole>(stdout, utf8, color);
+  }
+  return std::make_unique<PlainConsole>(stdout, utf8);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,62 @@
+// The two consoles on standard output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+
+namespace quorvel {
+
+/// A terminal: escape sequences for clearing, colours and cursor moves;
+/// output shown at once where Flush is called.
+struct TerminalConsole : Console {
+  TerminalConsole(FILE* out, bool utf8, bool color);
+  ~TerminalConsole() override;
+  void Clear() override;
+  void SetColor(int color) override;
+  void Write(std::string_view text) override;
+  void LineEnd() override;
+  int Column() const override { return column_; }
+  int Row() const override { return row_; }
+  void MoveToColumn(int column) override;
+  void Flush() override;
+  bool IsTerminal() const override { return true; }
+  void Bell() override;
+
+ private:
+  void Raw(std::string_view bytes);
+  FILE* out_;
+  bool utf8_;
+  bool color_;
+  int column_ = 1;
+  int row_ = 1;
+};
+
+/// A pipe or a file: no escape sequences. The current line is kept in a
+/// buffer in which cursor moves and overwrites take effect, and is printed
+/// as it finally stands when it ends (an unfinished line at exit).
+struct PlainConsole : Console {
+  PlainConsole(FILE* out, bool utf8);
+  ~PlainConsole() override;
+  void Clear() override;
+  void SetColor(int) override {}
+  void Write(std::string_view text) override;
+  void LineEnd() override;
+  int Column() const override { return column_; }
+  int Row() const override { return row_; }
+  void MoveToColumn(int column) override;
+  void Flush() override;
+  bool IsTerminal() const override { return false; }
+  void Bell() override {}
+
+ private:
+  void PrintLine();
+  FILE* out_;
+  bool utf8_;
+  std::string line_;
+  int column_ = 1;
+  int row_ = 1;
+};
+
+}  // namespace quorvel

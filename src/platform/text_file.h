@@ -1,0 +1,86 @@
+// Text files as the program reads and writes them: DOS text from other
+// programs (CR LF, LF or CR line ends, Ctrl-Z end), display files replaced
+// whole, and the mailer's log appended to.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+constexpr size_t kMaxLineLength = 255;
+
+/// Why an open failed: 0 for success, else an errno value. A path that is
+/// not a regular file gives ENODEV (a FIFO, a socket or a device is never
+/// opened for reading, so nothing can block on it).
+struct OpenResult {
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+/// Reads a text file line by line. A line ends at CR LF, at LF or at CR;
+/// the character 26 ends the text; only the first 255 characters of a line
+/// are kept, the rest is skipped.
+struct LineReader {
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader() { Close(); }
+
+  /// Opens a regular file for reading (never anything else).
+  OpenResult Open(const std::string& path);
+  /// Gives the next line; false at the end of the text.
+  bool ReadLine(std::string* line);
+  /// True when no character stands before the end of the text.
+  bool AtEnd();
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  bool Fill();
+  int fd_ = -1;
+  bool ended_ = false;
+  char buffer_[65536];
+  size_t pos_ = 0;
+  size_t len_ = 0;
+};
+
+/// A display file written to a temporary file beside its target and renamed
+/// over it by Commit, so that readers never see a half-written file.
+struct ReplacementFile {
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile() { Discard(); }
+
+  /// Creates the temporary file for `target`; false (and errno in
+  /// `error()`) when it cannot be created.
+  bool Create(const std::string& target);
+  /// Adds bytes; a failed write is remembered and reported by Commit.
+  void Write(std::string_view bytes);
+  /// Renames the temporary file over the target. False, with the reason in
+  /// `error()`, when a write or the rename failed; the temporary file is
+  /// then removed and the target left as it was.
+  bool Commit();
+  /// Removes the temporary file, leaving the target as it was.
+  void Discard();
+  bool is_open() const { return fd_ >= 0; }
+  int error() const { return error_; }
+
+ private:
+  void FlushBuffer();
+  int fd_ = -1;
+  int error_ = 0;
+  std::string target_;
+  std::string temp_;
+  std::string buffer_;
+};
+
+/// Appends `line` (bytes, its line end included) to the file at `path` with
+/// one write through O_APPEND, creating the file when it is missing. Before
+/// the append, a character 26 in the file's last 128 bytes cuts the file at
+/// the first of them. Only a regular file (or a new one) is written to.
+OpenResult AppendLine(const std::string& path, std::string_view line);
+
+}  // namespace quorvel

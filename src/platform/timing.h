@@ -1,0 +1,75 @@
+// Tone, waiting and the clock: each replaceable so that no test waits for real.
+#pragma once
+
+namespace quorvel {
+
+struct Console;
+
+/// The speaker and the passing of time.
+struct Timing {
+  virtual ~Timing() = default;
+  /// Sounds a tone of `hz` for `ms` milliseconds, then silence.
+  virtual void Tone(int hz, int ms) = 0;
+  /// Waits `ms` milliseconds.
+  virtual void Wait(int ms) = 0;
+};
+
+/// A local date and time, as the clock or a file's time stamp gives it.
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  long utc_offset_seconds = 0;
+};
+
+struct Clock {
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+};
+
+/// Real time: the tone is the terminal bell when the console is a terminal,
+/// then its duration passes in silence.
+struct SystemTiming : Timing {
+  explicit SystemTiming(Console& console) : console_(console) {}
+  void Tone(int hz, int ms) override;
+  void Wait(int ms) override;
+
+ private:
+  Console& console_;
+};
+
+struct SystemClock : Clock {
+  LocalTime Now() override;
+};
+
+/// For tests: records the tones and adds up the waits, without waiting.
+struct CountingTiming : Timing {
+  void Tone(int hz, int ms) override {
+    ++tones;
+    last_tone_hz = hz;
+    waited_ms += ms;
+  }
+  void Wait(int ms) override {
+    ++waits;
+    waited_ms += ms;
+  }
+  int tones = 0;
+  int last_tone_hz = 0;
+  int waits = 0;
+  long waited_ms = 0;
+};
+
+/// For tests: always the same time.
+struct FixedClock : Clock {
+  explicit FixedClock(LocalTime t) : time(t) {}
+  LocalTime Now() override { return time; }
+  LocalTime time;
+};
+
+/// The local date and time of a Unix time stamp.
+LocalTime ToLocalTime(long long unix_seconds);
+
+}  // namespace quorvel

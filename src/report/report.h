@@ -1,0 +1,61 @@
+// The boxed table on the screen and in the two display files: NAME.ASC
+// (code page 437) and NAME.ANS (with ANSI colours).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "log/log_writer.h"
+#include "names/name_sources.h"
+#include "outbound/entry.h"
+#include "platform/text_file.h"
+
+namespace quorvel {
+
+struct Console;
+struct Timing;
+
+struct ReportOutputs {
+  ReportOutputs(Console& screen, const Settings& settings, std::string output_name);
+
+  Console& screen;
+  const Settings& settings;
+  std::string output_name;  // "ohne" for the screen only
+  bool files_in_use;
+  ReplacementFile ascii;  // output_name + ".ASC"
+  ReplacementFile ansi;   // output_name + ".ANS"
+
+  /// Text to the screen (shown at once) and, when in use, to both files.
+  void WriteAll(std::string_view text);
+};
+
+/// Creates the display files (unless "ohne") and writes the header to every
+/// output. False when the files cannot be created: the failure message and
+/// its tone are then done, and the run ends.
+bool BeginReport(ReportOutputs& out, Timing& timing);
+
+/// The zone area's bar; nothing for an empty table.
+void WriteOutboundBar(ReportOutputs& out, std::string_view caption, size_t entry_count);
+
+/// What the row of an entry showed, for those who want it after the table.
+struct RowResult {
+  bool written = false;
+  bool found = false;
+  std::string name;         // the 31-character name column (empty: not found)
+  const char* source = "";  // "table", "nodelist", "pointlist" or ""
+};
+
+/// The entry's row on every output, with its name and its oversize check.
+RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext& log,
+                        OutboundEntry& entry);
+
+/// Writes the name column of the row; returns whether a name was found.
+RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const OutboundEntry& entry);
+
+/// The footer; then the display files are put in place. False, with the
+/// message on standard error done, when a display file could not be written.
+bool EndReport(ReportOutputs& out, const RunTotals& totals);
+
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+// Real temporary directories, files with set modification times, and runs
+// of the real program, for the tests.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+/// A fresh directory under $TMPDIR (or /tmp), removed with its contents at
+/// the end of the test.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  /// The path of `relative` inside the directory.
+  std::string Path(const std::string& relative = "") const;
+
+  std::string root;
+};
+
+/// A local time as Unix seconds (noon of the day unless given).
+time_t LocalTimeOf(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
+
+/// Writes `content` to `path` (making its directories), then sets its
+/// modification time when `mtime` is not 0.
+void WriteFile(const std::string& path, const std::string& content, time_t mtime = 0);
+
+/// Makes a directory and its parents.
+void MakeDirs(const std::string& path);
+
+/// Sets the modification time of an existing path.
+void SetMtime(const std::string& path, time_t mtime);
+
+/// A file of `size` bytes that holds no data (sparse).
+void MakeSparseFile(const std::string& path, long long size, time_t mtime = 0);
+
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+
+struct RunOutput {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+/// Runs the built program with `args` in directory `cwd`, standard output
+/// into a pipe; `env` entries ("NAME=value") are added to the environment.
+RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::string>& env = {});
+
+/// The lines of `text` split at "\n" (a last empty piece dropped).
+std::vector<std::string> Lines(const std::string& text);
+
+/// A path below the shared test data (the real nodelist).
+std::string SharedData(const std::string& name);
+
+/// A path below the source tree (examples, expected files).
+std::string SourcePath(const std::string& relative);
+
+}  // namespace quorvel::test
