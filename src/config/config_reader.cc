@@ -1,12 +1,241 @@
-// STUB: to be written.
 #include "config/config_reader.h"
 
+#include <cstddef>
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/timing.h"
+
 namespace quorvel {
-std::string TrimBlanks(std::string_view text) { return std::string(text); }
-int32_t TextToNumber(std::string_view) { return 0; }
-OpenResult ReadConfiguration(const std::string& path, Console&, Timing&, Settings*) {
-  LineReader r;
-  return r.Open(path);
+namespace {
+
+constexpr size_t kNpos = std::string_view::npos;
+
+/// The text from `start` (0-based) to the character before the first
+/// occurrence of `mark` in the whole line. A mark that is missing or stands
+/// before `start` lets the piece run to the end of the line.
+std::string_view Piece(std::string_view line, size_t start, std::string_view mark) {
+  if (start >= line.size()) return {};
+  size_t at = line.find(mark);
+  if (at == kNpos || at < start) return line.substr(start);
+  return line.substr(start, at - start);
 }
-void ApplyConfigurationLine(std::string_view, Console&, Timing&, Settings*) {}
+
+/// The text after the index just past the keyword (empty when none).
+std::string_view RestFrom(std::string_view line, size_t from) {
+  return from >= line.size() ? std::string_view() : line.substr(from);
+}
+
+std::string_view Cut(std::string_view text, size_t length) { return text.substr(0, length); }
+
+/// Drops the first and the last character whatever they are; a text of one
+/// character or none becomes empty.
+std::string DropEnds(std::string_view text) {
+  if (text.size() <= 2) return std::string();
+  return std::string(text.substr(1, text.size() - 2));
+}
+
+/// Pads with blanks or cuts to exactly `length` characters.
+std::string FixedWidth(std::string_view text, size_t length) {
+  std::string s(Cut(text, length));
+  s.resize(length, ' ');
+  return s;
+}
+
+/// A number field of up to ten characters, as the name line reads them.
+uint16_t ShortField(std::string_view piece) {
+  return static_cast<uint16_t>(TextToNumber(TrimBlanks(Cut(piece, 10))));
+}
+
+/// The 0-based place of `keyword` when its first occurrence stands at a
+/// 1-based position from 1 to `last` (0 for anywhere).
+std::optional<size_t> KeywordAt(std::string_view line, std::string_view keyword, size_t last) {
+  size_t at = line.find(keyword);
+  if (at == kNpos) return std::nullopt;
+  if (last != 0 && at + 1 > last) return std::nullopt;
+  return at;
+}
+
+/// Reads a name line whose keyword stands at `at`. Returns false when the
+/// line stopped early (no ":", "/" or "."): nothing more is read from it.
+bool ReadNameLine(std::string_view line, size_t at, Console& console, Settings* settings) {
+  settings->name_table.emplace_back();
+  const size_t row = settings->name_table.size();
+  NameEntry& entry = settings->name_table.back();
+
+  entry.zone = ShortField(Piece(line, at + 4, ":"));
+  size_t colon = line.find(':');
+  if (colon == kNpos) return false;
+
+  entry.net = ShortField(Piece(line, colon + 1, "/"));
+  size_t slash = line.find('/');
+  if (slash == kNpos) return false;
+
+  entry.node = ShortField(Piece(line, slash + 1, "."));
+  size_t dot = line.find('.');
+  if (dot == kNpos) return false;
+
+  entry.point = ShortField(Piece(line, dot + 1, "="));
+  // One character after "=" is skipped; without "=" the text starts at the
+  // line's second character.
+  size_t equals = line.find('=');
+  size_t text_start = equals == kNpos ? 1 : equals + 2;
+  entry.display_name = FixedWidth(Piece(line, text_start, "          "), 31);
+
+  if (row == 1) {
+    console.Write("Loading .");
+    console.Flush();
+  } else if (row % 50 == 0 && row <= 300) {
+    console.Write(".");
+    console.Flush();
+  }
+  return true;
+}
+
+void ReadZonepathLine(std::string_view line, size_t at, Settings* settings) {
+  constexpr std::string_view kCaptionMark = ")name\"";
+  ZoneArea area;
+  area.path = std::string(Cut(Piece(line, at + 9, kCaptionMark), 79));
+  size_t mark = line.find(kCaptionMark);
+  size_t caption_start = mark == kNpos ? 5 : mark + kCaptionMark.size();
+  area.caption = std::string(Cut(Piece(line, caption_start, "\"end"), 82));
+  settings->zone_areas.push_back(std::move(area));
+}
+
+void ReadColorLine(std::string_view line, size_t at, Settings* settings) {
+  // Two characters at a fixed place; places past the line's end give none.
+  auto code = [&](size_t offset) {
+    std::string c;
+    for (size_t i = at + offset; i < at + offset + 2 && i < line.size(); ++i) c += line[i];
+    return c;
+  };
+  std::string background = code(6);
+  settings->ansi_background = background;
+  settings->ansi_frame_color = std::string(Cut(code(9) + ";" + background, 5));
+  settings->ansi_highlight_color = std::string(Cut(code(12) + ";" + background, 5));
+  settings->ansi_text_color = std::string(Cut(code(15) + ";" + background, 5));
+}
+
+void ReadPointlistLine(std::string_view rest, Settings* settings) {
+  PointlistRef ref;
+  size_t comma = rest.find(',');
+  // The zone text is not trimmed: a blank after the number makes it 0.
+  std::string_view zone = comma == kNpos ? std::string_view() : rest.substr(0, comma);
+  std::string_view path = comma == kNpos ? rest : rest.substr(comma + 1);
+  ref.zone = static_cast<uint16_t>(TextToNumber(zone));
+  ref.path = TrimBlanks(Cut(path, 200));
+  settings->pointlists.push_back(std::move(ref));
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == kNpos) return std::string();
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+int32_t TextToNumber(std::string_view text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == kNpos) return 0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i < text.size() && text[i] == '$') {
+    ++i;
+    if (i >= text.size()) return 0;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+      int digit = HexValue(text[i]);
+      if (digit < 0) return 0;
+      value = value * 16 + static_cast<uint64_t>(digit);
+      if (value > 0xFFFFFFFFu) return 0;
+    }
+    // A 32-bit two's-complement pattern; the sign negates that pattern.
+    uint32_t pattern = static_cast<uint32_t>(value);
+    if (negative) pattern = 0u - pattern;
+    return static_cast<int32_t>(pattern);
+  }
+  if (i >= text.size()) return 0;
+  int64_t value = 0;
+  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > limit) return 0;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
+                            Settings* settings) {
+  line = Cut(line, kMaxLineLength);
+  if (auto at = KeywordAt(line, "mainzone", 0))
+    settings->mainzone =
+        static_cast<uint16_t>(TextToNumber(TrimBlanks(RestFrom(line, *at + 8))));
+
+  if (auto at = KeywordAt(line, "name", 2))
+    if (!ReadNameLine(line, *at, console, settings)) return;
+
+  if (auto at = KeywordAt(line, "zonepath(", 0)) ReadZonepathLine(line, *at, settings);
+
+  if (auto at = KeywordAt(line, "color", 0)) ReadColorLine(line, *at, settings);
+
+  if (auto at = KeywordAt(line, "pointlist", 3))
+    ReadPointlistLine(RestFrom(line, *at + 9), settings);
+
+  if (auto at = KeywordAt(line, "nodelist", 3)) {
+    settings->nodelist = TrimBlanks(RestFrom(line, *at + 8));
+    timing.Wait(1000);
+  }
+
+  // The cut comes before the trimming, so blanks after the keyword count.
+  if (auto at = KeywordAt(line, "pre_string", 3))
+    settings->pre_string = DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 10), 10)));
+
+  if (auto at = KeywordAt(line, "not_found", 3))
+    settings->not_found =
+        FixedWidth(DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 9), 35))), 31);
+
+  if (auto at = KeywordAt(line, "max_size_nonode", 3))
+    settings->max_size_nonode = TextToNumber(TrimBlanks(RestFrom(line, *at + 15)));
+
+  if (auto at = KeywordAt(line, "max_size_node", 3))
+    settings->max_size_node = TextToNumber(TrimBlanks(RestFrom(line, *at + 13)));
+
+  if (auto at = KeywordAt(line, "log_file", 3))
+    settings->log_file = TrimBlanks(RestFrom(line, *at + 8));
+
+  if (auto at = KeywordAt(line, "json_file", 3))
+    settings->json_file = TrimBlanks(RestFrom(line, *at + 9));
+
+  if (auto at = KeywordAt(line, "max_age", 3))
+    settings->max_age = TextToNumber(TrimBlanks(RestFrom(line, *at + 7)));
+}
+
+OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
+                             Settings* settings) {
+  LineReader reader;
+  OpenResult opened = reader.Open(path);
+  if (!opened.ok()) return opened;
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    // A ";" in the first or second character makes a comment.
+    if ((line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';')) continue;
+    ApplyConfigurationLine(line, console, timing, settings);
+  }
+  return opened;
+}
+
 }  // namespace quorvel

@@ -1,6 +1,144 @@
-// STUB: to be written.
 #include "run/run.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "config/config_reader.h"
+#include "log/log_writer.h"
+#include "names/name_sources.h"
+#include "outbound/scan.h"
+#include "platform/console.h"
+#include "platform/timing.h"
+#include "report/report.h"
+#include "run/run_context.h"
+#include "run/screens.h"
+#include "tally/tally.h"
+
 namespace quorvel {
-int RunProgram(const std::vector<std::string>&, RunEnvironment&) { return 0; }
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+bool AsksForOversizeLog(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size() && i < 4; ++i)
+    if (args[i] == "-m" || args[i] == "-M") return true;
+  return false;
+}
+
+std::string NormalisedOutputName(const std::string& name) {
+  if (name == "ohne" || name == "OHNE" || name == "Ohne") return "ohne";
+  return name;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string s;
+  if (text.size() < width) s.assign(width - text.size(), ' ');
+  s += text;
+  return s;
+}
+
+/// The configured outbound directories and the output name.
+void ShowRunInformation(Console& c, const RunContext& run) {
+  c.LineEnd();
+  c.SetColor(15);
+  c.Write("Outboundpfade : ");
+  c.LineEnd();
+  c.SetColor(9);
+  for (const ZoneArea& area : run.settings.zone_areas) c.Write(RightAligned(area.path, 40));
+  c.SetColor(15);
+  c.LineEnd();
+  c.Write("Ausgabedatei : ");
+  c.SetColor(9);
+  if (run.output_name == "ohne") {
+    c.Write(" **  ScreenOutput only !!");
+  } else {
+    c.Write(run.output_name);
+    c.Write(".ASC & ");
+    c.Write(run.output_name);
+    c.Write(".ANS");
+  }
+  c.LineEnd();
+  c.LineEnd();
+  c.LineEnd();
+  c.SetColor(15);
+}
+
+/// Scans, shows and releases every zone area in configuration order.
+/// False when a flow file stayed unreadable (the run ends).
+bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
+                     NameSources& names, const LogContext& log) {
+  Scanner scanner{run.settings, env.console, env.timing, env.open_flow_file,
+                  run.totals,   run.table,   {},         0};
+  for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
+    run.table.Clear();
+    ScanResult scan = ScanZoneArea(scanner, i);
+    if (!scan.ok) {
+      env.console.Flush();
+      fprintf(stderr, "quorvel: cannot read %s: %s\n", scan.failed_path.c_str(),
+              strerror(scan.error));
+      return false;
+    }
+    WriteOutboundBar(out, run.settings.zone_areas[i].caption, run.table.size());
+    MergeEntries(run.table);
+    OrderEntries(run.table);
+    for (OutboundEntry& entry : run.table.entries) WriteEntryRow(out, names, log, entry);
+    run.table.Release();
+  }
+  return true;
+}
+
+int Run(RunContext& run, RunEnvironment& env) {
+  Console& c = env.console;
+  ShowRunInformation(c, run);
+  ReportOutputs out(c, run.settings, run.output_name);
+  if (!BeginReport(out, env.timing)) return kExitFailure;
+  NameSources names(run.settings, c);
+  LogContext log{run.settings, c, run.start_time, run.log_oversize};
+  if (!ReportZoneAreas(run, env, out, names, log)) return kExitFailure;
+  TotalsNotice(log, run.totals);
+  if (!EndReport(out, run.totals)) return kExitFailure;
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
+  Console& c = env.console;
+  if (!args.empty() && args[0] == "--version") {
+    c.Write(kVersionLine);
+    c.LineEnd();
+    return kExitOk;
+  }
+
+  RunContext run;
+  run.log_oversize = AsksForOversizeLog(args);
+  run.start_time = env.clock.Now();
+  c.Clear();
+  ShowTitle(c);
+  OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &run.settings);
+  if (!config.ok()) {
+    c.Flush();
+    fprintf(stderr, "quorvel: cannot open %s: %s\n", env.config_path.c_str(),
+            strerror(config.error));
+  }
+
+  int code;
+  if (args.empty() || args[0].empty()) {
+    ShowBadCommand(c, env.timing);
+    code = kExitUsage;
+  } else if (IsHelpWord(args[0])) {
+    ShowHelp(c);
+    code = kExitOk;
+  } else {
+    run.output_name = NormalisedOutputName(args[0]);
+    code = Run(run, env);
+  }
+  // The exit colour; on a terminal it gives back the terminal's own colours.
+  c.SetColor(7);
+  c.Flush();
+  return code;
+}
+
 }  // namespace quorvel

@@ -1,0 +1,64 @@
+#include "outbound/names.h"
+
+namespace quorvel {
+namespace {
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// The name's 12-character form: eight characters, a dot and three. Longer
+/// or shorter names carry no address the mailer would have written.
+constexpr size_t kItemNameLength = 12;
+
+}  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+uint32_t HexField(std::string_view chars) {
+  uint32_t value = 0;
+  for (char c : chars) value = value * 16 + static_cast<uint32_t>(HexDigitValue(c));
+  return value;
+}
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::optional<uint16_t> ZoneFromDirectoryName(std::string_view name) {
+  const size_t n = name.size();
+  // Zones up to 4095: a three-character extension, whatever its characters.
+  if (n >= 4 && name[n - 4] == '.') return static_cast<uint16_t>(HexField(name.substr(n - 3)));
+  // Zones above 4095: four hexadecimal digits after the dot.
+  if (n >= 5 && name[n - 5] == '.') {
+    std::string_view digits = name.substr(n - 4);
+    for (char c : digits)
+      if (!IsHexDigit(c)) return std::nullopt;
+    return static_cast<uint16_t>(HexField(digits));
+  }
+  return std::nullopt;
+}
+
+ItemKind KindOfItem(std::string_view name, bool in_zone_directory) {
+  if (name.size() != kItemNameLength) return ItemKind::kNone;
+  const std::string upper = UpperName(name);
+  // The first letter of the extension is not read: the mailer uses it for
+  // the flavour (crash, hold, direct, normal).
+  const std::string_view tail = std::string_view(upper).substr(10, 2);
+  if (tail == "LO") return ItemKind::kFlowFile;
+  if (tail == "UT") return ItemKind::kPacket;
+  if (tail == "EQ") return ItemKind::kRequest;
+  if (in_zone_directory && std::string_view(upper).substr(9, 3) == "PNT")
+    return ItemKind::kPointDirectory;
+  return ItemKind::kNone;
+}
+
+}  // namespace quorvel

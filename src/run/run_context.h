@@ -1,0 +1,22 @@
+// The run's state in one place: built once by RunProgram and handed down,
+// piece by piece, to the walk, the report, the names and the log.
+#pragma once
+
+#include <string>
+
+#include "config/settings.h"
+#include "outbound/entry.h"
+#include "platform/timing.h"
+
+namespace quorvel {
+
+struct RunContext {
+  Settings settings;
+  std::string output_name;  // argument 1, "ohne" once normalised
+  bool log_oversize = false;
+  LocalTime start_time;
+  RunTotals totals;
+  EntryTable table;  // the zone area in hand
+};
+
+}  // namespace quorvel
