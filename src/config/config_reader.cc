@@ -182,8 +182,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
                             Settings* settings) {
   line = Cut(line, kMaxLineLength);
   if (auto at = KeywordAt(line, "mainzone", 0))
-    settings->mainzone =
-        static_cast<uint16_t>(TextToNumber(TrimBlanks(RestFrom(line, *at + 8))));
+    settings->mainzone = static_cast<uint16_t>(TextToNumber(TrimBlanks(RestFrom(line, *at + 8))));
 
   if (auto at = KeywordAt(line, "name", 2))
     if (!ReadNameLine(line, *at, console, settings)) return;
@@ -205,8 +204,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     settings->pre_string = DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 10), 10)));
 
   if (auto at = KeywordAt(line, "not_found", 3))
-    settings->not_found =
-        FixedWidth(DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 9), 35))), 31);
+    settings->not_found = FixedWidth(DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 9), 35))), 31);
 
   if (auto at = KeywordAt(line, "max_size_nonode", 3))
     settings->max_size_nonode = TextToNumber(TrimBlanks(RestFrom(line, *at + 15)));

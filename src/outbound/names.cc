@@ -50,8 +50,7 @@ std::optional<uint16_t> ZoneFromDirectoryName(std::string_view name) {
 ItemKind KindOfItem(std::string_view name, bool in_zone_directory) {
   if (name.size() != kItemNameLength) return ItemKind::kNone;
   const std::string upper = UpperName(name);
-  // The first letter of the extension is not read: the mailer uses it for
-  // the flavour (crash, hold, direct, normal).
+  // The first letter of the extension is the flavour and is not read.
   const std::string_view tail = std::string_view(upper).substr(10, 2);
   if (tail == "LO") return ItemKind::kFlowFile;
   if (tail == "UT") return ItemKind::kPacket;

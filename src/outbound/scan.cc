@@ -1,6 +1,139 @@
-// STUB: to be written.
 #include "outbound/scan.h"
 
+#include <vector>
+
+#include "outbound/names.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+
 namespace quorvel {
-ScanResult ScanZoneArea(Scanner&, size_t) { return {}; }
+namespace {
+
+constexpr size_t kCaptionWidth = 82;
+constexpr int kWhite = 15;
+
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+/// The names of a directory in the file system's order; nothing when it
+/// cannot be listed. The names are taken first so that a walk that must
+/// end early (a flow file that stays unreadable) can simply return.
+std::vector<std::string> ListNames(const std::string& dir) {
+  std::vector<std::string> names;
+  ListDirectory(dir, [&](std::string_view name) { names.emplace_back(name); });
+  return names;
+}
+
+/// Hands the item at the item path to the code that makes its entry.
+ScanResult Dispatch(Scanner& scanner, ItemKind kind, std::string_view name) {
+  switch (kind) {
+    case ItemKind::kFlowFile:
+      return ReadFlowFile(scanner);
+    case ItemKind::kPacket:
+    case ItemKind::kRequest:
+      AddSingleFileEntry(scanner);
+      return {};
+    case ItemKind::kPointDirectory:
+      return ScanPointDirectory(scanner, name);
+    case ItemKind::kNone:
+      break;
+  }
+  return {};
+}
+
+const std::string& ZonePath(const Scanner& scanner) {
+  return scanner.settings.zone_areas[scanner.state.zone_area].path;
+}
+
+}  // namespace
+
+void Spinner(Scanner& scanner) {
+  static constexpr char kMarks[] = {'\\', '|', '/', '-'};
+  if (scanner.spinner_phase == 5) scanner.spinner_phase = 1;
+  if (scanner.spinner_phase >= 1 && scanner.spinner_phase <= 4)
+    scanner.console.Write(std::string_view(&kMarks[scanner.spinner_phase - 1], 1));
+  ++scanner.spinner_phase;
+  // Back onto the mark, so that the next one overwrites it; in column 1
+  // (nothing written yet) the move to column 0 is ignored.
+  scanner.console.MoveToColumn(scanner.console.Column() - 1);
+  scanner.console.Flush();
+}
+
+void AddSingleFileEntry(Scanner& scanner) {
+  // An item that vanished between the listing and this lookup has been sent
+  // meanwhile: there is nothing to report, so it makes no entry.
+  std::optional<FoundFile> found = FindFirst(scanner.state.item_path, SearchMask::kEverything);
+  if (!found) return;
+  OutboundEntry& entry = scanner.table.Append();
+  scanner.console.SetColor(kWhite);
+  entry.address = scanner.state.current;
+  entry.date.day = static_cast<uint16_t>(found->day);
+  entry.date.month = static_cast<uint16_t>(found->month);
+  entry.date.year = static_cast<uint16_t>(found->year);
+  entry.files = 1;
+  entry.bytes = found->size;
+  scanner.totals.files += 1;
+}
+
+ScanResult ScanPointDirectory(Scanner& scanner, std::string_view name) {
+  // The point directory is listed under its real name; only the naming
+  // rules see it upper-cased.
+  const std::string dir = JoinPath(ZonePath(scanner), name);
+  for (const std::string& entry : ListNames(dir)) {
+    if (IsDotEntry(entry)) {
+      Spinner(scanner);
+      continue;
+    }
+    const std::string upper = UpperName(entry);
+    scanner.state.current.point = static_cast<uint16_t>(HexField(std::string_view(upper).substr(4, 4)));
+    scanner.state.item_path = JoinPath(dir, entry);
+    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), entry);
+    if (!r.ok) return r;
+  }
+  return {};
+}
+
+ScanResult ScanZoneDirectory(Scanner& scanner) {
+  const std::string& dir = ZonePath(scanner);
+  for (const std::string& entry : ListNames(dir)) {
+    // Entries after a point directory belong to the node again.
+    scanner.state.current.point = 0;
+    if (IsDotEntry(entry)) {
+      Spinner(scanner);
+      continue;
+    }
+    const std::string upper = UpperName(entry);
+    scanner.state.current.net = static_cast<uint16_t>(HexField(std::string_view(upper).substr(0, 4)));
+    scanner.state.current.node = static_cast<uint16_t>(HexField(std::string_view(upper).substr(4, 4)));
+    scanner.state.item_path = JoinPath(dir, entry);
+    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), entry);
+    if (!r.ok) return r;
+  }
+  return {};
+}
+
+ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
+  if (index >= scanner.settings.zone_areas.size()) return {};
+  ZoneArea& area = scanner.settings.zone_areas[index];
+  // The bar shows the caption in exactly 82 columns, found or not.
+  area.caption.append(94, ' ');
+  area.caption.resize(kCaptionWidth);
+
+  std::optional<FoundFile> found = FindFirst(area.path, SearchMask::kFilesAndDirectories);
+  if (!found) return {};
+
+  scanner.state.zone_area = index;
+  Spinner(scanner);
+  scanner.state.current = FidoAddress{};
+  std::optional<uint16_t> zone = ZoneFromDirectoryName(found->name);
+  Spinner(scanner);
+  scanner.state.current.zone = zone ? *zone : scanner.settings.mainzone;
+  Spinner(scanner);
+  ScanResult r = ScanZoneDirectory(scanner);
+  // A flow file that stayed unreadable ends the run where it stands.
+  if (!r.ok) return r;
+  Spinner(scanner);
+  scanner.console.SetColor(kWhite);
+  return {};
+}
+
 }  // namespace quorvel

@@ -1,7 +1,273 @@
-// STUB: to be written.
 #include "tally/tally.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The passes over every ordered pair (i, j) (pairwise.cc) fix the table; the
+// code here reaches the same table without visiting the pairs.
+//
+// Merging. Addresses never move, so each address's positions p1 < ... < pm
+// form a group on their own. In p1's round every pj (in order) takes the
+// earlier of its date and p1's, and p1 collects all sums: p1 then holds the
+// earliest date of the group, pj the earliest of p1..pj. In p2's round the
+// pair (p2, p1) comes first and gives p2 the earliest date, which every later
+// pair then hands to the member it meets; the sums move from p1 to p2. Each
+// later round moves the sums one member on. So with two members or more,
+// every member ends with the group's earliest date, the last member with all
+// the sums and the others with none; a lone entry stays as it is.
+//
+// Ordering. An exchange in the node pass needs the same zone and net, so the
+// net of every position stays; the positions of one net form a subsequence
+// whose pairs are visited in their own (i, j) order, untouched by the other
+// nets' exchanges. The same holds for one node in the point pass. Each
+// subsequence thus goes through the double loop "for i, for j: if
+// key(i) < key(j) exchange" on its own (ExchangeOrder):
+// - Round 1 carries the running maximum: the first position ends with the
+//   first entry of the largest key, and each entry that raised the maximum
+//   leaves the previous holder behind in its place.
+// - Before round i (i >= 2) positions 1..i-1 are in ascending order and end
+//   with the largest key; positions i.. are as round 1 left them. Round i
+//   takes entry x from position i into the sorted part: the pairs with the
+//   entries of keys up to x's exchange nothing; at the first entry of each
+//   larger key, position i hands over what it carries and picks that entry
+//   up, and the last one picked (of the largest key) lands at position i.
+//   Later pairs exchange nothing. So x goes behind the entries of its own
+//   key, and every run of entries with a larger key moves its first entry
+//   to its end.
+// So the result ascends by key, and the entries of one key are a queue that
+// receives its members in round order (appended at its end) and is rotated
+// by one for each later round whose entry has a smaller key. The rotations
+// between two arrivals are counted with a tree over the keys; the queue is
+// kept as a list with a front index, where appending means inserting just
+// before the front, and the lists are rebuilt from the insertion indices in
+// reverse with a tree over the slots.
+
 namespace quorvel {
-void MergeEntries(EntryTable&) {}
-void OrderEntries(EntryTable&) {}
+
+bool EarlierDate(const Date& a, const Date& b) {
+  if (a.year != b.year)
+    return a.year < b.year;
+  if (a.month != b.month)
+    return a.month < b.month;
+  return a.day < b.day;
+}
+
+namespace {
+
+/// Counts over positions 0..size-1 (a Fenwick tree).
+struct CountTree {
+  explicit CountTree(size_t size) : sums(size + 1, 0) {}
+
+  /// Every position starts with a count of 1.
+  void FillOnes() {
+    const size_t n = sums.size() - 1;
+    for (size_t k = 1; k <= n; ++k) {
+      sums[k] += 1;
+      const size_t parent = k + (k & (~k + 1));
+      if (parent <= n)
+        sums[parent] += sums[k];
+    }
+  }
+
+  void Add(size_t position, int64_t delta) {
+    for (size_t k = position + 1; k < sums.size(); k += k & (~k + 1))
+      sums[k] += delta;
+  }
+
+  /// Sum of the counts at positions before `position`.
+  int64_t CountBefore(size_t position) const {
+    int64_t total = 0;
+    for (size_t k = position; k > 0; k -= k & (~k + 1))
+      total += sums[k];
+    return total;
+  }
+
+  /// The position at which the counts so far exceed `rank` (counts 0/1:
+  /// the rank-th occupied position, from 0).
+  size_t FindByRank(int64_t rank) const {
+    const size_t n = sums.size() - 1;
+    size_t step = 1;
+    while (step * 2 <= n)
+      step *= 2;
+    size_t position = 0;
+    for (; step > 0; step /= 2) {
+      if (position + step <= n && sums[position + step] <= rank) {
+        position += step;
+        rank -= sums[position];
+      }
+    }
+    return position;
+  }
+
+  std::vector<int64_t> sums;
+};
+
+/// For a subsequence with the given keys, the index (into `keys`) of the
+/// entry that each of its positions holds after the double loop.
+std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
+  const size_t m = keys.size();
+  std::vector<size_t> arrival(m);
+  for (size_t k = 0; k < m; ++k)
+    arrival[k] = k;
+  if (m < 2)
+    return arrival;
+
+  // Round 1, literally.
+  for (size_t j = 1; j < m; ++j) {
+    if (keys[arrival[0]] < keys[arrival[j]])
+      std::swap(arrival[0], arrival[j]);
+  }
+
+  // The distinct keys, ascending, and each entry's rank among them.
+  std::vector<uint16_t> distinct(keys);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const size_t runs = distinct.size();
+  std::vector<size_t> rank(m);  // by arrival
+  for (size_t t = 0; t < m; ++t) {
+    rank[t] = static_cast<size_t>(
+        std::lower_bound(distinct.begin(), distinct.end(), keys[arrival[t]]) -
+        distinct.begin());
+  }
+
+  // Rounds 2..m: each run's size, front and rotations seen, and the list
+  // index at which each arrival was inserted.
+  std::vector<size_t> size(runs, 0), front(runs, 0);
+  std::vector<int64_t> smaller_seen(runs, 0);
+  std::vector<size_t> inserted_at(m);
+  CountTree arrived(runs);
+  for (size_t t = 0; t < m; ++t) {
+    const size_t r = rank[t];
+    const int64_t smaller = arrived.CountBefore(r);
+    if (size[r] > 0) {
+      const size_t turns = static_cast<size_t>(smaller - smaller_seen[r]) % size[r];
+      front[r] = (front[r] + turns) % size[r];
+    }
+    inserted_at[t] = front[r];
+    front[r] += 1;
+    size[r] += 1;
+    smaller_seen[r] = smaller;
+    arrived.Add(r, 1);
+  }
+  std::vector<size_t> start(runs, 0);
+  for (size_t r = 0; r < runs; ++r) {
+    const size_t turns =
+        static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
+    front[r] = (front[r] + turns) % size[r];
+    if (r + 1 < runs)
+      start[r + 1] = start[r] + size[r];
+  }
+
+  // Each run owns the slots start..start+size-1; the last insertion of a
+  // run took its list index for good, each earlier one the index-th slot
+  // still free. The queue reads the list from its front round to the end.
+  std::vector<size_t> order(m);
+  CountTree free_slots(m);
+  free_slots.FillOnes();
+  for (size_t t = m; t-- > 0;) {
+    const size_t r = rank[t];
+    const int64_t before = free_slots.CountBefore(start[r]);
+    const size_t slot =
+        free_slots.FindByRank(before + static_cast<int64_t>(inserted_at[t]));
+    free_slots.Add(slot, -1);
+    const size_t list_index = slot - start[r];
+    order[start[r] + (list_index + size[r] - front[r]) % size[r]] = arrival[t];
+  }
+  return order;
+}
+
+/// Runs the exchange pass on every subsequence of positions that share
+/// `group(entry)`, ordered by `key(entry)`.
+template <typename GroupOf, typename KeyOf>
+void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf key) {
+  std::vector<std::pair<uint64_t, size_t>> by_group(entries.size());
+  for (size_t p = 0; p < entries.size(); ++p)
+    by_group[p] = {group(entries[p]), p};
+  std::sort(by_group.begin(), by_group.end());
+
+  std::vector<size_t> positions;
+  std::vector<uint16_t> keys;
+  std::vector<OutboundEntry> moved;
+  for (size_t begin = 0; begin < by_group.size();) {
+    size_t end = begin + 1;
+    while (end < by_group.size() && by_group[end].first == by_group[begin].first)
+      ++end;
+    if (end - begin >= 2) {
+      positions.clear();
+      keys.clear();
+      for (size_t k = begin; k < end; ++k) {
+        positions.push_back(by_group[k].second);
+        keys.push_back(key(entries[by_group[k].second]));
+      }
+      const std::vector<size_t> order = ExchangeOrder(keys);
+      moved.clear();
+      for (size_t k = 0; k < order.size(); ++k)
+        moved.push_back(std::move(entries[positions[order[k]]]));
+      for (size_t k = 0; k < order.size(); ++k)
+        entries[positions[k]] = std::move(moved[k]);
+    }
+    begin = end;
+  }
+}
+
+uint64_t AddressKey(const FidoAddress& a) {
+  return (uint64_t{a.zone} << 48) | (uint64_t{a.net} << 32) | (uint64_t{a.node} << 16) |
+         uint64_t{a.point};
+}
+
+}  // namespace
+
+void MergeEntries(EntryTable& table) {
+  std::vector<OutboundEntry>& entries = table.entries;
+  std::vector<std::pair<uint64_t, size_t>> by_address(entries.size());
+  for (size_t p = 0; p < entries.size(); ++p)
+    by_address[p] = {AddressKey(entries[p].address), p};
+  std::sort(by_address.begin(), by_address.end());
+
+  for (size_t begin = 0; begin < by_address.size();) {
+    size_t end = begin + 1;
+    while (end < by_address.size() && by_address[end].first == by_address[begin].first)
+      ++end;
+    if (end - begin >= 2) {
+      Date earliest = entries[by_address[begin].second].date;
+      int64_t files = 0;
+      int64_t bytes = 0;
+      for (size_t k = begin; k < end; ++k) {
+        OutboundEntry& e = entries[by_address[k].second];
+        if (EarlierDate(e.date, earliest))
+          earliest = e.date;
+        files += e.files;
+        bytes += e.bytes;
+        e.files = 0;
+        e.bytes = 0;
+      }
+      for (size_t k = begin; k < end; ++k)
+        entries[by_address[k].second].date = earliest;
+      OutboundEntry& last = entries[by_address[end - 1].second];
+      last.files = files;
+      last.bytes = bytes;
+    }
+    begin = end;
+  }
+}
+
+void OrderEntries(EntryTable& table) {
+  OrderWithinGroups(
+      table.entries,
+      [](const OutboundEntry& e) {
+        return (uint64_t{e.address.zone} << 16) | uint64_t{e.address.net};
+      },
+      [](const OutboundEntry& e) { return e.address.node; });
+  OrderWithinGroups(
+      table.entries,
+      [](const OutboundEntry& e) {
+        return (uint64_t{e.address.zone} << 32) | (uint64_t{e.address.net} << 16) |
+               uint64_t{e.address.node};
+      },
+      [](const OutboundEntry& e) { return e.address.point; });
+}
+
 }  // namespace quorvel

@@ -1,0 +1,150 @@
+// Reading one flow file: its entry, the files it lists, and the waiting
+// while the mailer holds it.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "outbound/scan.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/timing.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kWhite = 15;
+constexpr int kWaitCycles = 20;
+constexpr int kFrameMs = 25;
+
+/// The four frames of the waiting message; the first character turns.
+constexpr std::string_view kWaitMessages[] = {
+    "\\ Fileaccess denied (Network?) * waiting for ",
+    "| Fileaccess denied (Network?) * waiting for ",
+    "/ Fileaccess denied (Network?) * waiting for ",
+    "- Fileaccess denied (Network?) * waiting for ",
+};
+
+/// True when the open failed because there is no flow file to wait for:
+/// the mailer sent and removed it after the listing, or the name belongs to
+/// something that is not a regular file. Waiting cannot change either.
+bool IsGone(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV ||
+         error == EISDIR;
+}
+
+OpenResult OpenFlowFile(Scanner& scanner, LineReader* reader) {
+  const std::string& path = scanner.state.item_path;
+  return scanner.open_flow_file ? scanner.open_flow_file(path, reader) : reader->Open(path);
+}
+
+/// One cycle of 80 frames, two seconds in all.
+void WaitCycle(Console& console, Timing& timing) {
+  for (int k = 20; k >= 1; --k) {
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%5.2f", k * 0.25);
+    for (std::string_view message : kWaitMessages) {
+      console.Write(message);
+      console.Write(seconds);
+      console.Write(" ms !");
+      console.Flush();
+      timing.Wait(kFrameMs);
+      console.MoveToColumn(1);
+    }
+  }
+}
+
+/// Blanks the waiting message out once the wait is over.
+void ClearWaitLine(Console& console) {
+  console.Write("-" + std::string(67, ' '));
+  console.MoveToColumn(1);
+  console.Flush();
+}
+
+enum class Opened { kOpen, kGone, kUnreadable };
+
+/// Opens the flow file, waiting up to 20 cycles while it exists but cannot
+/// be opened. `error` holds the last reason when it stays unreadable.
+Opened OpenWithWaiting(Scanner& scanner, LineReader* reader, int* error) {
+  OpenResult r = OpenFlowFile(scanner, reader);
+  if (r.ok()) return Opened::kOpen;
+  if (IsGone(r.error)) return Opened::kGone;
+  for (int cycle = 1; cycle <= kWaitCycles; ++cycle) {
+    WaitCycle(scanner.console, scanner.timing);
+    r = OpenFlowFile(scanner, reader);
+    if (r.ok() || IsGone(r.error)) {
+      ClearWaitLine(scanner.console);
+      return r.ok() ? Opened::kOpen : Opened::kGone;
+    }
+  }
+  *error = r.error;
+  return Opened::kUnreadable;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ListedPath(std::string_view line) {
+  // Directives before the path: "#" truncate, "^" and "-" delete after
+  // sending, "@" send as is. "~" and "!" (skip the line) stay part of the
+  // path, so such lines find nothing.
+  size_t start = line.find_first_not_of(" #^-@");
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view path = line.substr(start);
+  if (path.size() <= 1) return std::nullopt;
+  return path.substr(0, kMaxLineLength);
+}
+
+ScanResult ReadFlowFile(Scanner& scanner) {
+  // The entry takes its place in the table now, before any waiting.
+  const size_t position = scanner.table.size();
+  scanner.table.Append();
+
+  LineReader reader;
+  int error = 0;
+  switch (OpenWithWaiting(scanner, &reader, &error)) {
+    case Opened::kOpen:
+      break;
+    case Opened::kGone:
+      scanner.table.entries.pop_back();
+      return {};
+    case Opened::kUnreadable:
+      return ScanResult{false, scanner.state.item_path, error};
+  }
+
+  // A flow file removed while it was being opened has just been sent.
+  std::optional<FoundFile> self = FindFirst(scanner.state.item_path, SearchMask::kEverything);
+  if (!self) {
+    scanner.table.entries.pop_back();
+    return {};
+  }
+
+  int64_t files = 0;
+  int64_t bytes = 0;
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    std::optional<std::string_view> path = ListedPath(line);
+    if (!path) continue;
+    // A path with wildcards stands for its first match only.
+    std::optional<FoundFile> listed = FindFirst(std::string(*path), SearchMask::kEverything);
+    if (!listed || listed->size == 0) continue;
+    ++files;
+    bytes += listed->size;
+    scanner.totals.bytes += listed->size;
+  }
+  reader.Close();
+
+  OutboundEntry& entry = scanner.table.entries[position];
+  entry.date.day = static_cast<uint16_t>(self->day);
+  entry.date.month = static_cast<uint16_t>(self->month);
+  entry.date.year = static_cast<uint16_t>(self->year);
+  // Nothing to send: the entry keeps address 0:0/0.0 and never shows as a
+  // row, but it still makes the zone area's bar appear.
+  if (bytes == 0) return {};
+  entry.address = scanner.state.current;
+  entry.files = files;
+  entry.bytes = bytes;
+  scanner.console.SetColor(kWhite);
+  scanner.totals.files += files;
+  return {};
+}
+
+}  // namespace quorvel

@@ -1,0 +1,300 @@
+#include "outbound/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dir_search.h"
+#include "platform/memory_console.h"
+#include "platform/timing.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::LocalTimeOf;
+using test::MakeDirs;
+using test::TempDir;
+using test::WriteFile;
+
+/// A memory screen that also counts cursor moves: the spinner moves once
+/// per call, nothing else in a walk without waiting moves the cursor.
+struct MoveCountingConsole : MemoryConsole {
+  void MoveToColumn(int column) override {
+    ++moves;
+    MemoryConsole::MoveToColumn(column);
+  }
+  int moves = 0;
+};
+
+/// One run's worth of walk state over a temporary outbound.
+struct Walk {
+  Walk() : scanner{settings, console, timing, {}, totals, table, {}, 0} {}
+
+  /// Adds a zone area for `relative` below the temporary directory.
+  size_t AddArea(const std::string& relative, const std::string& caption = "Area") {
+    settings.zone_areas.push_back({dir.Path(relative), caption});
+    return settings.zone_areas.size() - 1;
+  }
+
+  ScanResult Scan(size_t index) {
+    table.Clear();
+    return ScanZoneArea(scanner, index);
+  }
+
+  TempDir dir;
+  Settings settings;
+  MoveCountingConsole console;
+  CountingTiming timing;
+  RunTotals totals;
+  EntryTable table;
+  Scanner scanner;
+};
+
+std::string Show(const FidoAddress& a) {
+  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) +
+         "." + std::to_string(a.point);
+}
+
+std::vector<std::string> Addresses(const EntryTable& table) {
+  std::vector<std::string> out;
+  for (const OutboundEntry& e : table.entries) out.push_back(Show(e.address));
+  return out;
+}
+
+TEST(ScanAddressTest, NamesGiveAddresses) {
+  const struct {
+    const char* zone_dir;  // relative path of the zone area
+    uint16_t mainzone;
+    const char* item;      // below the zone directory
+    const char* address;   // nullptr: no entry
+  } cases[] = {
+      {"OUTBOUND.003", 1, "0000FFFF.OUT", "3:0/65535.0"},
+      {"OUTBOUND", 2, "00F1000A.CUT", "2:241/10.0"},
+      {"OUTBOUND", 2, "00F1000A.PNT/FFFF000C.REQ", "2:241/10.12"},
+      {"OUTBOUND.G2A", 2, "00000001.OUT", "42:0/1.0"},
+      {"OUTBOUND.1", 7, "00000001.OUT", "7:0/1.0"},
+      {"outbound.1000", 2, "00000001.OUT", "4096:0/1.0"},
+      {"my-outbound.002", 5, "00000001.OUT", "2:0/1.0"},
+      {"OUTBOUND.XYZ", 2, "00000001.OUT", "0:0/1.0"},
+      {"OUTBOUND.003/", 1, "00000002.OUT", "3:0/2.0"},  // the name is the last component
+      {"outbound.003", 1, "00f1000a.pnt/0000000c.req", "3:241/10.12"},
+      {"outbound", 2, "0000ffff.hut", "2:0/65535.0"},
+      {"OUTBOUND", 2, "README", nullptr},
+      {"OUTBOUND", 2, "ABC.OUT", nullptr},
+      {"OUTBOUND", 2, "0000FFFF.OUTX", nullptr},
+      {"OUTBOUND", 2, "00F1000A.PNT/0000FFFF.OUTX", nullptr},
+  };
+  for (const auto& c : cases) {
+    Walk w;
+    w.settings.mainzone = c.mainzone;
+    WriteFile(w.dir.Path(c.zone_dir) + "/" + c.item, "packet");
+    ASSERT_TRUE(w.Scan(w.AddArea(c.zone_dir)).ok);
+    std::vector<std::string> expected;
+    if (c.address) expected.push_back(c.address);
+    EXPECT_EQ(Addresses(w.table), expected) << c.zone_dir << " " << c.item;
+  }
+}
+
+TEST(ScanZoneAreaTest, MissingDirectoryStillPadsCaption) {
+  Walk w;
+  size_t area = w.AddArea("NOSUCH", "Fido net");
+  ASSERT_TRUE(w.Scan(area).ok);
+  EXPECT_EQ(w.settings.zone_areas[area].caption, "Fido net" + std::string(74, ' '));
+  EXPECT_EQ(w.table.size(), 0u);
+  EXPECT_EQ(w.console.moves, 0);
+  EXPECT_EQ(w.console.Text(), "");
+  EXPECT_EQ(w.console.color(), 7);
+}
+
+TEST(ScanZoneAreaTest, CaptionIsCutTo82) {
+  Walk w;
+  MakeDirs(w.dir.Path("OUTBOUND"));
+  size_t area = w.AddArea("OUTBOUND", std::string(90, 'x'));
+  ASSERT_TRUE(w.Scan(area).ok);
+  EXPECT_EQ(w.settings.zone_areas[area].caption, std::string(82, 'x'));
+}
+
+TEST(ScanZoneAreaTest, PlainFileIsFoundButListsNothing) {
+  Walk w;
+  WriteFile(w.dir.Path("OUTBOUND.005"), "not a directory");
+  ASSERT_TRUE(w.Scan(w.AddArea("OUTBOUND.005")).ok);
+  EXPECT_EQ(w.table.size(), 0u);
+  EXPECT_EQ(w.scanner.state.current.zone, 5);
+  EXPECT_EQ(w.console.moves, 4);  // the four turns of a found area, no listing
+  EXPECT_EQ(w.console.color(), 15);
+}
+
+TEST(ScanZoneAreaTest, SameDirectoryTwiceCountsTwice) {
+  Walk w;
+  WriteFile(w.dir.Path("OUTBOUND/00000001.OUT"), std::string(10, 'p'));
+  WriteFile(w.dir.Path("A.ZIP"), std::string(300, 'a'));
+  WriteFile(w.dir.Path("OUTBOUND/00000002.FLO"), w.dir.Path("A.ZIP") + "\r\n");
+  size_t first = w.AddArea("OUTBOUND");
+  size_t second = w.AddArea("OUTBOUND");
+  ASSERT_TRUE(w.Scan(first).ok);
+  EXPECT_EQ(w.table.size(), 2u);
+  EXPECT_EQ(w.totals.files, 2);
+  EXPECT_EQ(w.totals.bytes, 300);
+  ASSERT_TRUE(w.Scan(second).ok);
+  EXPECT_EQ(w.table.size(), 2u);
+  EXPECT_EQ(w.totals.files, 4);
+  EXPECT_EQ(w.totals.bytes, 600);
+}
+
+TEST(ScanZoneAreaTest, PointEntriesStandWhereThePointDirectoryIsListed) {
+  Walk w;
+  w.settings.mainzone = 2;
+  const std::string zone = w.dir.Path("OUTBOUND");
+  const std::string points = zone + "/00F1000A.PNT";
+  WriteFile(zone + "/00F1000A.OUT", "p");
+  WriteFile(zone + "/00F1000A.REQ", "r");
+  WriteFile(zone + "/00F1000A.FLO", "");
+  WriteFile(zone + "/00F2000B.OUT", "p");
+  WriteFile(points + "/00000001.OUT", "p");
+  WriteFile(points + "/00000002.REQ", "r");
+  ASSERT_TRUE(w.Scan(w.AddArea("OUTBOUND")).ok);
+
+  // The listing order is the file system's own: build the expected table
+  // from it. The empty flow file keeps its entry at 0:0/0.0.
+  std::vector<std::string> expected;
+  ListDirectory(zone, [&](std::string_view name) {
+    if (name == "00F1000A.OUT" || name == "00F1000A.REQ") expected.push_back("2:241/10.0");
+    if (name == "00F1000A.FLO") expected.push_back("0:0/0.0");
+    if (name == "00F2000B.OUT") expected.push_back("2:242/11.0");
+    if (name == "00F1000A.PNT")
+      ListDirectory(points, [&](std::string_view point) {
+        if (point == "00000001.OUT") expected.push_back("2:241/10.1");
+        if (point == "00000002.REQ") expected.push_back("2:241/10.2");
+      });
+  });
+  EXPECT_EQ(Addresses(w.table), expected);
+  EXPECT_EQ(w.totals.files, 5);
+  EXPECT_EQ(w.totals.bytes, 0);  // packets and requests add no bytes
+}
+
+TEST(ScanZoneAreaTest, OnlyPointDirectoriesAreEntered) {
+  Walk w;
+  const std::string zone = w.dir.Path("OUTBOUND.002");
+  WriteFile(zone + "/SUBDIR/00000009.OUT", "p");            // not a point directory
+  WriteFile(zone + "/00000001.PNT/00000003.PNT/00000004.OUT", "p");  // nested: not entered
+  WriteFile(zone + "/00000001.BSY", "");
+  WriteFile(zone + "/README", "hello");
+  WriteFile(zone + "/00000001.PNT/00000001.BSY", "");
+  MakeDirs(zone + "/00000005.OUT");                         // a directory named like a packet
+  ASSERT_TRUE(w.Scan(w.AddArea("OUTBOUND.002")).ok);
+
+  ASSERT_EQ(w.table.size(), 1u);
+  const OutboundEntry& e = w.table.entries[0];
+  EXPECT_EQ(Show(e.address), "2:0/5.0");
+  EXPECT_EQ(e.files, 1);
+  EXPECT_EQ(e.bytes, 0);
+  EXPECT_EQ(w.totals.files, 1);
+  // Four turns for the area, "." and ".." of the zone directory and of the
+  // one point directory; none for the directories not entered, .BSY files
+  // or README.
+  EXPECT_EQ(w.console.moves, 8);
+}
+
+TEST(ScanZoneDirectoryTest, EveryEntryStartsAsTheNodeItself) {
+  // A point left over from the item before (a point directory's last
+  // entry) never carries over to the next entry of the zone directory.
+  Walk w;
+  WriteFile(w.dir.Path("OUTBOUND/00F1000A.OUT"), "p");
+  WriteFile(w.dir.Path("OUTBOUND/00F1000A.REQ"), "r");
+  w.scanner.state.zone_area = w.AddArea("OUTBOUND");
+  w.scanner.state.current = FidoAddress{2, 7, 7, 12};
+  ASSERT_TRUE(ScanZoneDirectory(w.scanner).ok);
+  EXPECT_EQ(Addresses(w.table), (std::vector<std::string>{"2:241/10.0", "2:241/10.0"}));
+}
+
+TEST(ScanZoneAreaTest, PointDirectoryIsListedUnderItsRealName) {
+  Walk w;
+  w.settings.mainzone = 2;
+  WriteFile(w.dir.Path("outbound/00f1000a.pnt/0000000c.req"), "r");
+  WriteFile(w.dir.Path("outbound/00f1000a.pnt/0000000d.req"), "r");
+  ASSERT_TRUE(w.Scan(w.AddArea("outbound")).ok);
+  ASSERT_EQ(w.table.size(), 2u);
+  EXPECT_EQ(w.table.entries[0].files + w.table.entries[1].files, 2);
+}
+
+TEST(ScanZoneAreaTest, MarkTurnsInColumnOneAndEndsWhite) {
+  Walk w;
+  MakeDirs(w.dir.Path("OUTBOUND/00000001.PNT"));
+  ASSERT_TRUE(w.Scan(w.AddArea("OUTBOUND")).ok);
+  // Eight calls: the first writes nothing, then \ | / - \ | /.
+  EXPECT_EQ(w.console.moves, 8);
+  EXPECT_EQ(w.console.Text(), "/");
+  EXPECT_EQ(w.console.Column(), 1);
+  EXPECT_EQ(w.console.color(), 15);
+}
+
+TEST(SpinnerTest, FirstCallWritesNothingThenFourMarksInTurn) {
+  MemoryConsole console;
+  CountingTiming timing;
+  Settings settings;
+  RunTotals totals;
+  EntryTable table;
+  Scanner scanner{settings, console, timing, {}, totals, table, {}, 0};
+  const char* const marks[] = {"", "\\", "|", "/", "-", "\\", "|", "/", "-", "\\"};
+  for (const char* mark : marks) {
+    Spinner(scanner);
+    EXPECT_EQ(console.Line(1), mark);
+    EXPECT_EQ(console.Column(), 1);
+  }
+  EXPECT_GE(console.flushes, 10);  // each mark is shown at once
+}
+
+TEST(SpinnerTest, MarkIsWrittenAtTheCursorAndTheCursorStepsBack) {
+  MemoryConsole console;
+  CountingTiming timing;
+  Settings settings;
+  RunTotals totals;
+  EntryTable table;
+  Scanner scanner{settings, console, timing, {}, totals, table, {}, 2};
+  console.Write("ab");
+  Spinner(scanner);
+  EXPECT_EQ(console.Line(1), "ab|");
+  EXPECT_EQ(console.Column(), 3);
+  Spinner(scanner);
+  EXPECT_EQ(console.Line(1), "ab/");
+}
+
+TEST(AddSingleFileEntryTest, OneFileOfItsSizeDatedByItsTime) {
+  const struct {
+    size_t size;
+  } cases[] = {{0}, {1}, {4321}};
+  for (const auto& c : cases) {
+    Walk w;
+    const std::string path = w.dir.Path("00F1000A.OUT");
+    WriteFile(path, std::string(c.size, 'x'), LocalTimeOf(1998, 1, 31));
+    w.scanner.state.current = FidoAddress{2, 241, 10, 3};
+    w.scanner.state.item_path = path;
+    w.totals.bytes = 7;
+    AddSingleFileEntry(w.scanner);
+    ASSERT_EQ(w.table.size(), 1u);
+    const OutboundEntry& e = w.table.entries[0];
+    EXPECT_EQ(Show(e.address), "2:241/10.3");
+    EXPECT_EQ(e.files, 1);
+    EXPECT_EQ(e.bytes, static_cast<int64_t>(c.size));
+    EXPECT_EQ(e.date.day, 31);
+    EXPECT_EQ(e.date.month, 1);
+    EXPECT_EQ(e.date.year, 1998);
+    EXPECT_EQ(w.totals.files, 1);
+    EXPECT_EQ(w.totals.bytes, 7);  // a packet adds no bytes to the run
+    EXPECT_EQ(w.console.color(), 15);
+  }
+}
+
+TEST(AddSingleFileEntryTest, VanishedItemMakesNothing) {
+  Walk w;
+  w.scanner.state.current = FidoAddress{2, 241, 10, 0};
+  w.scanner.state.item_path = w.dir.Path("00F1000A.OUT");
+  AddSingleFileEntry(w.scanner);
+  EXPECT_EQ(w.table.size(), 0u);
+  EXPECT_EQ(w.totals.files, 0);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,235 @@
+#include "platform/dir_search.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::LocalTimeOf;
+using test::MakeDirs;
+using test::MakeSparseFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  EXPECT_TRUE(ListDirectory(dir, [&](std::string_view n) { names.emplace_back(n); }));
+  return names;
+}
+
+/// Sets TZ for one test and puts the old value back.
+struct ScopedTimeZone {
+  explicit ScopedTimeZone(const char* tz) {
+    if (const char* old = getenv("TZ")) saved = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (saved)
+      setenv("TZ", saved->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> saved;
+};
+
+TEST(FindFirst, PlainPath) {
+  TempDir dir;
+  WriteFile(dir.Path("00f1000a.flo"), "12345", LocalTimeOf(1998, 1, 31));
+  MakeDirs(dir.Path("outbound.002"));
+
+  std::optional<FoundFile> f =
+      FindFirst(dir.Path("00f1000a.flo"), SearchMask::kFilesAndDirectories);
+  ASSERT_TRUE(f);
+  EXPECT_EQ("00f1000a.flo", f->name);
+  EXPECT_EQ(5, f->size);
+  EXPECT_TRUE(f->is_regular);
+  EXPECT_FALSE(f->is_directory);
+  EXPECT_EQ(1998, f->year);
+  EXPECT_EQ(1, f->month);
+  EXPECT_EQ(31, f->day);
+  EXPECT_EQ(LocalTimeOf(1998, 1, 31), f->mtime);
+
+  // A directory, also written with a trailing "/": its size is 0.
+  for (const char* path : {"outbound.002", "outbound.002/", "outbound.002//"}) {
+    SCOPED_TRACE(path);
+    f = FindFirst(dir.Path(path), SearchMask::kFilesAndDirectories);
+    ASSERT_TRUE(f);
+    EXPECT_EQ("outbound.002", f->name);
+    EXPECT_TRUE(f->is_directory);
+    EXPECT_EQ(0, f->size);
+  }
+
+  EXPECT_FALSE(FindFirst(dir.Path("missing"), SearchMask::kEverything));
+  EXPECT_FALSE(FindFirst(dir.Path("00f1000a.flo/"), SearchMask::kEverything));
+  EXPECT_FALSE(FindFirst("", SearchMask::kEverything));
+  EXPECT_FALSE(FindFirst(dir.Path(std::string(5000, 'n')), SearchMask::kEverything));
+}
+
+TEST(FindFirst, SparseFileBeyond32Bits) {
+  TempDir dir;
+  MakeSparseFile(dir.Path("big.zip"), 3221225472LL);
+  std::optional<FoundFile> f = FindFirst(dir.Path("big.zip"), SearchMask::kEverything);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(3221225472LL, f->size);
+}
+
+TEST(FindFirst, WildcardGivesFirstMatchInDirectoryOrder) {
+  TempDir dir;
+  for (const char* name : {"c.out", "a.out", "readme", "b.out", "d.flo", ".hidden.out"})
+    WriteFile(dir.Path(name), name);
+  const std::vector<std::string> order = Listing(dir.root);
+
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> candidates;  // the names the pattern matches
+  };
+  const Case cases[] = {
+      {"*.out", {"c.out", "a.out", "b.out", ".hidden.out"}},
+      {"?.out", {"c.out", "a.out", "b.out"}},
+      {"*.flo", {"d.flo"}},
+      {"read*", {"readme"}},
+      // "*.*" is every name, dot or not, "." and ".." too.
+      {"*.*", order},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::string expected;
+    for (const std::string& name : order)
+      if (std::find(c.candidates.begin(), c.candidates.end(), name) != c.candidates.end()) {
+        expected = name;
+        break;
+      }
+    std::optional<FoundFile> f = FindFirst(dir.Path(c.pattern), SearchMask::kEverything);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(expected, f->name);
+  }
+  EXPECT_FALSE(FindFirst(dir.Path("*.req"), SearchMask::kEverything));
+  EXPECT_FALSE(FindFirst(dir.Path("missing/*.*"), SearchMask::kEverything));
+  // Wildcards stand only in the last component.
+  EXPECT_FALSE(FindFirst(dir.Path("*/x"), SearchMask::kEverything));
+}
+
+TEST(FindFirst, WildcardMatchSizeIsItsOwn) {
+  TempDir dir;
+  WriteFile(dir.Path("only.pkt"), "123");
+  std::optional<FoundFile> f = FindFirst(dir.Path("*.pkt"), SearchMask::kEverything);
+  ASSERT_TRUE(f);
+  EXPECT_EQ("only.pkt", f->name);
+  EXPECT_EQ(3, f->size);
+}
+
+TEST(FindFirst, SpecialFilesAndLinks) {
+  TempDir dir;
+  ASSERT_EQ(0, mkfifo(dir.Path("pipe.flo").c_str(), 0644));
+  WriteFile(dir.Path("real.out"), "xy");
+  ASSERT_EQ(0, symlink("real.out", dir.Path("link.out").c_str()));
+  ASSERT_EQ(0, symlink("gone.out", dir.Path("dangling.out").c_str()));
+  ASSERT_EQ(0, symlink("loop.out", dir.Path("loop.out").c_str()));
+
+  // A FIFO is matched only when every entry is asked for.
+  EXPECT_FALSE(FindFirst(dir.Path("pipe.flo"), SearchMask::kFilesAndDirectories));
+  std::optional<FoundFile> f = FindFirst(dir.Path("pipe.flo"), SearchMask::kEverything);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->is_regular);
+  EXPECT_FALSE(f->is_directory);
+  EXPECT_EQ(0, f->size);
+  EXPECT_FALSE(FindFirst(dir.Path("*.flo"), SearchMask::kFilesAndDirectories));
+  EXPECT_TRUE(FindFirst(dir.Path("*.flo"), SearchMask::kEverything));
+
+  // A link is followed; a dangling link or a loop is not found.
+  f = FindFirst(dir.Path("link.out"), SearchMask::kFilesAndDirectories);
+  ASSERT_TRUE(f);
+  EXPECT_EQ("link.out", f->name);
+  EXPECT_EQ(2, f->size);
+  EXPECT_FALSE(FindFirst(dir.Path("dangling.out"), SearchMask::kEverything));
+  EXPECT_FALSE(FindFirst(dir.Path("loop.out"), SearchMask::kEverything));
+  // A wildcard passes over them to a name that can be looked up.
+  EXPECT_FALSE(FindFirst(dir.Path("d*.out"), SearchMask::kEverything));
+  f = FindFirst(dir.Path("l*.out"), SearchMask::kEverything);
+  ASSERT_TRUE(f);
+  EXPECT_EQ("link.out", f->name);
+}
+
+TEST(FindFirst, DateIsTheLocalDateOfTheModificationTime) {
+  // 1998-01-30 23:30:00 UTC, which is already the 31st two hours east.
+  const time_t mtime = 886203000;
+  TempDir dir;
+  WriteFile(dir.Path("f"), "", mtime);
+  struct Case {
+    const char* tz;
+    int day;
+  };
+  for (const Case& c : {Case{"UTC0", 30}, Case{"EET-2", 31}, Case{"EST5", 30}}) {
+    SCOPED_TRACE(c.tz);
+    ScopedTimeZone zone(c.tz);
+    std::optional<FoundFile> f = FindFirst(dir.Path("f"), SearchMask::kEverything);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(1998, f->year);
+    EXPECT_EQ(1, f->month);
+    EXPECT_EQ(c.day, f->day);
+    EXPECT_EQ(mtime, f->mtime);
+  }
+}
+
+TEST(ListDirectory, ListsEveryEntry) {
+  TempDir dir;
+  WriteFile(dir.Path("a.flo"), "");
+  WriteFile(dir.Path(".hidden"), "");
+  MakeDirs(dir.Path("00f1000a.pnt"));
+  std::vector<std::string> names = Listing(dir.root);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{".", "..", ".hidden", "00f1000a.pnt", "a.flo"}), names);
+
+  bool visited = false;
+  EXPECT_FALSE(ListDirectory(dir.Path("missing"), [&](std::string_view) { visited = true; }));
+  EXPECT_FALSE(ListDirectory(dir.Path("a.flo"), [&](std::string_view) { visited = true; }));
+  EXPECT_FALSE(visited);
+}
+
+TEST(JoinPath, Cases) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"/var/out", "a.flo", "/var/out/a.flo"},
+      {"/var/out/", "a.flo", "/var/out/a.flo"},
+      {"", "a.flo", "a.flo"},
+      {"/", "a.flo", "/a.flo"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.joined, JoinPath(c.dir, c.name)) << c.dir;
+}
+
+TEST(LastComponent, Cases) {
+  struct Case {
+    const char* path;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"/var/spool/outbound", "outbound"},
+      {"/var/spool/outbound/", "outbound"},
+      {"outbound//", "outbound"},
+      {"outbound", "outbound"},
+      {"/", "/"},
+      {"", ""},
+      {"/outbound.002", "outbound.002"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.last, LastComponent(c.path)) << c.path;
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,276 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/dir_search.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+/// Every line the reader gives for `content`.
+std::vector<std::string> ReadAll(const std::string& content) {
+  TempDir dir;
+  WriteFile(dir.Path("f.txt"), content);
+  LineReader reader;
+  EXPECT_TRUE(reader.Open(dir.Path("f.txt")).ok());
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(&line)) lines.push_back(line);
+  // Past the end it stays at the end.
+  EXPECT_FALSE(reader.ReadLine(&line));
+  EXPECT_TRUE(reader.AtEnd());
+  return lines;
+}
+
+/// The names in a directory other than "." and "..".
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  ListDirectory(dir, [&](std::string_view n) {
+    if (n != "." && n != "..") names.emplace_back(n);
+  });
+  return names;
+}
+
+TEST(LineReader, LineEnds) {
+  using Lines = std::vector<std::string>;
+  const std::string a255(255, 'a');
+  struct Case {
+    const char* what;
+    std::string content;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF", "one\ntwo\n", {"one", "two"}},
+      {"CR", "one\rtwo\r", {"one", "two"}},
+      {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"CR CR LF is two line ends", "a\r\r\nb", {"a", "", "b"}},
+      {"empty lines", "\r\n\n\r", {"", "", ""}},
+      {"last line without a line end", "a\r\nlast", {"a", "last"}},
+      {"Ctrl-Z mid-line ends the text",
+       "ab\x1A"
+       "cd\r\nef\r\n",
+       {"ab"}},
+      {"Ctrl-Z at a line start",
+       "ab\r\n\x1A"
+       "cd\r\n",
+       {"ab"}},
+      {"Ctrl-Z after a lone CR", "ab\r\x1A", {"ab"}},
+      {"file starting with Ctrl-Z",
+       "\x1A"
+       "abc\r\n",
+       {}},
+      {"a long line keeps 255 characters, the rest is skipped",
+       a255 + "bbbbbbbbbb\r\nnext",
+       {a255, "next"}},
+      {"a line of exactly 255", a255 + "\n", {a255}},
+      {"other control characters stay", "a\tb\x01\r\n", {"a\tb\x01"}},
+      {"a CR LF across the read buffer's edge is one line end",
+       std::string(65535, 'x') + "\r\nafter",
+       {std::string(255, 'x'), "after"}},
+      {"a long line across the read buffer's edge",
+       std::string(70000, 'y') + "\nafter",
+       {std::string(255, 'y'), "after"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.lines, ReadAll(c.content));
+  }
+}
+
+TEST(LineReader, AtEnd) {
+  TempDir dir;
+  struct Case {
+    const char* content;
+    bool at_end;
+  };
+  const Case cases[] = {
+      {"", true}, {"\x1A", true}, {"\x1Arest", true}, {"\n", false}, {"a", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    WriteFile(dir.Path("f.txt"), c.content);
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(dir.Path("f.txt")).ok());
+    EXPECT_EQ(c.at_end, reader.AtEnd());
+    // Asking does not use up a character.
+    std::string line;
+    EXPECT_EQ(!c.at_end, reader.ReadLine(&line));
+  }
+
+  // After the last line the reader is at its end.
+  WriteFile(dir.Path("f.txt"), "a\r\n");
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(dir.Path("f.txt")).ok());
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(LineReader, OpensOnlyRegularFiles) {
+  TempDir dir;
+  LineReader reader;
+  EXPECT_EQ(ENOENT, reader.Open(dir.Path("missing")).error);
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(ENOENT, reader.Open("").error);
+  EXPECT_EQ(EISDIR, reader.Open(dir.root).error);
+
+  // A FIFO with no writer would block an ordinary open or read.
+  ASSERT_EQ(0, mkfifo(dir.Path("fifo").c_str(), 0644));
+  EXPECT_EQ(ENODEV, reader.Open(dir.Path("fifo")).error);
+  EXPECT_FALSE(reader.is_open());
+  std::string line;
+  EXPECT_FALSE(reader.ReadLine(&line));
+
+  // A symbolic link to a regular file is followed.
+  WriteFile(dir.Path("real"), "x\n");
+  ASSERT_EQ(0, symlink("real", dir.Path("link").c_str()));
+  ASSERT_TRUE(reader.Open(dir.Path("link")).ok());
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_EQ("x", line);
+
+  // Opening again starts over.
+  ASSERT_TRUE(reader.Open(dir.Path("real")).ok());
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_EQ("x", line);
+}
+
+TEST(ReplacementFile, CommitReplacesTheTarget) {
+  TempDir dir;
+  WriteFile(dir.Path("STAT.ASC"), "old");
+  std::string big(200000, 'b');  // more than one internal buffer
+  {
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+    file.Write("new ");
+    file.Write(big);
+    // Until the commit, readers see the old file.
+    EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_FALSE(file.is_open());
+  }
+  EXPECT_EQ("new " + big, ReadFile(dir.Path("STAT.ASC")));
+  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+
+  // Mailbox callers read the file, so it is not left private to its owner.
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.Path("STAT.ASC").c_str(), &st));
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(0644 & ~mask, st.st_mode & 0777);
+}
+
+TEST(ReplacementFile, CommitCreatesAMissingTarget) {
+  TempDir dir;
+  ReplacementFile file;
+  ASSERT_TRUE(file.Create(dir.Path("NEW.ANS")));
+  file.Write("x\r\n");
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ("x\r\n", ReadFile(dir.Path("NEW.ANS")));
+  EXPECT_EQ(std::vector<std::string>{"NEW.ANS"}, Names(dir.root));
+}
+
+TEST(ReplacementFile, DiscardLeavesTheTargetAlone) {
+  TempDir dir;
+  WriteFile(dir.Path("STAT.ASC"), "old");
+  {
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+    file.Write("half a table");
+    EXPECT_EQ(2u, Names(dir.root).size());  // the target and the temporary file
+    file.Discard();
+    EXPECT_FALSE(file.is_open());
+    EXPECT_FALSE(file.Commit());
+  }
+  EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
+  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+
+  {
+    ReplacementFile file;  // destroyed without a commit
+    ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+    file.Write("half a table");
+  }
+  EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
+  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+}
+
+TEST(ReplacementFile, Failures) {
+  TempDir dir;
+  ReplacementFile file;
+  EXPECT_FALSE(file.Create(dir.Path("missing/STAT.ASC")));
+  EXPECT_EQ(ENOENT, file.error());
+  EXPECT_FALSE(file.is_open());
+  EXPECT_FALSE(file.Commit());
+  EXPECT_TRUE(Names(dir.root).empty());
+
+  // A rename that fails (the target is a directory that holds something)
+  // leaves no temporary file behind.
+  WriteFile(dir.Path("STAT.ASC/inside"), "");
+  ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+  file.Write("x");
+  EXPECT_FALSE(file.Commit());
+  EXPECT_NE(0, file.error());
+  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+}
+
+TEST(AppendLine, CreatesAndAppends) {
+  TempDir dir;
+  std::string log = dir.Path("binkley.log");
+  ASSERT_TRUE(AppendLine(log, "one\r\n").ok());
+  EXPECT_EQ("one\r\n", ReadFile(log));
+  ASSERT_TRUE(AppendLine(log, "two\r\n").ok());
+  EXPECT_EQ("one\r\ntwo\r\n", ReadFile(log));
+}
+
+TEST(AppendLine, CtrlZNearTheEndIsCut) {
+  const std::string a(200, 'a');
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a Ctrl-Z at the end", "old\r\n\x1A", "old\r\nnew\r\n"},
+      {"the first Ctrl-Z of the last 128 bytes",
+       "old\x1A"
+       "x\x1Ay",
+       "oldnew\r\n"},
+      {"a short file that is only Ctrl-Z", "\x1A", "new\r\n"},
+      {"Ctrl-Z as the first of the last 128 bytes", a + "\x1A" + std::string(127, 'b'),
+       a + "new\r\n"},
+      {"Ctrl-Z one byte before the last 128 stays", a + "\x1A" + std::string(128, 'b'),
+       a + "\x1A" + std::string(128, 'b') + "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.Path("log"), c.before);
+    ASSERT_TRUE(AppendLine(dir.Path("log"), "new\r\n").ok());
+    EXPECT_EQ(c.after, ReadFile(dir.Path("log")));
+  }
+}
+
+TEST(AppendLine, WritesOnlyRegularFiles) {
+  TempDir dir;
+  EXPECT_EQ(ENOENT, AppendLine(dir.Path("missing/log"), "x").error);
+  EXPECT_EQ(ENOENT, AppendLine("", "x").error);
+  EXPECT_FALSE(AppendLine(dir.root, "x").ok());
+  ASSERT_EQ(0, mkfifo(dir.Path("fifo").c_str(), 0644));
+  EXPECT_EQ(ENODEV, AppendLine(dir.Path("fifo"), "x").error);
+  EXPECT_FALSE(Exists(dir.Path("missing")));
+}
+
+}  // namespace
+}  // namespace quorvel
