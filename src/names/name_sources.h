@@ -36,15 +36,21 @@ struct NameSources {
 };
 
 /// The name-table row that names `address` (all four numbers equal), or null.
+/// Of several rows for one address the first in the configuration counts;
+/// a row whose line stopped before its display text names nothing.
 const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& address);
 
 /// A list field as a 31-character name: `pre_string`, the field, blanks.
 std::string NameText(std::string_view field, std::string_view pre_string);
 
-/// The name of a node (point 0) from the nodelist.
+/// The name of a node (point 0) from the nodelist: the last line that names
+/// it. The first call reads the whole nodelist into an index; a run that
+/// never asks never opens it.
 std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address);
 
-/// The name of a point from the pointlists of its zone. Shows the status
+/// The name of a point from the pointlists of its zone: the first point line
+/// that names it, in the lists before the first one that cannot be opened
+/// or is empty. Each list is read once per run. Shows the status
 /// text " searching in pointlist ..." at the cursor and puts the cursor back
 /// to column 21 on every way out.
 std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address);

@@ -47,6 +47,10 @@ struct RowResult {
   const char* source = "";  // "table", "nodelist", "pointlist" or ""
 };
 
+/// The row's address column: Z:N/F.P (the point always written, numbers
+/// unsigned) filled with blanks or cut to exactly 18 characters.
+std::string AddressText(const FidoAddress& address);
+
 /// The entry's row on every output, with its name and its oversize check.
 RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext& log,
                         OutboundEntry& entry);

@@ -1,0 +1,158 @@
+#include "log/log_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/memory_console.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+OutboundEntry EntryOf(FidoAddress address, int64_t bytes) {
+  OutboundEntry entry;
+  entry.address = address;
+  entry.bytes = bytes;
+  entry.files = 1;
+  return entry;
+}
+
+struct LogTest : testing::Test {
+  TempDir dir;
+  MemoryConsole console;
+  Settings settings;
+  LocalTime start{2014, 5, 5, 9, 3, 7, 0};
+
+  LogTest() { settings.log_file = dir.Path("binkley.log"); }
+  LogContext Log(bool oversize = true) { return LogContext{settings, console, start, oversize}; }
+  std::string Logged() { return test::Exists(settings.log_file) ? ReadFile(settings.log_file) : ""; }
+};
+
+TEST(LogLineTest, FillsDateAndTimeWithBlanks) {
+  struct Case {
+    LocalTime time;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{2014, 5, 5, 9, 3, 7, 0}, "*  5 Mai  9: 3: 7 QUORVEL text\r\n"},
+      {{2014, 10, 31, 23, 59, 58, 0}, "* 31 Okt 23:59:58 QUORVEL text\r\n"},
+      {{2014, 12, 1, 0, 0, 0, 0}, "*  1 Dec  0: 0: 0 QUORVEL text\r\n"},
+      {{2014, 1, 10, 10, 10, 10, 0}, "* 10 Jan 10:10:10 QUORVEL text\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LogLine(c.time, "text"), c.line);
+}
+
+TEST(LogLineTest, MonthNamesAreTheMailersOwn) {
+  const char* expected[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
+                              "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
+  for (int month = 1; month <= 12; ++month) {
+    LocalTime t{2014, month, 1, 0, 0, 0, 0};
+    EXPECT_EQ(LogLine(t, "x").substr(5, 3), expected[month - 1]) << month;
+  }
+}
+
+TEST_F(LogTest, MissingLogIsCreated) {
+  LogWriter(Log(), "first");
+  EXPECT_EQ(Logged(), "*  5 Mai  9: 3: 7 QUORVEL first\r\n");
+}
+
+TEST_F(LogTest, ExistingLogGrowsAtItsEnd) {
+  test::WriteFile(settings.log_file, "+ 05 May 09:00:00 BINK begin\r\n");
+  LogWriter(Log(), "second");
+  EXPECT_EQ(Logged(),
+            "+ 05 May 09:00:00 BINK begin\r\n"
+            "*  5 Mai  9: 3: 7 QUORVEL second\r\n");
+}
+
+TEST_F(LogTest, TrailingEndOfTextCharacterIsReplaced) {
+  test::WriteFile(settings.log_file, "+ 05 May 09:00:00 BINK begin\r\n\x1a");
+  LogWriter(Log(), "second");
+  EXPECT_EQ(Logged(),
+            "+ 05 May 09:00:00 BINK begin\r\n"
+            "*  5 Mai  9: 3: 7 QUORVEL second\r\n");
+}
+
+TEST_F(LogTest, UnwritableLogLosesOnlyItsOwnLines) {
+  settings.log_file = dir.Path("no/such/dir/binkley.log");
+  LogWriter(Log(), "lost");
+  EXPECT_FALSE(test::Exists(settings.log_file));
+  EXPECT_EQ(console.Text(), "");
+  // The next line is tried anew.
+  settings.log_file = dir.Path("binkley.log");
+  LogWriter(Log(), "kept");
+  EXPECT_EQ(Logged(), "*  5 Mai  9: 3: 7 QUORVEL kept\r\n");
+}
+
+TEST_F(LogTest, EmptyLogFileWritesToTheConsole) {
+  settings.log_file.clear();
+  console.Write("row ");
+  LogWriter(Log(), "one");
+  LogWriter(Log(), "two");
+  EXPECT_EQ(console.Line(1), "row *  5 Mai  9: 3: 7 QUORVEL one");
+  EXPECT_EQ(console.Line(2), "*  5 Mai  9: 3: 7 QUORVEL two");
+  EXPECT_EQ(console.Row(), 3);
+  EXPECT_EQ(console.Text().find('\r'), std::string::npos);
+}
+
+TEST_F(LogTest, OversizeAgainstTheLimitOfItsKind) {
+  settings.max_size_node = 1000;
+  settings.max_size_nonode = 50;
+  struct Case {
+    FidoAddress address;
+    int64_t bytes;
+    std::string logged;  // the notice's text, or empty for none
+  };
+  const Case cases[] = {
+      {{2, 241, 10, 0}, 1000, ""},
+      {{2, 241, 10, 0}, 1001, "Outbound of 2:241/10.0 to big: 1001"},
+      // A point is measured against the point limit only, a node against
+      // the node limit only.
+      {{2, 241, 10, 1}, 50, ""},
+      {{2, 241, 10, 1}, 51, "Outbound of 2:241/10.1 to big: 51"},
+      {{2, 241, 10, 0}, 51, ""},
+      {{2, 241, 10, 1}, 999, "Outbound of 2:241/10.1 to big: 999"},
+      // Numbers above 32767 are unsigned, bytes beyond 32 bits whole.
+      {{65535, 32768, 40000, 0}, 5000000000, "Outbound of 65535:32768/40000.0 to big: 5000000000"},
+  };
+  for (const Case& c : cases) {
+    std::remove(settings.log_file.c_str());
+    OversizeNotice(Log(), EntryOf(c.address, c.bytes));
+    std::string expected = c.logged.empty() ? "" : "*  5 Mai  9: 3: 7 QUORVEL " + c.logged + "\r\n";
+    EXPECT_EQ(Logged(), expected) << c.bytes;
+  }
+}
+
+TEST_F(LogTest, LimitsOfZeroAndBelow) {
+  // Not configured: both 0, so a byte is enough, and no bytes are not.
+  OversizeNotice(Log(), EntryOf({2, 241, 10, 0}, 0));
+  EXPECT_EQ(Logged(), "");
+  OversizeNotice(Log(), EntryOf({2, 241, 10, 0}, 1));
+  EXPECT_EQ(Logged(), "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 to big: 1\r\n");
+
+  std::remove(settings.log_file.c_str());
+  settings.max_size_nonode = -1;
+  OversizeNotice(Log(), EntryOf({2, 241, 10, 3}, 0));
+  OversizeNotice(Log(), EntryOf({2, 241, 10, 0}, 0));
+  EXPECT_EQ(Logged(), "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.3 to big: 0\r\n");
+}
+
+TEST_F(LogTest, NoOversizeNoticeWithoutTheOption) {
+  settings.max_size_node = -5;
+  OversizeNotice(Log(false), EntryOf({2, 241, 10, 0}, 99999));
+  EXPECT_FALSE(test::Exists(settings.log_file));
+}
+
+TEST_F(LogTest, TotalsLines) {
+  TotalsNotice(Log(false), RunTotals{6000000000, 70000});
+  EXPECT_EQ(Logged(),
+            "*  5 Mai  9: 3: 7 QUORVEL Outboundpath contains 6000000000 Bytes \r\n"
+            "*  5 Mai  9: 3: 7 QUORVEL Outboundpath contains 70000 Files \r\n");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,70 @@
+// The run-wide indexes behind NodelistName and PointlistName: every list
+// file is read once, the first time a row needs it, and the names it gives
+// are kept compactly for the rest of the run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "names/list_line.h"
+
+namespace quorvel {
+
+/// Names keyed by a packed address. The fields live in one text arena and
+/// the rows in one vector sorted by key, so a nodelist of 40,000 systems
+/// costs well under 2 MB.
+struct NameIndex {
+  /// Which of several rows with one key survives a Seal.
+  enum class Keep { kFirst, kLast };
+
+  /// Stores `field`, of which only its first `room` characters are kept:
+  /// the rest can never reach the 31-character name.
+  void Add(uint64_t key, std::string_view field, size_t room);
+  /// Sorts the rows added so far and keeps one row per key.
+  void Seal(Keep keep);
+  /// The field stored for `key`; only valid after Seal.
+  std::optional<std::string_view> Find(uint64_t key) const;
+
+  size_t size() const { return rows_.size(); }
+  /// The heap memory the index holds.
+  size_t MemoryBytes() const;
+
+ private:
+  struct Row {
+    uint64_t key;
+    uint32_t offset;
+    uint8_t length;
+  };
+  std::vector<Row> rows_;
+  std::string arena_;
+};
+
+uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node);
+uint64_t PointKey(uint16_t zone, uint16_t net, uint16_t node, uint16_t point);
+
+/// The nodelist of a run: the name of the last line that names each node.
+struct NodelistIndex {
+  NameIndex names;
+  bool opened = false;  // the file could be opened and was read
+};
+
+/// The pointlists of a run, read in configuration order as zones ask.
+struct PointlistIndex {
+  /// The first configured list not read yet.
+  size_t next = 0;
+  /// A list that cannot be opened or is empty ends every pointlist search
+  /// there, whatever its zone: no later list is ever read.
+  bool ended = false;
+  /// The host each zone's lists left behind; the next list of that zone
+  /// goes on with it.
+  std::vector<std::pair<uint16_t, PointlistHost>> hosts;
+  /// The first point line that names each point.
+  NameIndex names;
+};
+
+}  // namespace quorvel

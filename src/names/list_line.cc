@@ -1,0 +1,106 @@
+#include "names/list_line.h"
+
+#include "config/config_reader.h"
+
+namespace quorvel {
+namespace {
+
+// The first field names the kind of a line. A line without a comma is one
+// field as a whole.
+std::string_view FirstField(std::string_view line) { return CutAtComma(line); }
+
+std::string_view ThirdField(std::string_view line) {
+  return CutAtComma(DropThroughComma(DropThroughComma(line)));
+}
+
+// "net/node" as a host: the net from at most the first 8 characters before
+// the "/", the node from the text after it. Without a "/" the whole text
+// is the node of net 0.
+void ReadHost(std::string_view text, PointlistHost* host) {
+  size_t slash = text.find('/');
+  if (slash == std::string_view::npos) {
+    host->net = 0;
+    host->node = ListNumber(text);
+  } else {
+    host->net = ListNumber(text.substr(0, slash).substr(0, 8));
+    host->node = ListNumber(text.substr(slash + 1));
+  }
+  host->known = true;
+}
+
+}  // namespace
+
+std::string_view DropThroughComma(std::string_view text) {
+  size_t comma = text.find(',');
+  return comma == std::string_view::npos ? text : text.substr(comma + 1);
+}
+
+std::string_view CutAtComma(std::string_view text) {
+  size_t comma = text.find(',');
+  return comma == std::string_view::npos ? text : text.substr(0, comma);
+}
+
+uint16_t ListNumber(std::string_view text) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(TextToNumber(text)));
+}
+
+std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
+                                                  NodelistPosition* position) {
+  enum class Kind { kZone, kNet, kNode };
+  std::string_view first = FirstField(line);
+  Kind kind;
+  if (first == "Zone") {
+    kind = Kind::kZone;
+  } else if (first == "Region" || first == "Host") {
+    kind = Kind::kNet;
+  } else if (first == "Hub" || first == "Pvt" || first == "Hold" || first == "Down" ||
+             (first.empty() && !line.empty())) {
+    // The empty first field of a plain node line: the line begins with ",".
+    kind = Kind::kNode;
+  } else {
+    return std::nullopt;
+  }
+  uint16_t number = ListNumber(CutAtComma(DropThroughComma(line)));
+  switch (kind) {
+    case Kind::kZone:
+      // A zone is also a net: its coordinator is Z:Z/0.
+      position->zone = number;
+      position->net = number;
+      position->node = 0;
+      break;
+    case Kind::kNet:
+      position->net = number;
+      position->node = 0;
+      break;
+    case Kind::kNode:
+      position->node = number;
+      break;
+  }
+  return ThirdField(line);
+}
+
+std::optional<PointLine> ApplyPointlistLine(std::string_view line, PointlistHost* host) {
+  if (line.empty()) return std::nullopt;
+  if (line.front() == ',') {
+    std::string_view rest = line.substr(1);
+    PointLine point;
+    point.point = ListNumber(CutAtComma(rest).substr(0, 8));
+    point.name_field = CutAtComma(DropThroughComma(DropThroughComma(DropThroughComma(rest))));
+    return point;
+  }
+  std::string_view kind = FirstField(line);
+  if (kind == "Host") {
+    ReadHost(ThirdField(line), host);
+  } else if (kind == "Boss") {
+    // "Boss,2:241/10": the zone is the list's own; a domain is no part of
+    // the node number.
+    std::string_view address = CutAtComma(DropThroughComma(line));
+    size_t colon = address.find(':');
+    if (colon != std::string_view::npos) address = address.substr(colon + 1);
+    address = address.substr(0, address.find('@'));
+    ReadHost(address, host);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,72 @@
+// How one line of a nodelist or a pointlist moves a search along: the text
+// operations on its comma-separated fields, the kind of line, and the field
+// that names a system. The single-file searches and the run-wide indexes
+// share these, so both read a line alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorvel {
+
+/// A name taken from a list fills the 31 columns of a row's name column.
+constexpr size_t kListNameLength = 31;
+/// The name column begins at column 21 of a row's screen line.
+constexpr int kNameColumn = 21;
+/// What the screen shows while the pointlists are read.
+constexpr std::string_view kPointlistStatus = " searching in pointlist ...";
+
+/// Removes everything up to and including the first comma; a text without
+/// a comma stays as it is.
+std::string_view DropThroughComma(std::string_view text);
+
+/// Removes the first comma and everything after it; a text without a comma
+/// stays as it is.
+std::string_view CutAtComma(std::string_view text);
+
+/// A list number as a 16-bit field: the low 16 bits of TextToNumber.
+uint16_t ListNumber(std::string_view text);
+
+/// Where a nodelist search stands: the system that the last zone, region,
+/// host or node line introduced.
+struct NodelistPosition {
+  uint16_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+};
+
+/// Applies one nodelist line to `position`. The kind of the line is its
+/// first field: "Zone" makes the zone coordinator Z:Z/0 current, "Region"
+/// and "Host" the coordinator R/0 or net/0, and "Hub", "Pvt", "Hold", "Down"
+/// and the empty field of a plain node line the node of the current net.
+/// Such a line describes the system it makes current, and the result is its
+/// third field (the system name). Any other line (a comment, an empty line,
+/// an unknown keyword) changes nothing and names nothing.
+std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
+                                                  NodelistPosition* position);
+
+/// The host whose points a pointlist search is reading. `known` stays false
+/// until the first host line of the search, so that point lines standing
+/// before it belong to no one.
+struct PointlistHost {
+  bool known = false;
+  uint16_t net = 0;
+  uint16_t node = 0;
+};
+
+/// A point line: its point number and its fifth field (the operator).
+struct PointLine {
+  uint16_t point = 0;
+  std::string_view name_field;
+};
+
+/// Applies one pointlist line. A line whose first field is "Host" (net/node
+/// in its third field) or "Boss" (an address in its second field) moves
+/// `host`; a line that begins with a comma is a point line and is returned;
+/// every other line (comments, and the Pvt, Hold and Down point lines of the
+/// Boss format) changes nothing.
+std::optional<PointLine> ApplyPointlistLine(std::string_view line, PointlistHost* host);
+
+}  // namespace quorvel

@@ -1,0 +1,43 @@
+#include <algorithm>
+#include <memory>
+
+#include "names/list_index.h"
+#include "names/list_scan.h"
+#include "names/name_sources.h"
+
+namespace quorvel {
+namespace {
+
+// Reads the whole nodelist once. Every line that names a system adds a row
+// for the system it makes current; the last such row of an address wins,
+// as when the file is searched to its end for one address.
+std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
+  auto index = std::make_unique<NodelistIndex>();
+  const Settings& settings = sources.settings;
+  auto reader = std::make_unique<LineReader>();
+  if (OpenListFile(sources.open_list, settings.nodelist, reader.get()).ok()) {
+    index->opened = true;
+    size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
+    NodelistPosition position;
+    std::string line;
+    while (reader->ReadLine(&line)) {
+      std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
+      if (field) index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
+    }
+  }
+  index->names.Seal(NameIndex::Keep::kLast);
+  return index;
+}
+
+}  // namespace
+
+std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address) {
+  if (address.point != 0) return std::nullopt;
+  if (!sources.nodelist) sources.nodelist = ReadNodelist(sources);
+  std::optional<std::string_view> field =
+      sources.nodelist->names.Find(NodeKey(address.zone, address.net, address.node));
+  if (!field) return std::nullopt;
+  return NameText(*field, sources.settings.pre_string);
+}
+
+}  // namespace quorvel

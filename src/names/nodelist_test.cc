@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "names/list_scan.h"
+#include "names/list_test_support.h"
+#include "names/name_sources.h"
+#include "platform/memory_console.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::Column;
+using test::OpenCounter;
+
+// A small nodelist with every kind of line, CR LF line ends as distributed.
+const char kNodelist[] =
+    ";A Test nodelist for Friday, May 2, 2014 -- Day number 122\r\n"
+    ";A\r\n"
+    "Zone,2,Europe_Zone,Brussels,Zone_Coord,32-3-0,9600,CM\r\n"
+    ",2,Zone_Node_Two,Sweden,Op_Two,-Unpublished-,300,CM\r\n"
+    ";\r\n"
+    "Region,24,Germany_Region,RC,Region_Coord,-Unpublished-,300,CM\r\n"
+    ",100,Region_Independent,Berlin,Ind_Op,-Unpublished-,300,CM\r\n"
+    ";\r\n"
+    "Host,241,Ruhr_Net,Essen,Host_Op,-Unpublished-,300,CM\r\n"
+    ",10,Ten_BBS,Essen,Ten_Op,49-201-0,9600,CM,XA\r\n"
+    ";S a comment right after a node line\r\n"
+    "\r\n"
+    "Hub,100,Hub_Hundred,Essen,Hub_Op,-Unpublished-,300,CM\r\n"
+    ",101,Plain_101,Essen,Op,-Unpublished-,300\r\n"
+    "Pvt,102,Private_102,Essen,Op,-Unpublished-,300\r\n"
+    "Hold,103,Held_103,Essen,Op,-Unpublished-,300\r\n"
+    "Down,104,Down_104,Essen,Op,-Unpublished-,300\r\n"
+    "Boss,105,Unknown_Keyword,Essen,Op\r\n"
+    ",110,First_Entry,Essen,Op,-Unpublished-,300\r\n"
+    ",110,Second_Entry,Essen,Op,-Unpublished-,300\r\n"
+    ",111,A_Very_Long_System_Name_Running_Past_The_Column,Essen,Op\r\n"
+    "Zone,3,Australia_Zone,Sydney,Zc3,-Unpublished-,300\r\n"
+    ",5,Oz_Five,Sydney,Op,-Unpublished-,300\r\n"
+    "Host,241,Oz_Net,Perth,Nc,-Unpublished-,300\r\n"
+    ",10,Oz_Ten,Perth,Op,-Unpublished-,300\r\n"
+    "\x1a"
+    ",12,After_The_End,Perth,Op\r\n";
+
+struct NodeCase {
+  FidoAddress address;
+  const char* field;  // null: not found
+};
+
+const NodeCase kNodeCases[] = {
+    {{2, 2, 0, 0}, "Europe_Zone"},         // Z:Z/0 from its Zone line
+    {{2, 2, 2, 0}, "Zone_Node_Two"},
+    {{2, 24, 0, 0}, "Germany_Region"},     // a region R/0
+    {{2, 24, 100, 0}, "Region_Independent"},
+    {{2, 241, 0, 0}, "Ruhr_Net"},          // a net's host from its Host line
+    {{2, 241, 10, 0}, "Ten_BBS"},          // the comment after it changes nothing
+    {{2, 241, 100, 0}, "Hub_Hundred"},
+    {{2, 241, 101, 0}, "Plain_101"},       // not renamed by the Pvt line after it
+    {{2, 241, 102, 0}, "Private_102"},
+    {{2, 241, 103, 0}, "Held_103"},
+    {{2, 241, 104, 0}, "Down_104"},        // the unknown keyword after it names nothing
+    {{2, 241, 105, 0}, nullptr},
+    {{2, 241, 110, 0}, "Second_Entry"},    // the last of two lines
+    {{3, 3, 0, 0}, "Australia_Zone"},
+    {{3, 241, 111, 0}, nullptr},           // old net and node after a Zone line
+    {{3, 3, 5, 0}, "Oz_Five"},
+    {{3, 241, 0, 0}, "Oz_Net"},
+    {{3, 241, 10, 0}, "Oz_Ten"},
+    {{3, 241, 12, 0}, nullptr},            // behind the end-of-file mark
+    {{2, 241, 10, 1}, nullptr},            // a point: the nodelist serves nodes only
+    {{0, 0, 0, 0}, nullptr},               // before the first Zone line
+    {{1, 241, 10, 0}, nullptr},
+};
+
+struct NodelistTest : testing::Test {
+  NodelistTest() {
+    test::WriteFile(dir.Path("NODELIST.122"), kNodelist);
+    settings.nodelist = dir.Path("NODELIST.122");
+  }
+  test::TempDir dir;
+  Settings settings;
+  MemoryConsole console;
+};
+
+TEST_F(NodelistTest, NamesEachSystemFromItsOwnLine) {
+  NameSources sources(settings, console);
+  for (const NodeCase& c : kNodeCases) {
+    SCOPED_TRACE(std::to_string(c.address.zone) + ":" + std::to_string(c.address.net) + "/" +
+                 std::to_string(c.address.node) + "." + std::to_string(c.address.point));
+    std::optional<std::string> scanned = NodelistNameByScan(settings, c.address);
+    std::optional<std::string> indexed = NodelistName(sources, c.address);
+    if (c.field == nullptr) {
+      EXPECT_FALSE(scanned.has_value());
+      EXPECT_FALSE(indexed.has_value());
+    } else {
+      EXPECT_EQ(scanned, Column(c.field));
+      EXPECT_EQ(indexed, Column(c.field));
+    }
+  }
+  EXPECT_EQ(console.Text(), "");  // the nodelist search writes nothing
+}
+
+TEST_F(NodelistTest, LongNameIsCutBehindThePrefix) {
+  settings.pre_string = "[NL] ";
+  NameSources sources(settings, console);
+  const FidoAddress address{2, 241, 111, 0};
+  EXPECT_EQ(NodelistNameByScan(settings, address), "[NL] A_Very_Long_System_Name_Ru");
+  EXPECT_EQ(NodelistName(sources, address), "[NL] A_Very_Long_System_Name_Ru");
+  EXPECT_EQ(NodelistName(sources, {2, 241, 10, 0}), "[NL] Ten_BBS                   ");
+}
+
+TEST_F(NodelistTest, LineEndsOfEveryKind) {
+  // LF alone (as the real list is stored) and CR alone end lines as well.
+  test::WriteFile(dir.Path("lf"), "Zone,2,Z,\nHost,241,Lf_Net\n,10,Lf_Ten\r,11,Cr_Eleven\n");
+  settings.nodelist = dir.Path("lf");
+  NameSources sources(settings, console);
+  EXPECT_EQ(NodelistName(sources, {2, 241, 0, 0}), Column("Lf_Net"));
+  EXPECT_EQ(NodelistName(sources, {2, 241, 10, 0}), Column("Lf_Ten"));
+  EXPECT_EQ(NodelistName(sources, {2, 241, 11, 0}), Column("Cr_Eleven"));
+}
+
+TEST_F(NodelistTest, OpenedOnceForManySearches) {
+  OpenCounter counter;
+  NameSources sources(settings, console, counter.opener());
+  for (int round = 0; round < 3; ++round) {
+    for (const NodeCase& c : kNodeCases) NodelistName(sources, c.address);
+  }
+  EXPECT_EQ(counter.total(), 1);
+}
+
+TEST_F(NodelistTest, NeverOpenedWhenNoNodeIsAsked) {
+  OpenCounter counter;
+  {
+    NameSources sources(settings, console, counter.opener());
+    // A point is never looked up in the nodelist, not even to build the index.
+    EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 1}).has_value());
+  }
+  EXPECT_EQ(counter.total(), 0);
+}
+
+TEST_F(NodelistTest, NoNodelistConfiguredOpensNothing) {
+  settings.nodelist.clear();
+  OpenCounter counter;
+  NameSources sources(settings, console, counter.opener());
+  EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
+  EXPECT_FALSE(NodelistNameByScan(settings, {2, 241, 10, 0}, counter.opener()).has_value());
+  EXPECT_EQ(counter.total(), 0);
+}
+
+TEST_F(NodelistTest, MissingNodelistIsTriedOnce) {
+  settings.nodelist = dir.Path("NODELIST.999");
+  OpenCounter counter;
+  NameSources sources(settings, console, counter.opener());
+  EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
+  EXPECT_FALSE(NodelistName(sources, {2, 241, 0, 0}).has_value());
+  EXPECT_EQ(counter.total(), 1);
+  EXPECT_FALSE(NodelistNameByScan(settings, {2, 241, 10, 0}).has_value());
+}
+
+TEST_F(NodelistTest, DirectoryIsNoNodelist) {
+  settings.nodelist = dir.Path();
+  NameSources sources(settings, console);
+  EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
+}
+
+// The distributed nodelist of day 122, 2014; the expected names were read
+// off its lines by hand.
+TEST(RealNodelistTest, NamesReadOffTheList) {
+  Settings settings;
+  settings.nodelist = test::SharedData("nodelist.122");
+  MemoryConsole console;
+  NameSources sources(settings, console);
+  struct Case {
+    FidoAddress address;
+    const char* field;
+  } cases[] = {
+      {{2, 2, 0, 0}, "Eur_(122)"},                         // Zone,2
+      {{2, 2, 2, 0}, "Fidonews_Editor"},
+      {{2, 20, 0, 0}, "Sweden"},                           // Region,20
+      {{2, 20, 228, 0}, "HAM-BOX"},
+      {{2, 201, 0, 0}, "Capital_Net"},                     // Host,201
+      {{2, 201, 111, 0}, "Capital_City"},                  // not renamed by the Pvt lines after it
+      {{2, 201, 148, 0}, "www.fidoreader.com"},            // Pvt,148
+      {{2, 203, 2, 0}, "West_Net_IP"},                     // Hold,2 after ;EX comments
+      {{2, 203, 6, 0}, "Umlaut_experiment"},
+      {{2, 248, 2004, 0}, "Happy_Arts_BBS_1-2"},           // Down,2004
+      {{2, 246, 2000, 0}, "binkd.kleinmann-haigerloch.de"},  // Hub,2000
+      {{1, 1, 0, 0}, "North_America"},                     // Zone,1
+      {{1, 1, 1, 0}, "FidoNews_Editor"},
+      {{3, 3, 0, 0}, "Australia_NZ_PNG"},
+      {{4, 4, 0, 0}, "America_Latina"},
+      {{2, 201, 1, 0}, nullptr},
+      {{2, 2, 1, 0}, nullptr},
+      {{2, 9999, 1, 0}, nullptr},
+      {{5, 5, 0, 0}, nullptr},
+      {{2, 201, 148, 1}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::optional<std::string> name = NodelistName(sources, c.address);
+    SCOPED_TRACE(std::to_string(c.address.zone) + ":" + std::to_string(c.address.net) + "/" +
+                 std::to_string(c.address.node) + "." + std::to_string(c.address.point));
+    if (c.field == nullptr) {
+      EXPECT_FALSE(name.has_value());
+    } else {
+      EXPECT_EQ(name, Column(c.field));
+    }
+  }
+}
+
+TEST(RealNodelistTest, PrefixCutsALongName) {
+  Settings settings;
+  settings.nodelist = test::SharedData("nodelist.122");
+  settings.pre_string = "=> ";
+  MemoryConsole console;
+  NameSources sources(settings, console);
+  EXPECT_EQ(NodelistName(sources, {2, 246, 2000, 0}), "=> binkd.kleinmann-haigerloch.d");
+  EXPECT_EQ(NodelistNameByScan(settings, {2, 246, 2000, 0}), "=> binkd.kleinmann-haigerloch.d");
+}
+
+}  // namespace
+}  // namespace quorvel

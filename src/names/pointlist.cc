@@ -1,0 +1,73 @@
+#include <algorithm>
+#include <memory>
+
+#include "names/list_index.h"
+#include "names/list_scan.h"
+#include "names/name_sources.h"
+#include "platform/console.h"
+
+namespace quorvel {
+namespace {
+
+PointlistHost& HostOfZone(PointlistIndex& index, uint16_t zone) {
+  for (auto& [z, host] : index.hosts) {
+    if (z == zone) return host;
+  }
+  return index.hosts.emplace_back(zone, PointlistHost{}).second;
+}
+
+// Reads the next configured list into the index, going on from the host
+// that the zone's earlier lists left. A list that cannot be opened or is
+// empty ends the reading of lists for good.
+void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
+  const Settings& settings = sources.settings;
+  const PointlistRef& list = settings.pointlists[index.next++];
+  auto reader = std::make_unique<LineReader>();
+  if (!OpenListFile(sources.open_list, list.path, reader.get()).ok() || reader->AtEnd()) {
+    index.ended = true;
+    return;
+  }
+  size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
+  PointlistHost& host = HostOfZone(index, list.zone);
+  std::string line;
+  while (reader->ReadLine(&line)) {
+    std::optional<PointLine> point = ApplyPointlistLine(line, &host);
+    // A point line before the search's first host line belongs to no
+    // host, and point 0 is the node itself, never a point.
+    if (point && host.known && point->point != 0) {
+      index.names.Add(PointKey(list.zone, host.net, host.node, point->point), point->name_field,
+                      room);
+    }
+  }
+  index.names.Seal(NameIndex::Keep::kFirst);
+}
+
+std::optional<std::string> FindPoint(NameSources& sources, const FidoAddress& address) {
+  const std::vector<PointlistRef>& lists = sources.settings.pointlists;
+  if (!sources.pointlists) sources.pointlists = std::make_unique<PointlistIndex>();
+  PointlistIndex& index = *sources.pointlists;
+  // Only the lists up to the zone's last one are needed; the lists of
+  // other zones among them are read too, because an empty or missing one
+  // ends the search, and so each list is opened once in the run.
+  size_t needed = 0;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (lists[i].zone == address.zone) needed = i + 1;
+  }
+  while (!index.ended && index.next < needed) ReadNextPointlist(sources, index);
+  std::optional<std::string_view> field =
+      index.names.Find(PointKey(address.zone, address.net, address.node, address.point));
+  if (!field) return std::nullopt;
+  return NameText(*field, sources.settings.pre_string);
+}
+
+}  // namespace
+
+std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address) {
+  sources.console.Write(kPointlistStatus);
+  sources.console.Flush();
+  std::optional<std::string> name = FindPoint(sources, address);
+  sources.console.MoveToColumn(kNameColumn);
+  return name;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,21 @@
+// The ANSI control sequences of NAME.ANS: colour switches (SGR) and the
+// cursor moves of its header.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// ESC "[" code "m": the colour texts of the color line are SGR parameters.
+inline std::string ColorSwitch(std::string_view code) {
+  std::string seq = "\x1b[";
+  seq += code;
+  seq += 'm';
+  return seq;
+}
+
+/// ESC "[" row ";1H": column 1 of `row`.
+inline std::string CursorToRow(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
+
+}  // namespace quorvel

@@ -1,0 +1,18 @@
+#include "report/report.h"
+
+#include "platform/console.h"
+
+namespace quorvel {
+
+ReportOutputs::ReportOutputs(Console& s, const Settings& st, std::string name)
+    : screen(s), settings(st), output_name(std::move(name)), files_in_use(output_name != "ohne") {}
+
+void ReportOutputs::WriteAll(std::string_view text) {
+  screen.Write(text);
+  screen.Flush();
+  if (!files_in_use) return;
+  ascii.Write(text);
+  ansi.Write(text);
+}
+
+}  // namespace quorvel
