@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -101,7 +102,17 @@ bool LineReader::ReadLine(std::string* line) {
   }
   for (;;) {
     if (pos_ >= len_ && !Fill()) return true;  // last line without a line end
-    char c = buffer_[pos_];
+    // Take the run of ordinary characters up to the next line end or
+    // end-of-text mark in one piece.
+    const char* begin = buffer_ + pos_;
+    const char* end = buffer_ + len_;
+    const char* p = begin;
+    while (p < end && *p != '\n' && *p != '\r' && *p != 26) ++p;
+    size_t room = kMaxLineLength - std::min(line->size(), kMaxLineLength);
+    line->append(begin, std::min(static_cast<size_t>(p - begin), room));
+    pos_ += static_cast<size_t>(p - begin);
+    if (p == end) continue;
+    char c = *p;
     if (c == 26) {
       ended_ = true;
       len_ = pos_;  // nothing after the end of the text is read
@@ -109,12 +120,10 @@ bool LineReader::ReadLine(std::string* line) {
     }
     ++pos_;
     if (c == '\n') return true;
-    if (c == '\r') {
-      if (pos_ >= len_ && !Fill()) return true;
-      if (buffer_[pos_] == '\n') ++pos_;
-      return true;
-    }
-    if (line->size() < kMaxLineLength) line->push_back(c);
+    // CR, and the LF that may follow it.
+    if (pos_ >= len_ && !Fill()) return true;
+    if (buffer_[pos_] == '\n') ++pos_;
+    return true;
   }
 }
 
