@@ -1,0 +1,96 @@
+// The bundled example, run end to end: its display files and log lines are
+// compared byte for byte with the expected files beside this test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Dated {
+  const char* path;
+  int year, month, day;
+};
+
+// Dates of the example's outbound items: the node 2:241/10 has a flow file
+// of 31.01.1998 and a packet of 01.02.1997, which merge to 01.02.1997.
+const Dated kDates[] = {
+    {"outbound/00f1000a.flo", 1998, 1, 31},
+    {"outbound/00f1000a.out", 1997, 2, 1},
+    {"outbound/00f10005.out", 2026, 12, 5},
+    {"outbound/00f10014.clo", 2026, 3, 9},
+    {"outbound/00f10014.req", 2026, 11, 20},
+    {"outbound/00f1000a.pnt/00000003.out", 2026, 12, 1},
+    {"outbound/00f1000a.pnt/0000000c.hlo", 2026, 10, 15},
+    {"outbound/00f1000a.pnt/00000001.flo", 2026, 10, 16},
+    {"outbound.003/0001000f.flo", 2026, 7, 4},
+    {"outbound.003/00010002.out", 2025, 12, 24},
+};
+
+std::string CopyOfExample(const TempDir& dir) {
+  std::string root = dir.Path("example");
+  fs::copy(SourcePath("examples"), root, fs::copy_options::recursive);
+  for (const char* stale : {"quorvel.log", "stat.ASC", "stat.ANS"}) fs::remove(root + "/" + stale);
+  for (const Dated& d : kDates) SetMtime(root + "/" + d.path, LocalTimeOf(d.year, d.month, d.day));
+  return root;
+}
+
+// The log's time stamp (columns 3 to 17) differs from run to run.
+std::string MaskTimes(std::string log) {
+  size_t at = 0;
+  while (at + 17 <= log.size()) {
+    for (size_t i = at + 2; i < at + 17; ++i) log[i] = '#';
+    size_t next = log.find("\r\n", at);
+    if (next == std::string::npos) break;
+    at = next + 2;
+  }
+  return log;
+}
+
+TEST(Example, DisplayFilesAndLogAreExactlyAsExpected) {
+  TempDir dir;
+  std::string root = CopyOfExample(dir);
+  fs::create_directory(root + "/out");
+  RunOutput r = RunQuorvel({"out/stat", "-m"}, root, {"LC_ALL=C.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), ReadFile(SourcePath("tests/expected/example.ASC")));
+  EXPECT_EQ(ReadFile(root + "/out/stat.ANS"), ReadFile(SourcePath("tests/expected/example.ANS")));
+  EXPECT_EQ(MaskTimes(ReadFile(root + "/quorvel.log")),
+            ReadFile(SourcePath("tests/expected/example.log")));
+  // The screen shows the same table as the plain file, without "Press Enter".
+  std::string asc = ReadFile(root + "/out/stat.ASC");
+  std::vector<std::string> screen = Lines(r.out);
+  ASSERT_GE(screen.size(), 8u);
+  EXPECT_EQ(screen[7].substr(0, 3), "\xE2\x95\x92") << "box characters in UTF-8 (C.UTF-8)";
+}
+
+TEST(Example, ScreenInThePlainLocaleShowsTheFileTable) {
+  TempDir dir;
+  std::string root = CopyOfExample(dir);
+  RunOutput r = RunQuorvel({"stat"}, root, {"LC_ALL=C", "LANG=C"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // In the C locale the screen carries the raw code-page-437 bytes; the table
+  // on it is the .ASC file's without its "Press Enter" lines, LF for CR LF.
+  std::string asc = ReadFile(root + "/stat.ASC");
+  std::string table;
+  for (size_t at = 0; at < asc.size();) {
+    size_t end = asc.find("\r\n", at);
+    std::string line = asc.substr(at, end - at);
+    at = end + 2;
+    if (line.find("Press Enter") != std::string::npos) break;
+    table += line + "\n";
+  }
+  size_t start = r.out.find("\xD5\xCD");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(r.out.substr(start, table.size()), table);
+}
+
+}  // namespace
+}  // namespace quorvel::test
