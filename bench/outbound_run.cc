@@ -145,9 +145,11 @@ Fixture Generate(const std::string& root) {
       unsigned net = 100 + ((b + list * 700) % 100) * 3, node = 1 + (b % 100) * 7;
       pl += "Boss," + std::to_string(zone) + ":" + std::to_string(net) + "/" +
             std::to_string(node) + "\r\n";
-      for (int p = 0; p < 4; ++p)
-        pl += "," + std::to_string(1 + p * 3 + list) + ",Point_System,City,Point_Sysop_" +
-              std::to_string(p) + ",-Unpublished-,300,CM\r\n";
+      for (int p = 0; p < 4; ++p) {
+        pl += ',';
+        pl += std::to_string(1 + p * 3 + list);
+        pl += ",Point_System,City,Point_Sysop_" + std::to_string(p) + ",-Unpublished-,300,CM\r\n";
+      }
     }
     std::string path = root + "/points" + std::to_string(list) + ".lst";
     Write(path, pl);

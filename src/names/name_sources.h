@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "outbound/entry.h"
@@ -33,12 +34,19 @@ struct NameSources {
   ListOpener open_list;
   std::unique_ptr<NodelistIndex> nodelist;
   std::unique_ptr<PointlistIndex> pointlists;
+  /// The name table's naming rows sorted by address, built on first use.
+  std::vector<const NameEntry*> name_index;
+  bool name_index_built = false;
 };
 
 /// The name-table row that names `address` (all four numbers equal), or null.
 /// Of several rows for one address the first in the configuration counts;
 /// a row whose line stopped before its display text names nothing.
 const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& address);
+
+/// The same answer as FindNameEntry, from an index of the name table, so
+/// that a large table costs a lookup per row rather than a pass.
+const NameEntry* FindName(NameSources& sources, const FidoAddress& address);
 
 /// A list field as a 31-character name: `pre_string`, the field, blanks.
 std::string NameText(std::string_view field, std::string_view pre_string);

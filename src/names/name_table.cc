@@ -1,5 +1,8 @@
 #include "names/name_sources.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace quorvel {
 
 const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& address) {
@@ -14,6 +17,32 @@ const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& addr
     }
   }
   return nullptr;
+}
+
+namespace {
+
+uint64_t Key(uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
+  return uint64_t{zone} << 48 | uint64_t{net} << 32 | uint64_t{node} << 16 | point;
+}
+
+uint64_t Key(const NameEntry& e) { return Key(e.zone, e.net, e.node, e.point); }
+
+}  // namespace
+
+const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
+  std::vector<const NameEntry*>& index = sources.name_index;
+  if (!sources.name_index_built) {
+    for (const NameEntry& entry : sources.settings.name_table)
+      if (!entry.display_name.empty()) index.push_back(&entry);
+    // Stable, so that of several rows for one address the first stays first.
+    std::stable_sort(index.begin(), index.end(),
+                     [](const NameEntry* a, const NameEntry* b) { return Key(*a) < Key(*b); });
+    sources.name_index_built = true;
+  }
+  uint64_t key = Key(address.zone, address.net, address.node, address.point);
+  auto it = std::lower_bound(index.begin(), index.end(), key,
+                             [](const NameEntry* e, uint64_t k) { return Key(*e) < k; });
+  return it != index.end() && Key(**it) == key ? *it : nullptr;
 }
 
 }  // namespace quorvel

@@ -2,6 +2,11 @@
 
 #include "names/name_sources.h"
 
+#include <random>
+#include <string>
+
+#include "platform/memory_console.h"
+
 namespace quorvel {
 namespace {
 
@@ -74,6 +79,37 @@ TEST(FindNameEntryTest, HighNumbersCompareAsPatterns) {
   settings.name_table = {Row(65535, 65535, 65535, 65535, kBoss)};
   EXPECT_NE(FindNameEntry(settings, {65535, 65535, 65535, 65535}), nullptr);
   EXPECT_EQ(FindNameEntry(settings, {65535, 65535, 65535, 0}), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The run's index gives the answer of the plain pass over the table for
+// every address, duplicates and rows without display text included.
+TEST(FindNameTest, IndexAgreesWithThePlainPass) {
+  std::mt19937 rng(4096);
+  MemoryConsole console;
+  for (int round = 0; round < 200; ++round) {
+    Settings settings;
+    int rows = static_cast<int>(rng() % 40);
+    for (int i = 0; i < rows; ++i) {
+      NameEntry e{static_cast<uint16_t>(rng() % 2), static_cast<uint16_t>(rng() % 3),
+                  static_cast<uint16_t>(rng() % 3), static_cast<uint16_t>(rng() % 2),
+                  rng() % 5 == 0 ? "" : "row " + std::to_string(i)};
+      settings.name_table.push_back(e);
+    }
+    NameSources sources(settings, console);
+    for (uint16_t z = 0; z < 2; ++z)
+      for (uint16_t n = 0; n < 3; ++n)
+        for (uint16_t f = 0; f < 3; ++f)
+          for (uint16_t p = 0; p < 2; ++p) {
+            FidoAddress a{z, n, f, p};
+            EXPECT_EQ(FindName(sources, a), FindNameEntry(settings, a)) << "round " << round;
+          }
+  }
 }
 
 }  // namespace

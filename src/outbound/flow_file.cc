@@ -110,12 +110,8 @@ ScanResult ReadFlowFile(Scanner& scanner) {
       return ScanResult{false, scanner.state.item_path, error};
   }
 
-  // A flow file removed while it was being opened has just been sent.
-  std::optional<FoundFile> self = FindFirst(scanner.state.item_path, SearchMask::kEverything);
-  if (!self) {
-    scanner.table.entries.pop_back();
-    return {};
-  }
+  // The flow file's own date, from the file as it was opened.
+  const LocalTime self = ToLocalTime(reader.modified());
 
   int64_t files = 0;
   int64_t bytes = 0;
@@ -133,9 +129,9 @@ ScanResult ReadFlowFile(Scanner& scanner) {
   reader.Close();
 
   OutboundEntry& entry = scanner.table.entries[position];
-  entry.date.day = static_cast<uint16_t>(self->day);
-  entry.date.month = static_cast<uint16_t>(self->month);
-  entry.date.year = static_cast<uint16_t>(self->year);
+  entry.date.day = static_cast<uint16_t>(self.day);
+  entry.date.month = static_cast<uint16_t>(self.month);
+  entry.date.year = static_cast<uint16_t>(self.year);
   // Nothing to send: the entry keeps address 0:0/0.0 and never shows as a
   // row, but it still makes the zone area's bar appear.
   if (bytes == 0) return {};

@@ -299,18 +299,23 @@ TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {
   EXPECT_EQ(console.Text(), "-" + std::string(67, ' '));
 }
 
-TEST_F(FlowFixture, RemovedAfterItWasOpenedIsPassedOver) {
-  // The open succeeds on a file that then disappears from the outbound.
+TEST_F(FlowFixture, DateAndLinesComeFromTheFileAsItWasOpened) {
+  // The open gives another file than the item path names: what counts is the
+  // file that was opened, its date and its lines, even when the item path has
+  // disappeared from the outbound meanwhile.
   const std::string other = dir.Path("other.flo");
   WriteFile(dir.Path("A.ZIP"), std::string(300, 'a'));
-  WriteFile(other, dir.Path("A.ZIP") + "\r\n");
+  WriteFile(other, dir.Path("A.ZIP") + "\r\n", test::LocalTimeOf(2001, 9, 8));
   scanner.open_flow_file = [&](const std::string&, LineReader* reader) {
     return reader->Open(other);
   };
   ASSERT_TRUE(ReadFlowFile(scanner).ok);
-  EXPECT_EQ(table.size(), 0u);
-  EXPECT_EQ(totals.bytes, 0);
-  EXPECT_EQ(totals.files, 0);
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.entries[0].date.day, 8);
+  EXPECT_EQ(table.entries[0].date.month, 9);
+  EXPECT_EQ(table.entries[0].date.year, 2001);
+  EXPECT_EQ(table.entries[0].bytes, 300);
+  EXPECT_EQ(totals.files, 1);
 }
 
 }  // namespace

@@ -19,10 +19,8 @@ void Put(FILE* out, std::string_view text, bool utf8) {
     fwrite(text.data(), 1, text.size(), out);
     return;
   }
-  for (char c : text) {
-    std::string_view u = Cp437ToUtf8(static_cast<unsigned char>(c));
-    fwrite(u.data(), 1, u.size(), out);
-  }
+  std::string u = Cp437TextToUtf8(text);
+  fwrite(u.data(), 1, u.size(), out);
 }
 
 }  // namespace
@@ -114,7 +112,9 @@ void PlainConsole::MoveToColumn(int column) {
   if (column >= 1) column_ = column;
 }
 
-void PlainConsole::Flush() { fflush(out_); }
+// Nothing can be shown before its line ends, so there is nothing to flush
+// early: lines leave through the stream's buffer.
+void PlainConsole::Flush() {}
 
 std::unique_ptr<Console> MakeStandardConsole() {
   bool utf8 = LocaleIsUtf8();

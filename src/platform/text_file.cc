@@ -11,7 +11,8 @@
 namespace quorvel {
 namespace {
 
-int OpenRegular(const std::string& path, int flags, mode_t mode, int* error) {
+int OpenRegular(const std::string& path, int flags, mode_t mode, int* error,
+                struct stat* opened = nullptr) {
   if (path.empty()) {
     *error = ENOENT;
     return -1;
@@ -32,8 +33,8 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int* error) {
     close(fd);
     return -1;
   }
-  // Reads of a regular file never block; clear the flag for plain semantics.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK means nothing for a regular file, so it may stay set.
+  if (opened) *opened = st;
   *error = 0;
   return fd;
 }
@@ -60,7 +61,11 @@ bool WriteAll(int fd, const char* p, size_t n) {
 OpenResult LineReader::Open(const std::string& path) {
   Close();
   OpenResult r;
-  fd_ = OpenRegular(path, O_RDONLY, 0, &r.error);
+  struct stat st {};
+  fd_ = OpenRegular(path, O_RDONLY, 0, &r.error, &st);
+  mtime_ = static_cast<long long>(st.st_mtime);
+  size_ = static_cast<long long>(st.st_size);
+  read_ = 0;
   ended_ = false;
   pos_ = len_ = 0;
   return r;
@@ -75,6 +80,12 @@ void LineReader::Close() {
 
 bool LineReader::Fill() {
   if (ended_ || fd_ < 0) return false;
+  // The file is read as it stood when it was opened: once its size is read
+  // there is no need to ask for the end.
+  if (size_ > 0 && read_ >= size_) {
+    ended_ = true;
+    return false;
+  }
   for (;;) {
     ssize_t n = read(fd_, buffer_, sizeof buffer_);
     if (n < 0 && errno == EINTR) continue;
@@ -84,6 +95,7 @@ bool LineReader::Fill() {
     }
     pos_ = 0;
     len_ = static_cast<size_t>(n);
+    read_ += n;
     return true;
   }
 }

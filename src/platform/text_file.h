@@ -36,10 +36,15 @@ struct LineReader {
   bool AtEnd();
   void Close();
   bool is_open() const { return fd_ >= 0; }
+  /// The modification time (Unix seconds) of the file as it was opened.
+  long long modified() const { return mtime_; }
 
  private:
   bool Fill();
   int fd_ = -1;
+  long long mtime_ = 0;
+  long long size_ = 0;  // at the open
+  long long read_ = 0;
   bool ended_ = false;
   char buffer_[65536];
   size_t pos_ = 0;

@@ -11,7 +11,7 @@ namespace quorvel {
 
 RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const OutboundEntry& entry) {
   RowResult result;
-  if (const NameEntry* named = FindNameEntry(out.settings, entry.address)) {
+  if (const NameEntry* named = FindName(names, entry.address)) {
     // Fitted to the column, so that the date always starts in column 52.
     result.found = true;
     result.name = FitToWidth(named->display_name, kNameWidth);

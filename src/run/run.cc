@@ -76,6 +76,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     ScanResult scan = ScanZoneArea(scanner, i);
     if (!scan.ok) {
       env.console.Flush();
+      fflush(stdout);  // what stands on the screen comes before the message
       fprintf(stderr, "quorvel: cannot read %s: %s\n", scan.failed_path.c_str(),
               strerror(scan.error));
       return false;
@@ -120,6 +121,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &run.settings);
   if (!config.ok()) {
     c.Flush();
+    fflush(stdout);
     fprintf(stderr, "quorvel: cannot open %s: %s\n", env.config_path.c_str(),
             strerror(config.error));
   }

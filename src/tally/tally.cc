@@ -1,5 +1,9 @@
 #include "tally/tally.h"
 
+#ifdef QUORVEL_REFERENCE_PASSES
+#include "tally/pairwise.h"
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -221,6 +225,9 @@ uint64_t AddressKey(const FidoAddress& a) {
 }  // namespace
 
 void MergeEntries(EntryTable& table) {
+#ifdef QUORVEL_REFERENCE_PASSES
+  return MergeEntriesPairwise(table);
+#endif
   std::vector<OutboundEntry>& entries = table.entries;
   std::vector<std::pair<uint64_t, size_t>> by_address(entries.size());
   for (size_t p = 0; p < entries.size(); ++p)
@@ -255,6 +262,9 @@ void MergeEntries(EntryTable& table) {
 }
 
 void OrderEntries(EntryTable& table) {
+#ifdef QUORVEL_REFERENCE_PASSES
+  return OrderEntriesPairwise(table);
+#endif
   OrderWithinGroups(
       table.entries,
       [](const OutboundEntry& e) {

@@ -1,0 +1,687 @@
+// What a user gets beside the program: the documented example
+// configuration, the manual page, the installed layout, the Debian package,
+// and the table as a real terminal (tmux) shows it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config_reader.h"
+#include "config/settings.h"
+#include "platform/memory_console.h"
+#include "platform/timing.h"
+#include "support/fixture.h"
+
+extern char** environ;
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Running tools.
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+/// Runs `argv` (looked up in PATH) in `cwd` with standard input from
+/// /dev/null; `set` entries ("NAME=value") replace or add variables,
+/// `unset` names are removed from the environment.
+CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& cwd = ".",
+                         const std::vector<std::string>& set = {},
+                         const std::vector<std::string>& unset = {}) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+  std::vector<std::string> args = argv;
+  std::vector<char*> arg_ptrs;
+  for (auto& a : args) arg_ptrs.push_back(a.data());
+  arg_ptrs.push_back(nullptr);
+
+  auto name_of = [](const std::string& v) { return v.substr(0, v.find('=')); };
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    std::string name = name_of(v);
+    bool drop = std::find(unset.begin(), unset.end(), name) != unset.end();
+    for (const auto& s : set) drop = drop || name_of(s) == name;
+    if (!drop) env.push_back(v);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  std::vector<char*> env_ptrs;
+  for (auto& e : env) env_ptrs.push_back(e.data());
+  env_ptrs.push_back(nullptr);
+
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  CommandResult result;
+  if (rc != 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    result.err = "cannot start " + args[0];
+    return result;
+  }
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  int open_fds = 2;
+  char buf[65536];
+  while (open_fds > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      } else {
+        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+bool ToolExists(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string BuildDir() {
+#ifdef QUORVEL_BUILD_DIR
+  return QUORVEL_BUILD_DIR;
+#else
+  return fs::path(QUORVEL_BINARY).parent_path().string();
+#endif
+}
+
+std::string CMakeCommand() {
+#ifdef QUORVEL_CMAKE_COMMAND
+  return QUORVEL_CMAKE_COMMAND;
+#else
+  return "cmake";
+#endif
+}
+
+std::string CPackCommand() {
+#ifdef QUORVEL_CPACK_COMMAND
+  return QUORVEL_CPACK_COMMAND;
+#else
+  return "cpack";
+#endif
+}
+
+/// A copy of the bundled example (configuration, outbound, lists) in `to`,
+/// without what earlier runs left there.
+void CopyExample(const std::string& to) {
+  const fs::path from = SourcePath("examples");
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::path relative = fs::relative(it->path(), from);
+    const std::string name = it->path().filename().string();
+    if (it.depth() == 0 && (name == "quorvel.log" || it->path().extension() == ".ASC" ||
+                            it->path().extension() == ".ANS")) {
+      continue;
+    }
+    if (it->is_directory()) {
+      fs::create_directories(fs::path(to) / relative);
+    } else if (it->is_regular_file()) {
+      fs::create_directories((fs::path(to) / relative).parent_path());
+      fs::copy_file(it->path(), fs::path(to) / relative);
+      fs::last_write_time(fs::path(to) / relative, fs::last_write_time(it->path()));
+    }
+  }
+}
+
+std::string RightTrimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+/// Lines with their trailing blanks removed, trailing empty lines dropped.
+std::vector<std::string> TrimmedLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> result;
+  for (const auto& l : lines) result.push_back(RightTrimmed(l));
+  while (!result.empty() && result.back().empty()) result.pop_back();
+  return result;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+std::string Padded(const std::string& s, size_t width) {
+  std::string r = s;
+  r.resize(width, ' ');
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// The documented example configuration says in its comments what each line
+// gives ("Here: ..."); the program's own reader must give exactly that.
+
+TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
+  Settings s;
+  MemoryConsole console;
+  CountingTiming timing;
+  ASSERT_TRUE(
+      ReadConfiguration(SourcePath("examples/quorvel.cfg.example"), console, timing, &s).ok());
+
+  EXPECT_EQ(s.mainzone, 2);
+
+  ASSERT_EQ(s.name_table.size(), 3u);
+  struct Row {
+    uint16_t zone, net, node, point;
+    const char* name;
+  };
+  const Row rows[] = {{2, 241, 10, 0, "Hub 241 Board"},
+                      {2, 241, 10, 12, "Twelfth Point"},
+                      {1, 105, 42, 0, "Cascade Gateway"}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(s.name_table[i].zone, rows[i].zone);
+    EXPECT_EQ(s.name_table[i].net, rows[i].net);
+    EXPECT_EQ(s.name_table[i].node, rows[i].node);
+    EXPECT_EQ(s.name_table[i].point, rows[i].point);
+    EXPECT_EQ(s.name_table[i].display_name, Padded(rows[i].name, 31));
+  }
+
+  ASSERT_EQ(s.zone_areas.size(), 2u);
+  EXPECT_EQ(s.zone_areas[0].path, "/var/spool/ftn/outbound");
+  EXPECT_EQ(s.zone_areas[0].caption, "Zone 2 - FidoNet Europe");
+  EXPECT_EQ(s.zone_areas[1].path, "/var/spool/ftn/outbound.001");
+  EXPECT_EQ(s.zone_areas[1].caption, "Zone 1 - FidoNet North America");
+
+  EXPECT_EQ(s.ansi_background, "40");
+  EXPECT_EQ(s.ansi_frame_color, "33;40");
+  EXPECT_EQ(s.ansi_highlight_color, "36;40");
+  EXPECT_EQ(s.ansi_text_color, "37;40");
+
+  ASSERT_EQ(s.pointlists.size(), 1u);
+  EXPECT_EQ(s.pointlists[0].zone, 2);
+  EXPECT_EQ(s.pointlists[0].path, "/var/lib/ftn/points24.lst");
+
+  EXPECT_EQ(s.nodelist, "/var/lib/ftn/nodelist.txt");
+  EXPECT_EQ(s.pre_string, "* ");
+  EXPECT_EQ(s.not_found, Padded("-- unlisted system --", 31));
+  EXPECT_EQ(s.max_size_node, 500000);
+  EXPECT_EQ(s.max_size_nonode, 100000);
+  EXPECT_EQ(s.log_file, "/var/log/ftn/mailer.log");
+  EXPECT_EQ(s.json_file, "/var/lib/ftn/quorvel.json");
+  EXPECT_EQ(s.max_age, 14);
+
+  // One nodelist line: one second of waiting, no tone. Three name rows:
+  // the progress text without further dots.
+  EXPECT_EQ(timing.waits, 1);
+  EXPECT_EQ(timing.waited_ms, 1000);
+  EXPECT_EQ(timing.tones, 0);
+  EXPECT_EQ(console.Text(), "Loading .");
+}
+
+// ---------------------------------------------------------------------------
+// The manual page.
+
+const char* const kKeywords[] = {"mainzone",        "name",          "zonepath(",  "color",
+                                 "pointlist",       "nodelist",      "pre_string", "not_found",
+                                 "max_size_nonode", "max_size_node", "log_file",   "json_file",
+                                 "max_age"};
+
+TEST(ManPage, LintsClean) {
+  const std::string page = SourcePath("docs/quorvel.1");
+  ASSERT_TRUE(Exists(page));
+  bool checked = false;
+  if (ToolExists("mandoc")) {
+    CommandResult r = RunCommand({"mandoc", "-T", "lint", "-W", "all", page});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    checked = true;
+  }
+  if (ToolExists("groff")) {
+    CommandResult r = RunCommand({"groff", "-man", "-ww", "-z", page});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    checked = true;
+  }
+  if (!checked) GTEST_SKIP() << "neither mandoc nor groff is installed";
+}
+
+TEST(ManPage, DocumentsEveryKeywordAndTheSections) {
+  const std::string page = ReadFile(SourcePath("docs/quorvel.1"));
+  for (const char* keyword : kKeywords)
+    EXPECT_NE(page.find(std::string("\n.TP\n.BI ") + keyword + " "), std::string::npos)
+        << "no entry for " << keyword;
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONFIGURATION",
+                              "FILES", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "SEE ALSO"})
+    EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+  for (const char* variable : {"NO_COLOR", "TERM", "LC_ALL", "LC_CTYPE", "LANG", "TZ"})
+    EXPECT_NE(page.find(variable), std::string::npos) << variable;
+}
+
+// ---------------------------------------------------------------------------
+// Installation.
+
+TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
+  TempDir dir;
+  const std::string prefix = dir.Path("prefix");
+  CommandResult r = RunCommand({CMakeCommand(), "--install", BuildDir(), "--prefix", prefix});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  const std::set<std::string> expected = {"bin/quorvel", "share/man/man1/quorvel.1",
+                                          "share/doc/quorvel/README.md",
+                                          "share/doc/quorvel/quorvel.cfg.example"};
+  std::set<std::string> installed;
+  for (const auto& e : fs::recursive_directory_iterator(prefix))
+    if (!e.is_directory()) installed.insert(fs::relative(e.path(), prefix).string());
+  EXPECT_EQ(installed, expected);
+
+  EXPECT_EQ(ReadFile(prefix + "/share/man/man1/quorvel.1"), ReadFile(SourcePath("docs/quorvel.1")));
+  EXPECT_EQ(ReadFile(prefix + "/share/doc/quorvel/README.md"), ReadFile(SourcePath("README.md")));
+  EXPECT_EQ(ReadFile(prefix + "/share/doc/quorvel/quorvel.cfg.example"),
+            ReadFile(SourcePath("examples/quorvel.cfg.example")));
+
+  CommandResult version = RunCommand({prefix + "/bin/quorvel", "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "Quorvel Version 4.0 #03\n");
+}
+
+// ---------------------------------------------------------------------------
+// The Debian package.
+
+std::string Field(const std::string& deb, const std::string& field) {
+  CommandResult r = RunCommand({"dpkg-deb", "-f", deb, field});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return RightTrimmed(r.out.substr(0, r.out.find('\n')));
+}
+
+TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
+  if (!ToolExists("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+  TempDir dir;
+  CommandResult made = RunCommand({CPackCommand(), "-G", "DEB", "-B", dir.Path("pkg"), "--config",
+                                   BuildDir() + "/CPackConfig.cmake"},
+                                  dir.root);
+  ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+  std::vector<std::string> debs;
+  for (const auto& e : fs::directory_iterator(dir.Path("pkg")))
+    if (e.path().extension() == ".deb") debs.push_back(e.path().string());
+  ASSERT_EQ(debs.size(), 1u) << made.out;
+  const std::string deb = debs[0];
+
+  EXPECT_EQ(Field(deb, "Package"), "quorvel");
+  EXPECT_EQ(Field(deb, "Version"), "4.0.3");
+  EXPECT_EQ(Field(deb, "Section"), "net");
+#ifdef QUORVEL_PACKAGE_MAINTAINER
+  EXPECT_EQ(Field(deb, "Maintainer"), QUORVEL_PACKAGE_MAINTAINER);
+#endif
+  const std::string maintainer = Field(deb, "Maintainer");
+  EXPECT_NE(maintainer.find('<'), std::string::npos) << maintainer;
+  EXPECT_NE(maintainer.find('@'), std::string::npos) << maintainer;
+  const std::string depends = Field(deb, "Depends");
+  EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+  EXPECT_NE(Field(deb, "Description").find("Binkley"), std::string::npos);
+  CommandResult arch = RunCommand({"dpkg", "--print-architecture"});
+  if (arch.exit_code == 0) {
+    EXPECT_EQ(Field(deb, "Architecture"), RightTrimmed(arch.out.substr(0, arch.out.find('\n'))));
+  }
+
+  const std::string root = dir.Path("root");
+  CommandResult unpacked = RunCommand({"dpkg-deb", "-x", deb, root});
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
+  for (const char* file :
+       {"usr/bin/quorvel", "usr/share/man/man1/quorvel.1", "usr/share/doc/quorvel/README.md",
+        "usr/share/doc/quorvel/quorvel.cfg.example"})
+    EXPECT_TRUE(Exists(root + "/" + file)) << file;
+
+  const std::string program = root + "/usr/bin/quorvel";
+  CommandResult version = RunCommand({program, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "Quorvel Version 4.0 #03\n");
+
+  // The packaged program shows the example's table as the built one does.
+  const std::string example = dir.Path("example");
+  CopyExample(example);
+  const std::vector<std::string> c_locale = {"LC_ALL=C", "LANG=C"};
+  CommandResult packaged = RunCommand({program, "ohne"}, example, c_locale);
+  RunOutput built = RunQuorvel({"ohne"}, example, c_locale);
+  EXPECT_EQ(packaged.exit_code, 0);
+  EXPECT_EQ(packaged.err, "");
+  EXPECT_EQ(packaged.out, built.out);
+  const std::string top = "\xD5" + Repeat("\xCD", 77) + "\xB8";
+  EXPECT_NE(packaged.out.find("\n" + top + "\n"), std::string::npos) << packaged.out;
+}
+
+// ---------------------------------------------------------------------------
+// The table on a real terminal: tmux runs the program in an 80-column pane.
+
+/// One screen cell as tmux captured it: the character (UTF-8) and its
+/// foreground colour as an SGR code (30-37, 90-97; -1 for the default).
+struct Cell {
+  std::string ch;
+  int fg = -1;
+};
+
+/// Reads the output of `capture-pane -p -e` into cells, line by line.
+std::vector<std::vector<Cell>> ParseCapture(const std::string& text) {
+  std::vector<std::vector<Cell>> lines(1);
+  int fg = -1;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
+      if (end < text.size() && text[end] == 'm') {
+        std::vector<int> params;
+        std::string p = text.substr(i + 2, end - i - 2);
+        size_t start = 0;
+        while (start <= p.size()) {
+          size_t semi = p.find(';', start);
+          if (semi == std::string::npos) semi = p.size();
+          params.push_back(semi > start ? std::stoi(p.substr(start, semi - start)) : 0);
+          start = semi + 1;
+        }
+        for (size_t k = 0; k < params.size(); ++k) {
+          int v = params[k];
+          if (v == 0 || v == 39)
+            fg = -1;
+          else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
+            fg = v;
+          else if (v == 38 && k + 2 < params.size() && params[k + 1] == 5) {
+            fg = 1000 + params[k + 2];
+            k += 2;
+          } else if (v == 38 && k + 4 < params.size() && params[k + 1] == 2) {
+            fg = 2000;
+            k += 4;
+          }
+        }
+      }
+      i = end + 1;
+    } else if (c == 0x1b) {
+      i += 2;
+    } else {
+      size_t len = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+      lines.back().push_back(Cell{text.substr(i, len), fg});
+      i += len;
+    }
+  }
+  return lines;
+}
+
+std::string TextOf(const std::vector<Cell>& line) {
+  std::string s;
+  for (const auto& c : line) s += c.ch;
+  return s;
+}
+
+/// The colours of the non-blank characters of `text` at its first place in
+/// `line` (empty when it is not there).
+std::set<int> ColorsOf(const std::vector<Cell>& line, const std::string& text) {
+  std::vector<Cell> wanted = ParseCapture(text)[0];
+  for (size_t start = 0; start + wanted.size() <= line.size(); ++start) {
+    bool match = true;
+    for (size_t k = 0; k < wanted.size() && match; ++k) match = line[start + k].ch == wanted[k].ch;
+    if (!match) continue;
+    std::set<int> colors;
+    for (size_t k = 0; k < wanted.size(); ++k)
+      if (wanted[k].ch != " ") colors.insert(line[start + k].fg);
+    return colors;
+  }
+  return {};
+}
+
+/// The colours of the non-blank cells in columns `first` to `last` (1-based).
+std::set<int> ColorsOfColumns(const std::vector<Cell>& line, size_t first, size_t last) {
+  std::set<int> colors;
+  for (size_t col = first; col <= last && col <= line.size(); ++col)
+    if (line[col - 1].ch != " ") colors.insert(line[col - 1].fg);
+  return colors;
+}
+
+/// The first captured line that holds `text`, or nullptr.
+const std::vector<Cell>* LineWith(const std::vector<std::vector<Cell>>& lines,
+                                  const std::string& text) {
+  for (const auto& l : lines)
+    if (TextOf(l).find(text) != std::string::npos) return &l;
+  return nullptr;
+}
+
+/// A tmux server of its own on a private socket, killed at the end.
+struct TmuxServer {
+  TmuxServer()
+      : socket("quorvel-test-" + std::to_string(getpid()) + "-" + std::to_string(++count)) {}
+  ~TmuxServer() {
+    // The server leaves its socket behind when it is killed.
+    CommandResult path = Run({"display-message", "-p", "#{socket_path}"});
+    Run({"kill-server"});
+    if (path.exit_code == 0 && !path.out.empty()) unlink(RightTrimmed(Lines(path.out)[0]).c_str());
+  }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  CommandResult Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"tmux", "-u", "-L", socket, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCommand(argv, ".", {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"}, {"TMUX"});
+  }
+
+  /// Runs the program with `env` ("NAME=value" or "-u NAME" pairs for env(1))
+  /// in a detached 80x60 pane in `cwd`; after it, the pane prints "exit=N"
+  /// in the colours the program left behind. Waits until the pane is dead.
+  bool RunProgram(const std::string& session, const std::string& cwd,
+                  const std::vector<std::string>& env, const std::vector<std::string>& args) {
+    std::vector<std::string> cmd = {"start-server",
+                                    ";",
+                                    "set-option",
+                                    "-wg",
+                                    "remain-on-exit",
+                                    "on",
+                                    ";",
+                                    "new-session",
+                                    "-d",
+                                    "-s",
+                                    session,
+                                    "-x",
+                                    "80",
+                                    "-y",
+                                    "60",
+                                    "-c",
+                                    cwd,
+                                    "--",
+                                    "sh",
+                                    "-c",
+                                    "\"$@\"; echo \"exit=$?\"",
+                                    "sh",
+                                    "env"};
+    cmd.insert(cmd.end(), env.begin(), env.end());
+    cmd.push_back(QUORVEL_BINARY);
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    CommandResult started = Run(cmd);
+    if (started.exit_code != 0) {
+      ADD_FAILURE() << "tmux: " << started.err;
+      return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      CommandResult dead = Run({"display-message", "-p", "-t", session, "#{pane_dead}"});
+      if (dead.exit_code == 0 && dead.out == "1\n") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the program did not end within 60 seconds";
+    return false;
+  }
+
+  std::string Capture(const std::string& session, bool with_escapes) const {
+    std::vector<std::string> args = {"capture-pane", "-p", "-S", "-", "-t", session};
+    if (with_escapes) args.push_back("-e");
+    return Run(args).out;
+  }
+
+  std::string socket;
+  static inline int count = 0;
+};
+
+/// The screen lines above the "exit=" line that the pane printed after the
+/// program, trailing blanks and empty lines removed.
+std::vector<std::string> ProgramLines(const std::string& capture) {
+  std::vector<std::string> lines = Lines(capture);
+  auto exit_line = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("exit=", 0) == 0; });
+  return TrimmedLines(std::vector<std::string>(lines.begin(), exit_line));
+}
+
+const char kTitle[] =
+    "* Quorvel - What`s on hold? - for Binkley-Outbound-Style - Version 4.0 #03 *";
+
+TEST(RealTerminal, ShowsTheTableInUnicodeAndColours) {
+  if (!ToolExists("tmux")) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  CopyExample(dir.Path("example"));
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.RunProgram("colour", dir.Path("example"),
+                              {"-u", "NO_COLOR", "LC_ALL=C.UTF-8", "LANG=C.UTF-8"}, {"ohne"}));
+  const std::string plain = tmux.Capture("colour", false);
+  const std::string escaped = tmux.Capture("colour", true);
+  const std::vector<std::string> screen = ProgramLines(plain);
+  ASSERT_FALSE(screen.empty()) << plain;
+
+  // The same text as through a pipe, box characters as Unicode.
+  RunOutput piped = RunQuorvel({"ohne"}, dir.Path("example"), {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(screen, TrimmedLines(Lines(piped.out))) << plain;
+  EXPECT_EQ(screen[0], kTitle);
+  const std::string top = "╒" + Repeat("═", 77) + "╕";
+  EXPECT_NE(std::find(screen.begin(), screen.end(), top), screen.end()) << plain;
+  EXPECT_NE(plain.find("│"), std::string::npos);
+
+  const auto cells = ParseCapture(escaped);
+  const std::vector<Cell>* title = LineWith(cells, "* Quorvel - What`s on hold?");
+  ASSERT_NE(title, nullptr) << escaped;
+  EXPECT_EQ(ColorsOf(*title, kTitle), std::set<int>{91}) << "the title in light red";
+
+  const std::vector<Cell>* output = LineWith(cells, "Ausgabedatei : ");
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(ColorsOf(*output, "Ausgabedatei :"), std::set<int>{97});
+  EXPECT_EQ(ColorsOf(*output, "**  ScreenOutput only !!"), std::set<int>{94})
+      << "an information value in light blue";
+  const std::vector<Cell>* paths = LineWith(cells, "outbound.003");
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(ColorsOf(*paths, "outbound.003"), std::set<int>{94});
+
+  const std::vector<Cell>* frame = LineWith(cells, top);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(ColorsOf(*frame, top), std::set<int>{97}) << "the table in white";
+
+  // A row: the address (columns 1 to 20) and everything after the name
+  // column (52 on) in white; the name in white from the name table, in red
+  // from the nodelist.
+  const std::vector<Cell>* table_row = LineWith(cells, "Hub 241 Board");
+  ASSERT_NE(table_row, nullptr) << "the name table names 2:241/10.0";
+  EXPECT_EQ(ColorsOf(*table_row, "Hub 241 Board"), std::set<int>{97});
+  EXPECT_EQ(ColorsOfColumns(*table_row, 1, 20), std::set<int>{97});
+  const std::vector<Cell>* listed = LineWith(cells, "* Harbour_Lights_BBS");
+  ASSERT_NE(listed, nullptr) << "a node named from the nodelist";
+  EXPECT_EQ(ColorsOf(*listed, "* Harbour_Lights_BBS"), std::set<int>{31});
+  EXPECT_EQ(ColorsOfColumns(*listed, 1, 20), std::set<int>{97});
+  EXPECT_EQ(ColorsOfColumns(*listed, 52, 79), std::set<int>{97});
+
+  // What the shell prints after the program shows the terminal's own colours.
+  const std::vector<Cell>* after = LineWith(cells, "exit=");
+  ASSERT_NE(after, nullptr) << escaped;
+  EXPECT_EQ(TextOf(*after), "exit=0");
+  EXPECT_EQ(ColorsOf(*after, "exit=0"), std::set<int>{-1}) << "colours reset at the exit";
+}
+
+TEST(RealTerminal, NoColorGivesTheSameTableWithoutColours) {
+  if (!ToolExists("tmux")) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  CopyExample(dir.Path("example"));
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.RunProgram("plain", dir.Path("example"),
+                              {"NO_COLOR=1", "LC_ALL=C.UTF-8", "LANG=C.UTF-8"}, {"ohne"}));
+  const std::string plain = tmux.Capture("plain", false);
+  const std::string escaped = tmux.Capture("plain", true);
+
+  RunOutput piped = RunQuorvel({"ohne"}, dir.Path("example"), {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+  EXPECT_EQ(ProgramLines(plain), TrimmedLines(Lines(piped.out))) << plain;
+  ASSERT_NE(LineWith(ParseCapture(escaped), "exit=0"), nullptr) << escaped;
+  for (const auto& line : ParseCapture(escaped)) {
+    if (TextOf(line).rfind("Pane is dead", 0) == 0) continue;  // tmux's own notice
+    for (const auto& cell : line) ASSERT_EQ(cell.fg, -1) << "coloured cell in: " << TextOf(line);
+  }
+}
+
+TEST(RealTerminal, PipeInCLocaleGivesRawCodePage437) {
+  TempDir dir;
+  CopyExample(dir.Path("example"));
+  RunOutput raw = RunQuorvel({"ohne"}, dir.Path("example"), {"LC_ALL=C", "LANG=C"});
+  RunOutput utf8 = RunQuorvel({"ohne"}, dir.Path("example"), {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+  ASSERT_EQ(raw.exit_code, 0) << raw.err;
+  EXPECT_NE(raw.out.find('\xCD'), std::string::npos);
+  EXPECT_EQ(raw.out.find("═"), std::string::npos);
+  EXPECT_EQ(raw.out.find('\x1b'), std::string::npos) << "no escape sequence in a pipe";
+
+  // The box characters of the table, code page 437 and Unicode.
+  const std::pair<char, const char*> boxes[] = {
+      {'\xB3', "│"}, {'\xB5', "╡"}, {'\xB8', "╕"}, {'\xBE', "╛"}, {'\xC6', "╞"},
+      {'\xCD', "═"}, {'\xCF', "╧"}, {'\xD1', "╤"}, {'\xD4', "╘"}, {'\xD5', "╒"}};
+  std::string converted;
+  for (char c : raw.out) {
+    auto box = std::find_if(std::begin(boxes), std::end(boxes),
+                            [c](const auto& b) { return b.first == c; });
+    if (box != std::end(boxes)) {
+      converted += box->second;
+    } else {
+      ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "an unexpected high character";
+      converted += c;
+    }
+  }
+  EXPECT_EQ(converted, utf8.out);
+}
+
+}  // namespace
+}  // namespace quorvel::test
