@@ -1,5 +1,6 @@
 #include "log/log_writer.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/console.h"
@@ -13,6 +14,29 @@ std::string TwoColumns(int value) {
   std::string digits = std::to_string(value);
   if (digits.size() < 2) digits.insert(0, 2 - digits.size(), ' ');
   return digits;
+}
+
+// The address as the notices write it: unsigned numbers, the point always.
+std::string NoticeAddress(const FidoAddress& a) {
+  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) +
+         "." + std::to_string(a.point);
+}
+
+std::string ZeroPadded(int value, size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, so that the distance
+// of two dates is a plain subtraction across months, years and leap days.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
 }
 
 }  // namespace
@@ -42,14 +66,31 @@ void LogWriter(const LogContext& log, std::string_view text) {
   AppendLine(log.settings.log_file, line);
 }
 
+bool IsOversize(const Settings& settings, const OutboundEntry& entry) {
+  const int64_t limit = entry.address.point == 0 ? settings.max_size_node : settings.max_size_nonode;
+  return entry.bytes > limit;
+}
+
 void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {
-  if (!log.log_oversize) return;
-  const FidoAddress& a = entry.address;
-  const int64_t limit = a.point == 0 ? log.settings.max_size_node : log.settings.max_size_nonode;
-  if (entry.bytes <= limit) return;
-  LogWriter(log, "Outbound of " + std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                     std::to_string(a.node) + "." + std::to_string(a.point) +
+  if (!log.log_oversize || !IsOversize(log.settings, entry)) return;
+  LogWriter(log, "Outbound of " + NoticeAddress(entry.address) +
                      " to big: " + std::to_string(entry.bytes));
+}
+
+bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry) {
+  if (settings.max_age <= 0) return false;
+  const Date& d = entry.date;
+  const int64_t waited = DaysFromCivil(start.year, start.month, start.day) -
+                         DaysFromCivil(d.year, d.month, d.day);
+  return waited > settings.max_age;
+}
+
+void StaleNotice(const LogContext& log, const OutboundEntry& entry) {
+  if (!log.log_oversize || !IsStale(log.settings, log.start_time, entry)) return;
+  const Date& d = entry.date;
+  LogWriter(log, "Outbound of " + NoticeAddress(entry.address) + " waiting since " +
+                     ZeroPadded(d.day, 2) + "." + ZeroPadded(d.month, 2) + "." +
+                     ZeroPadded(d.year, 4));
 }
 
 void TotalsNotice(const LogContext& log, const RunTotals& totals) {

@@ -34,6 +34,19 @@ void LogWriter(const LogContext& log, std::string_view text);
 /// points max_size_nonode).
 void OversizeNotice(const LogContext& log, const OutboundEntry& entry);
 
+/// Whether the entry's bytes lie above the limit of its kind (nodes
+/// max_size_node, points max_size_nonode), whether or not "-m" was given.
+bool IsOversize(const Settings& settings, const OutboundEntry& entry);
+
+/// Whether the entry's date lies more than max_age days before the start
+/// date; never when max_age is 0 or below. Whole calendar days: the time of
+/// day and the time zone play no part.
+bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry);
+
+/// With "-m": "Outbound of Z:N/F.P waiting since DD.MM.YYYY" for an entry
+/// that IsStale, so the sysop sees who does not collect their mail.
+void StaleNotice(const LogContext& log, const OutboundEntry& entry);
+
 /// The two lines with the run's totals.
 void TotalsNotice(const LogContext& log, const RunTotals& totals);
 

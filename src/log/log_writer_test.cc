@@ -154,5 +154,68 @@ TEST_F(LogTest, TotalsLines) {
             "*  5 Mai  9: 3: 7 QUORVEL Outboundpath contains 70000 Files \r\n");
 }
 
+OutboundEntry DatedEntry(FidoAddress address, Date date) {
+  OutboundEntry entry = EntryOf(address, 10);
+  entry.date = date;
+  return entry;
+}
+
+TEST_F(LogTest, StaleAfterMoreThanMaxAgeWholeDays) {
+  struct Case {
+    LocalTime start;
+    Date date;
+    int32_t max_age;
+    bool stale;
+  };
+  const Case cases[] = {
+      // One day less, equal, one day more than max_age.
+      {{2014, 5, 5, 9, 3, 7, 0}, {29, 4, 2014}, 7, false},
+      {{2014, 5, 5, 9, 3, 7, 0}, {28, 4, 2014}, 7, false},
+      {{2014, 5, 5, 9, 3, 7, 0}, {27, 4, 2014}, 7, true},
+      // Calendar days across a leap day and a year end; the start's time of
+      // day plays no part (one second after midnight is a whole day on).
+      {{2024, 3, 1, 0, 0, 1, 0}, {29, 2, 2024}, 1, false},
+      {{2024, 3, 1, 0, 0, 1, 0}, {28, 2, 2024}, 1, true},
+      {{2023, 3, 1, 23, 59, 59, 0}, {28, 2, 2023}, 1, false},
+      {{2015, 1, 1, 0, 0, 0, 0}, {1, 1, 2014}, 365, false},
+      {{2015, 1, 1, 0, 0, 0, 0}, {31, 12, 2013}, 365, true},
+      {{2001, 1, 1, 0, 0, 0, 0}, {1, 1, 2000}, 365, true},  // 2000 has 366 days
+      // A date after the start (a clock set wrong) never waits.
+      {{2014, 5, 5, 9, 3, 7, 0}, {1, 1, 2030}, 1, false},
+      // 0 or below: no age limit.
+      {{2014, 5, 5, 9, 3, 7, 0}, {1, 1, 1980}, 0, false},
+      {{2014, 5, 5, 9, 3, 7, 0}, {1, 1, 1980}, -3, false},
+  };
+  for (const Case& c : cases) {
+    settings.max_age = c.max_age;
+    const OutboundEntry entry = DatedEntry({2, 241, 10, 0}, c.date);
+    EXPECT_EQ(IsStale(settings, c.start, entry), c.stale)
+        << c.date.day << "." << c.date.month << "." << c.date.year << " max_age " << c.max_age;
+  }
+}
+
+TEST_F(LogTest, StaleNoticeWithTheOptionOnly) {
+  settings.max_age = 7;
+  StaleNotice(Log(false), DatedEntry({2, 241, 10, 0}, {3, 4, 2014}));
+  EXPECT_FALSE(test::Exists(settings.log_file));
+
+  StaleNotice(Log(), DatedEntry({2, 241, 10, 0}, {28, 4, 2014}));  // exactly 7 days
+  EXPECT_FALSE(test::Exists(settings.log_file));
+  StaleNotice(Log(), DatedEntry({2, 241, 10, 0}, {3, 4, 2014}));
+  StaleNotice(Log(), DatedEntry({65535, 32768, 40000, 12}, {27, 4, 2014}));
+  EXPECT_EQ(Logged(),
+            "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 03.04.2014\r\n"
+            "*  5 Mai  9: 3: 7 QUORVEL Outbound of 65535:32768/40000.12 waiting since 27.04.2014\r\n");
+}
+
+TEST_F(LogTest, OversizeTellsTheLimitOfItsKindWithoutTheOption) {
+  settings.max_size_node = 100;
+  settings.max_size_nonode = 10;
+  EXPECT_FALSE(IsOversize(settings, EntryOf({2, 241, 10, 0}, 100)));
+  EXPECT_TRUE(IsOversize(settings, EntryOf({2, 241, 10, 0}, 101)));
+  EXPECT_FALSE(IsOversize(settings, EntryOf({2, 241, 10, 1}, 10)));
+  EXPECT_TRUE(IsOversize(settings, EntryOf({2, 241, 10, 1}, 11)));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "outbound/scan.h"
 
+#include <optional>
 #include <vector>
 
 #include "outbound/names.h"
@@ -14,6 +15,13 @@ constexpr int kWhite = 15;
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
+/// Characters `from` + 1 to `from` + `count` of a name as a hexadecimal
+/// field; a name too short for them gives what it holds of them, or 0.
+uint16_t NameField(std::string_view upper, size_t from, size_t count) {
+  if (from >= upper.size()) return 0;
+  return static_cast<uint16_t>(HexField(upper.substr(from, count)));
+}
+
 /// The names of a directory in the file system's order; nothing when it
 /// cannot be listed. The names are taken first so that a walk that must
 /// end early (a flow file that stays unreadable) can simply return.
@@ -23,18 +31,57 @@ std::vector<std::string> ListNames(const std::string& dir) {
   return names;
 }
 
+/// Notes the flavour of a flow file or packet whose entry (made from
+/// position `before` on) counts for the current address; a flow file that
+/// lists nothing to send, or an item gone meanwhile, shows no flavour.
+void NoteFlavour(Scanner& scanner, std::string_view name, size_t before) {
+  if (scanner.table.size() <= before || scanner.table.entries[before].files == 0) return;
+  AddFlavour(scanner.notes.For(scanner.state.current), FlavourOf(name));
+}
+
+/// Notes a busy, call or hold file of the current address.
+void NoteControlFile(Scanner& scanner, std::string_view name) {
+  const ControlKind kind = ControlKindOf(name);
+  if (kind == ControlKind::kNone) return;
+  ControlNotes& notes = scanner.notes.For(scanner.state.current);
+  switch (kind) {
+    case ControlKind::kBusy:
+      notes.busy = true;
+      break;
+    case ControlKind::kCall:
+      notes.call = true;
+      break;
+    case ControlKind::kHold:
+      // Two hold files of one address (names that differ in case only):
+      // the later time holds.
+      if (std::optional<int64_t> until = ReadHoldTime(scanner.state.item_path))
+        if (!notes.hold_until || *until > *notes.hold_until) notes.hold_until = until;
+      break;
+    case ControlKind::kNone:
+      break;
+  }
+}
+
 /// Hands the item at the item path to the code that makes its entry.
 ScanResult Dispatch(Scanner& scanner, ItemKind kind, std::string_view name) {
+  const size_t before = scanner.table.size();
   switch (kind) {
-    case ItemKind::kFlowFile:
-      return ReadFlowFile(scanner);
+    case ItemKind::kFlowFile: {
+      ScanResult r = ReadFlowFile(scanner);
+      if (r.ok) NoteFlavour(scanner, name, before);
+      return r;
+    }
     case ItemKind::kPacket:
+      AddSingleFileEntry(scanner);
+      NoteFlavour(scanner, name, before);
+      return {};
     case ItemKind::kRequest:
       AddSingleFileEntry(scanner);
       return {};
     case ItemKind::kPointDirectory:
       return ScanPointDirectory(scanner, name);
     case ItemKind::kNone:
+      NoteControlFile(scanner, name);
       break;
   }
   return {};
@@ -84,7 +131,7 @@ ScanResult ScanPointDirectory(Scanner& scanner, std::string_view name) {
       continue;
     }
     const std::string upper = UpperName(entry);
-    scanner.state.current.point = static_cast<uint16_t>(HexField(std::string_view(upper).substr(4, 4)));
+    scanner.state.current.point = NameField(upper, 4, 4);
     scanner.state.item_path = JoinPath(dir, entry);
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), entry);
     if (!r.ok) return r;
@@ -102,8 +149,8 @@ ScanResult ScanZoneDirectory(Scanner& scanner) {
       continue;
     }
     const std::string upper = UpperName(entry);
-    scanner.state.current.net = static_cast<uint16_t>(HexField(std::string_view(upper).substr(0, 4)));
-    scanner.state.current.node = static_cast<uint16_t>(HexField(std::string_view(upper).substr(4, 4)));
+    scanner.state.current.net = NameField(upper, 0, 4);
+    scanner.state.current.node = NameField(upper, 4, 4);
     scanner.state.item_path = JoinPath(dir, entry);
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), entry);
     if (!r.ok) return r;
@@ -117,6 +164,7 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   // The bar shows the caption in exactly 82 columns, found or not.
   area.caption.append(94, ' ');
   area.caption.resize(kCaptionWidth);
+  scanner.notes.Clear();
 
   std::optional<FoundFile> found = FindFirst(area.path, SearchMask::kFilesAndDirectories);
   if (!found) return {};
@@ -127,6 +175,7 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   std::optional<uint16_t> zone = ZoneFromDirectoryName(found->name);
   Spinner(scanner);
   scanner.state.current.zone = zone ? *zone : scanner.settings.mainzone;
+  scanner.notes.zone = scanner.state.current.zone;
   Spinner(scanner);
   ScanResult r = ScanZoneDirectory(scanner);
   // A flow file that stayed unreadable ends the run where it stands.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/text_file.h"
 
@@ -39,6 +40,9 @@ struct Scanner {
   EntryTable& table;
   ScanState state;
   int spinner_phase = 0;
+  /// The zone area in hand beside its entries: its zone, flavours and
+  /// control files; cleared when ScanZoneArea starts.
+  AreaNotes notes{};
 };
 
 /// A scan either completes or ends the run: a flow file that exists and

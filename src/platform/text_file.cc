@@ -169,13 +169,25 @@ void ReplacementFile::FlushBuffer() {
   buffer_.clear();
 }
 
-bool ReplacementFile::Commit() {
-  if (fd_ < 0) return false;
+bool ReplacementFile::Finish() {
+  if (fd_ < 0) return !temp_.empty() && !error_;
   FlushBuffer();
+  // A full disk may show only here, when the data reaches it.
+  if (fsync(fd_) != 0 && !error_ && errno != EINVAL && errno != EROFS) error_ = errno;
   if (close(fd_) != 0 && !error_) error_ = errno;
   fd_ = -1;
-  if (!error_ && rename(temp_.c_str(), target_.c_str()) != 0) error_ = errno;
-  if (error_) {
+  return !error_;
+}
+
+bool ReplacementFile::Commit() {
+  if (!Finish()) {
+    if (temp_.empty()) return false;  // never created, or discarded
+    unlink(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    error_ = errno;
     unlink(temp_.c_str());
     temp_.clear();
     return false;

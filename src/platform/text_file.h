@@ -62,11 +62,17 @@ struct ReplacementFile {
   /// Creates the temporary file for `target`; false (and errno in
   /// `error()`) when it cannot be created.
   bool Create(const std::string& target);
-  /// Adds bytes; a failed write is remembered and reported by Commit.
+  /// Adds bytes; a failed write is remembered and reported by Finish.
   void Write(std::string_view bytes);
-  /// Renames the temporary file over the target. False, with the reason in
-  /// `error()`, when a write or the rename failed; the temporary file is
-  /// then removed and the target left as it was.
+  /// Writes out what is buffered, syncs it to the disk and closes the
+  /// temporary file, but does not rename it yet, so that two files can both
+  /// be known complete before either replaces its target. False, with the
+  /// reason in `error()`, when a write, the sync or the close failed.
+  bool Finish();
+  /// Finishes the file (if that was not done), then renames the temporary
+  /// file over the target. False, with the reason in `error()`, when the
+  /// file was not complete or the rename failed; the temporary file is then
+  /// removed and the target left as it was.
   bool Commit();
   /// Removes the temporary file, leaving the target as it was.
   void Discard();

@@ -108,7 +108,10 @@ void FileLine(ReplacementFile& file, std::string_view line) {
 std::string AsciiName(const ReportOutputs& out) { return out.output_name + ".ASC"; }
 std::string AnsiName(const ReportOutputs& out) { return out.output_name + ".ANS"; }
 
-void ReportWriteFailure(const std::string& name, int error) {
+void ReportWriteFailure(Console& screen, const std::string& name, int error) {
+  // What stands on the screen comes before the message.
+  screen.Flush();
+  fflush(stdout);
   fprintf(stderr, "quorvel: cannot write %s: %s\n", name.c_str(), strerror(error));
 }
 
@@ -210,23 +213,24 @@ bool EndReport(ReportOutputs& out, const RunTotals& totals) {
   FileLine(out.ansi, "");
   FileLine(out.ansi, "");
 
-  // A write that already failed is known before anything is renamed: then
-  // both previous display files stay.
-  if (out.ascii.error() || out.ansi.error()) {
-    bool ascii_failed = out.ascii.error() != 0;
-    ReportWriteFailure(ascii_failed ? AsciiName(out) : AnsiName(out),
-                       ascii_failed ? out.ascii.error() : out.ansi.error());
+  // Both files are written out completely before either is renamed, so a
+  // write that fails in one of them leaves both previous display files.
+  bool ascii_finished = out.ascii.Finish();
+  bool ansi_finished = out.ansi.Finish();
+  if (!ascii_finished || !ansi_finished) {
+    ReportWriteFailure(screen, ascii_finished ? AnsiName(out) : AsciiName(out),
+                       ascii_finished ? out.ansi.error() : out.ascii.error());
     out.ascii.Discard();
     out.ansi.Discard();
     return false;
   }
   if (!out.ascii.Commit()) {
-    ReportWriteFailure(AsciiName(out), out.ascii.error());
+    ReportWriteFailure(screen, AsciiName(out), out.ascii.error());
     out.ansi.Discard();
     return false;
   }
   if (!out.ansi.Commit()) {
-    ReportWriteFailure(AnsiName(out), out.ansi.error());
+    ReportWriteFailure(screen, AnsiName(out), out.ansi.error());
     return false;
   }
   return true;

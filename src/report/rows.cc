@@ -52,6 +52,7 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
 
   // Before the line end: a log that goes to the console shows up in the row.
   OversizeNotice(log, entry);
+  StaleNotice(log, entry);
 
   if (out.files_in_use) {
     if (!row.found) {

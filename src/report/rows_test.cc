@@ -240,5 +240,24 @@ TEST_F(RowTest, WithoutNotFoundTextBlanksKeepTheColumns) {
   EXPECT_EQ(Visible(table.ansi[5]), row);
 }
 
+TEST_F(RowTest, WaitingNoticeFollowsTheOversizeNoticeInsideTheRow) {
+  log_oversize = true;  // no log_file: the console takes the lines
+  settings.max_age = 30;
+  settings.max_size_node = 100000;
+  std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {4, 4, 1999}, 123456, 3),
+                                        Entry({2, 241, 11, 0}, {5, 4, 1999}, 5, 1)};
+  Table table = WriteTable(entries);
+  const std::string row =
+      "\xB3 2:241/10.0        " + kNotFound + "\xB3 4. 4.1999\xB3  123456 \xB3    3\xB3";
+  EXPECT_EQ(screen.Line(6), row + "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 to big: 123456");
+  EXPECT_EQ(screen.Line(7), "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 04.04.1999");
+  // The row's own line end follows the notices; 30 days exactly give none.
+  EXPECT_EQ(screen.Line(8), "");
+  EXPECT_EQ(screen.Line(9),
+            "\xB3 2:241/11.0        " + kNotFound + "\xB3 5. 4.1999\xB3       5 \xB3    1\xB3");
+  ASSERT_GT(table.ascii.size(), 6u);
+  EXPECT_EQ(table.ascii[5], row);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include "outbound/scan.h"
 #include "platform/console.h"
 #include "platform/timing.h"
+#include "report/json_report.h"
 #include "report/report.h"
 #include "run/run_context.h"
 #include "run/screens.h"
@@ -65,10 +66,11 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.SetColor(15);
 }
 
-/// Scans, shows and releases every zone area in configuration order.
+/// Scans, shows and releases every zone area in configuration order, and
+/// keeps each zone area's rows for the JSON report when there is one.
 /// False when a flow file stayed unreadable (the run ends).
 bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
-                     NameSources& names, const LogContext& log) {
+                     NameSources& names, const LogContext& log, JsonReport* json) {
   Scanner scanner{run.settings, env.console, env.timing, env.open_flow_file,
                   run.totals,   run.table,   {},         0};
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
@@ -81,10 +83,21 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
               strerror(scan.error));
       return false;
     }
-    WriteOutboundBar(out, run.settings.zone_areas[i].caption, run.table.size());
+    const ZoneArea& area = run.settings.zone_areas[i];
+    WriteOutboundBar(out, area.caption, run.table.size());
     MergeEntries(run.table);
     OrderEntries(run.table);
-    for (OutboundEntry& entry : run.table.entries) WriteEntryRow(out, names, log, entry);
+    JsonZoneArea* json_area = nullptr;
+    if (json) {
+      json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}});
+      json_area = &json->zone_areas.back();
+    }
+    for (OutboundEntry& entry : run.table.entries) {
+      RowResult row = WriteEntryRow(out, names, log, entry);
+      if (json_area && row.written)
+        json_area->entries.push_back(JsonEntryOf(entry, row, scanner.notes.Find(entry.address),
+                                                 run.settings, run.start_time));
+    }
     run.table.Release();
   }
   return true;
@@ -97,9 +110,22 @@ int Run(RunContext& run, RunEnvironment& env) {
   if (!BeginReport(out, env.timing)) return kExitFailure;
   NameSources names(run.settings, c);
   LogContext log{run.settings, c, run.start_time, run.log_oversize};
-  if (!ReportZoneAreas(run, env, out, names, log)) return kExitFailure;
+  const std::string& json_path = run.settings.json_file;
+  JsonReport json;
+  json.started = run.start_time;
+  if (!ReportZoneAreas(run, env, out, names, log, json_path.empty() ? nullptr : &json))
+    return kExitFailure;
   TotalsNotice(log, run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
+  if (json_path.empty()) return kExitOk;
+  // Written after the display files, so that it never tells of a run whose
+  // table did not come out.
+  json.totals = run.totals;
+  if (int error = WriteJsonReport(json_path, json)) {
+    c.Flush();
+    fprintf(stderr, "quorvel: cannot write %s: %s\n", json_path.c_str(), strerror(error));
+    return kExitFailure;
+  }
   return kExitOk;
 }
 

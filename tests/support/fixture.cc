@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -90,18 +93,39 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+/// The child's side of a run with a file size limit: only async-signal-safe
+/// calls between fork and exec.
+[[noreturn]] void ExecChild(int out_fd, int err_fd, const char* cwd, long long size_limit,
+                            char** argv, char** envp) {
+  int in_fd = open("/dev/null", O_RDONLY);
+  if (in_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+  if (chdir(cwd) != 0) _exit(126);
+  if (size_limit >= 0) {
+    rlimit limit{static_cast<rlim_t>(size_limit), static_cast<rlim_t>(size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  execve(QUORVEL_BINARY, argv, envp);
+  _exit(127);
+}
+
+}  // namespace
+
 RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& env) {
+  RunOptions options;
+  options.env = env;
+  return RunQuorvelWith(args, cwd, options);
+}
+
+RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
+                         const RunOptions& options) {
+  // Close-on-exec, so that runs started at once from several threads do not
+  // hold each other's pipes open.
   int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
 
   std::vector<std::string> args_s{QUORVEL_BINARY};
   args_s.insert(args_s.end(), args.begin(), args.end());
@@ -113,28 +137,64 @@ RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cw
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
     bool replaced = false;
-    for (const auto& add : env)
+    for (const auto& add : options.env)
       if (v.substr(0, v.find('=') + 1) == add.substr(0, add.find('=') + 1)) replaced = true;
     if (!replaced) env_s.push_back(v);
   }
-  env_s.insert(env_s.end(), env.begin(), env.end());
+  env_s.insert(env_s.end(), options.env.begin(), options.env.end());
   std::vector<char*> envp;
   for (auto& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   pid_t pid;
-  int rc = posix_spawn(&pid, QUORVEL_BINARY, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  if (options.file_size_limit >= 0) {
+    // posix_spawn cannot set a resource limit for the child alone.
+    pid = fork();
+    if (pid == 0)
+      ExecChild(out_pipe[1], err_pipe[1], cwd.c_str(), options.file_size_limit, argv.data(),
+                envp.data());
+    if (pid < 0) throw std::runtime_error("fork failed");
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    int rc = posix_spawn(&pid, QUORVEL_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      close(out_pipe[0]);
+      close(out_pipe[1]);
+      close(err_pipe[0]);
+      close(err_pipe[1]);
+      throw std::runtime_error("posix_spawn failed");
+    }
+  }
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (rc != 0) throw std::runtime_error("posix_spawn failed");
 
   RunOutput result;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   char buf[65536];
   while (open_fds > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int wait_ms = -1;
+    if (options.timeout_seconds > 0 && !result.timed_out) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        // Killed, its pipes close and the loop ends with what it wrote.
+        kill(pid, SIGKILL);
+        result.timed_out = true;
+        continue;
+      }
+      wait_ms = static_cast<int>(left.count()) + 1;
+    }
+    int ready = poll(fds, 2, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -150,8 +210,11 @@ RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cw
       }
     }
   }
+  for (const pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -45,12 +45,30 @@ struct RunOutput {
   int exit_code = -1;
   std::string out;
   std::string err;
+  /// The program did not end within its timeout and was killed.
+  bool timed_out = false;
 };
 
 /// Runs the built program with `args` in directory `cwd`, standard output
 /// into a pipe; `env` entries ("NAME=value") are added to the environment.
 RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& env = {});
+
+/// How RunQuorvelWith runs the program beyond its arguments.
+struct RunOptions {
+  /// Entries ("NAME=value") added to the environment.
+  std::vector<std::string> env;
+  /// Seconds after which a program that has not ended is killed (and the
+  /// run marked timed out), so that a hang fails a test instead of blocking
+  /// it; 0 waits for ever.
+  int timeout_seconds = 0;
+  /// RLIMIT_FSIZE for the program, in bytes: a write beyond it fails with
+  /// EFBIG. Below 0 the limit is left as it is.
+  long long file_size_limit = -1;
+};
+
+RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
+                         const RunOptions& options);
 
 /// The lines of `text` split at "\n" (a last empty piece dropped).
 std::vector<std::string> Lines(const std::string& text);

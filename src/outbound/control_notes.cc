@@ -1,0 +1,83 @@
+#include "outbound/control_notes.h"
+
+#include <memory>
+
+#include "outbound/names.h"
+#include "platform/text_file.h"
+
+namespace quorvel {
+namespace {
+
+constexpr size_t kItemNameLength = 12;
+
+// The last second of the year 9999: a later "time" is no time a mailer
+// wrote, and it could not be shown as a four-digit year.
+constexpr int64_t kLatestHoldTime = 253402300799;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+ControlKind ControlKindOf(std::string_view name) {
+  if (name.size() != kItemNameLength) return ControlKind::kNone;
+  const std::string upper = UpperName(name);
+  const std::string_view extension = std::string_view(upper).substr(9, 3);
+  if (extension == "BSY") return ControlKind::kBusy;
+  if (extension == "CSY") return ControlKind::kCall;
+  if (extension == "HLD") return ControlKind::kHold;
+  return ControlKind::kNone;
+}
+
+char FlavourOf(std::string_view name) {
+  if (name.size() < 10) return 0;
+  const char c = name[9];
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::optional<int64_t> ReadHoldTime(const std::string& path) {
+  // The reader carries a large buffer; it lives only for this one line.
+  auto reader = std::make_unique<LineReader>();
+  if (!reader->Open(path).ok()) return std::nullopt;
+  std::string line;
+  if (!reader->ReadLine(&line)) return std::nullopt;
+  size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  size_t end = line.size();
+  while (end > at && IsBlank(line[end - 1])) --end;
+  if (at == end) return std::nullopt;
+  int64_t value = 0;
+  for (size_t i = at; i < end; ++i) {
+    const char c = line[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kLatestHoldTime) return std::nullopt;
+  }
+  return value;
+}
+
+void AreaNotes::Clear() {
+  zone.reset();
+  by_address_.clear();
+}
+
+uint64_t AreaNotes::Key(const FidoAddress& a) {
+  return uint64_t{a.zone} << 48 | uint64_t{a.net} << 32 | uint64_t{a.node} << 16 | a.point;
+}
+
+ControlNotes& AreaNotes::For(const FidoAddress& address) { return by_address_[Key(address)]; }
+
+const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
+  auto it = by_address_.find(Key(address));
+  return it == by_address_.end() ? nullptr : &it->second;
+}
+
+void AddFlavour(ControlNotes& notes, char flavour) {
+  std::string& f = notes.flavours;
+  size_t at = 0;
+  while (at < f.size() && static_cast<unsigned char>(f[at]) < static_cast<unsigned char>(flavour))
+    ++at;
+  if (at < f.size() && f[at] == flavour) return;
+  f.insert(at, 1, flavour);
+}
+
+}  // namespace quorvel

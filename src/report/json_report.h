@@ -1,0 +1,70 @@
+// The machine-readable report (json_file): the rows of the table with what
+// the table has no room for, flavours and busy, call and hold flags, for
+// web status pages and monitoring.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "outbound/control_notes.h"
+#include "outbound/entry.h"
+#include "platform/timing.h"
+#include "report/report.h"
+
+namespace quorvel {
+
+inline constexpr std::string_view kJsonProgram = "Quorvel";
+inline constexpr std::string_view kJsonVersion = "4.0 #03";
+
+/// One row of the table. Texts are code page 437 as the table shows them;
+/// the report converts them to UTF-8.
+struct JsonEntry {
+  FidoAddress address;
+  bool name_found = false;
+  std::string name;         // the name column as written
+  std::string name_source;  // "table", "nodelist" or "pointlist" when found
+  Date oldest;
+  int64_t bytes = 0;
+  int64_t files = 0;
+  std::string flavours;  // sorted letters
+  bool busy = false;
+  bool call = false;
+  std::optional<LocalTime> hold_until;
+  bool oversize = false;  // above its limit, with or without "-m"
+  bool stale = false;     // waiting longer than max_age, with or without "-m"
+};
+
+struct JsonZoneArea {
+  std::string path;
+  std::string caption;
+  std::optional<uint16_t> zone;  // nothing when the directory was not found
+  std::vector<JsonEntry> entries;  // the table's rows, in the table's order
+};
+
+struct JsonReport {
+  LocalTime started;
+  std::vector<JsonZoneArea> zone_areas;
+  RunTotals totals;
+};
+
+/// The record of the row that WriteEntryRow wrote for `entry` (`row` is its
+/// result), with the walk's `notes` of that address (nullptr: none).
+JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const ControlNotes* notes,
+                      const Settings& settings, const LocalTime& start);
+
+/// ISO 8601 with the offset from UTC: "2026-12-06T14:03:09+01:00".
+std::string IsoLocalTime(const LocalTime& time);
+
+/// The whole report as JSON text (UTF-8, ending in a line end).
+std::string JsonReportText(const JsonReport& report);
+
+/// Writes the report to `path` through a temporary file beside it, renamed
+/// into place, so that a reader never sees half a report. 0, or the errno
+/// of the failure (the previous file then stays).
+int WriteJsonReport(const std::string& path, const JsonReport& report);
+
+}  // namespace quorvel

@@ -1,0 +1,195 @@
+#include "report/json_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "report/report_test_util.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using nlohmann::json;
+using test::ReadFile;
+using test::TempDir;
+
+std::string Rep(char c, int n) { return std::string(n, c); }
+
+JsonEntry Named(FidoAddress address, std::string name, const char* source) {
+  JsonEntry e;
+  e.address = address;
+  e.name_found = true;
+  e.name = std::move(name);
+  e.name_source = source;
+  e.oldest = {5, 3, 1999};
+  e.bytes = 12345;
+  e.files = 3;
+  return e;
+}
+
+/// A report of two zone areas, one not found, with every kind of value.
+JsonReport SampleReport() {
+  JsonReport r;
+  r.started = {2026, 12, 6, 14, 3, 9, 3600};
+  JsonZoneArea found;
+  found.path = "/var/spool/ftn/outbound";
+  // As the walk leaves it: padded to 82 characters.
+  found.caption = "Zone 2 - M\x81nchen" + Rep(' ', 66);
+  found.zone = 2;
+  JsonEntry node = Named({2, 241, 10, 0}, "B\x84ren B\x94rse" + Rep(' ', 20), "table");
+  node.flavours = "ch";
+  node.busy = true;
+  node.hold_until = LocalTime{2027, 1, 15, 13, 45, 0, 20700};
+  node.oversize = true;
+  JsonEntry point = Named({2, 241, 10, 12}, "", "");
+  point.name_found = false;
+  point.oldest = {24, 12, 2025};
+  point.bytes = 0;
+  point.files = 1;
+  point.flavours = "o";
+  point.call = true;
+  point.stale = true;
+  // Numbers above 32767 are unsigned, counts beyond 32 bits whole.
+  JsonEntry big = Named({65535, 40000, 32768, 0}, "* Big" + Rep(' ', 26), "nodelist");
+  big.bytes = 5000000000;
+  big.files = 70000;
+  found.entries = {node, point, big};
+  JsonZoneArea missing;
+  missing.path = "/var/spool/ftn/outbound.003";
+  missing.caption = Rep(' ', 82);
+  r.zone_areas = {found, missing};
+  r.totals = {5000012345, 70004};
+  return r;
+}
+
+TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
+  const json expected = json::parse(R"({
+    "program": "Quorvel",
+    "version": "4.0 #03",
+    "started": "2026-12-06T14:03:09+01:00",
+    "zone_areas": [
+      {"path": "/var/spool/ftn/outbound", "caption": "Zone 2 - München", "zone": 2,
+       "entries": [
+         {"address": "2:241/10.0", "zone": 2, "net": 241, "node": 10, "point": 0,
+          "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05",
+          "bytes": 12345, "files": 3, "flavours": ["c", "h"], "busy": true, "call": false,
+          "hold_until": "2027-01-15T13:45:00+05:45", "oversize": true, "stale": false},
+         {"address": "2:241/10.12", "zone": 2, "net": 241, "node": 10, "point": 12,
+          "name": null, "name_source": null, "oldest": "2025-12-24",
+          "bytes": 0, "files": 1, "flavours": ["o"], "busy": false, "call": true,
+          "hold_until": null, "oversize": false, "stale": true},
+         {"address": "65535:40000/32768.0", "zone": 65535, "net": 40000, "node": 32768,
+          "point": 0, "name": "* Big", "name_source": "nodelist", "oldest": "1999-03-05",
+          "bytes": 5000000000, "files": 70000, "flavours": [], "busy": false, "call": false,
+          "hold_until": null, "oversize": false, "stale": false}
+       ]},
+      {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": []}
+    ],
+    "totals": {"bytes": 5000012345, "files": 70004}
+  })");
+  const std::string text = JsonReportText(SampleReport());
+  EXPECT_EQ(json::parse(text), expected);
+  // The keys in the documented order, one line end at the end.
+  EXPECT_EQ(text.substr(0, 28), "{\n  \"program\": \"Quorvel\",\n  ");
+  EXPECT_EQ(text.substr(text.size() - 2), "}\n");
+}
+
+TEST(JsonReportTest, TextsBecomeUtf8) {
+  JsonReport r;
+  JsonZoneArea area;
+  // A path of UTF-8 stays as it is; other bytes are code page 437.
+  area.path = "/srv/au\xC3\x9F" "en";
+  area.caption = "\x81\x84\x94\xE1";
+  area.entries = {Named({1, 2, 3, 0}, " \x8E\x99\x9A ", "pointlist")};
+  area.entries[0].flavours = std::string("\x87", 1);
+  JsonZoneArea latin;
+  latin.path = "/srv/\x94";
+  r.zone_areas = {area, latin};
+  const json j = json::parse(JsonReportText(r));
+  EXPECT_EQ(j["zone_areas"][0]["path"], "/srv/au\xC3\x9F" "en");
+  EXPECT_EQ(j["zone_areas"][0]["caption"], "üäöß");
+  EXPECT_EQ(j["zone_areas"][0]["entries"][0]["name"], "ÄÖÜ");
+  EXPECT_EQ(j["zone_areas"][0]["entries"][0]["flavours"][0], "ç");
+  EXPECT_EQ(j["zone_areas"][1]["path"], "/srv/ö");
+}
+
+TEST(JsonReportTest, LocalTimeWithItsOffset) {
+  const struct {
+    LocalTime time;
+    const char* text;
+  } cases[] = {
+      {{2026, 12, 6, 14, 3, 9, 3600}, "2026-12-06T14:03:09+01:00"},
+      {{2026, 1, 2, 0, 0, 0, 0}, "2026-01-02T00:00:00+00:00"},
+      {{1999, 7, 31, 23, 59, 59, -12600}, "1999-07-31T23:59:59-03:30"},
+      {{2027, 1, 15, 13, 45, 0, 20700}, "2027-01-15T13:45:00+05:45"},
+      {{2027, 1, 15, 13, 45, 0, -36000}, "2027-01-15T13:45:00-10:00"},
+      {{2027, 1, 15, 13, 45, 0, 50400}, "2027-01-15T13:45:00+14:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsoLocalTime(c.time), c.text);
+}
+
+TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
+  Settings settings;
+  settings.max_size_node = 100;
+  settings.max_age = 10;
+  const LocalTime start{1999, 3, 20, 9, 0, 0, 0};
+  OutboundEntry entry;
+  entry.address = {2, 241, 10, 0};
+  entry.date = {5, 3, 1999};
+  entry.bytes = 101;
+  entry.files = 2;
+
+  RowResult missing;
+  missing.written = true;
+  JsonEntry bare = JsonEntryOf(entry, missing, nullptr, settings, start);
+  EXPECT_FALSE(bare.name_found);
+  EXPECT_EQ(bare.name_source, "");
+  EXPECT_EQ(bare.flavours, "");
+  EXPECT_FALSE(bare.busy || bare.call || bare.hold_until);
+  EXPECT_TRUE(bare.oversize);
+  EXPECT_TRUE(bare.stale);  // 15 days
+  EXPECT_EQ(bare.bytes, 101);
+  EXPECT_EQ(bare.files, 2);
+
+  RowResult named = missing;
+  named.found = true;
+  named.name = "Hub" + Rep(' ', 28);
+  named.source = "nodelist";
+  ControlNotes notes;
+  notes.flavours = "dh";
+  notes.call = true;
+  notes.hold_until = 1800000000;
+  entry.bytes = 100;
+  entry.date = {10, 3, 1999};
+  JsonEntry full = JsonEntryOf(entry, named, &notes, settings, start);
+  EXPECT_TRUE(full.name_found);
+  EXPECT_EQ(full.name, "Hub" + Rep(' ', 28));
+  EXPECT_EQ(full.name_source, "nodelist");
+  EXPECT_EQ(full.flavours, "dh");
+  EXPECT_TRUE(full.call);
+  EXPECT_FALSE(full.busy);
+  ASSERT_TRUE(full.hold_until.has_value());
+  EXPECT_EQ(full.hold_until->year, 2027);
+  EXPECT_FALSE(full.oversize);
+  EXPECT_FALSE(full.stale);  // 10 days exactly
+}
+
+TEST(JsonReportTest, FileIsReplacedWholeAndLeavesNothingBeside) {
+  TempDir dir;
+  const std::string path = dir.Path("queue.json");
+  test::WriteFile(path, "old");
+  ASSERT_EQ(WriteJsonReport(path, SampleReport()), 0);
+  EXPECT_EQ(json::parse(ReadFile(path))["totals"]["files"], 70004);
+  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.json"});
+
+  EXPECT_EQ(WriteJsonReport(dir.Path("no/such/queue.json"), SampleReport()), ENOENT);
+  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.json"});
+}
+
+}  // namespace
+}  // namespace quorvel

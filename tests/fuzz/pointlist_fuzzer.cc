@@ -1,0 +1,6 @@
+// libFuzzer entry for the pointlist target (see targets.h).
+#include "fuzz/targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorvel::fuzz::RunUnderFuzzer(quorvel::fuzz::PointlistTarget, data, size);
+}

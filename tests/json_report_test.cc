@@ -1,0 +1,392 @@
+// The JSON report (json_file) and the waiting notice (max_age), run end to
+// end: the report's values, what it leaves unchanged, and its failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/cp437.h"
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+using nlohmann::json;
+
+/// Sets the time zone of this process, and so of the runs it starts, for
+/// one test: a zone with a half-hour offset shows the offset in full.
+struct ScopedTimeZone {
+  explicit ScopedTimeZone(const char* tz) {
+    if (const char* old = getenv("TZ")) previous = old, had_previous = true;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (had_previous)
+      setenv("TZ", previous.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::string previous;
+  bool had_previous = false;
+};
+
+// UTC+05:45, written POSIX-style so that no time zone database is needed.
+const char kZone[] = "QRV-05:45";
+
+/// Noon of the local day `days` before today.
+time_t DaysAgo(int days) {
+  time_t now = time(nullptr);
+  tm t{};
+  localtime_r(&now, &t);
+  t.tm_mday -= days;
+  t.tm_hour = 12;
+  t.tm_min = t.tm_sec = 0;
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+std::string Format(time_t when, const char* format) {
+  tm t{};
+  localtime_r(&when, &t);
+  char buffer[32];
+  strftime(buffer, sizeof buffer, format, &t);
+  return buffer;
+}
+
+std::string IsoDay(int days_ago) { return Format(DaysAgo(days_ago), "%Y-%m-%d"); }
+
+const char kConfig[] =
+    "mainzone 2\r\n"
+    "name 2:241/10.0 = M\x81ller B\x84" "ck K\x94ln\r\n"
+    "zonepath(outbound)name\"Zone 2 - N\x84he\"end\r\n"
+    "zonepath(nowhere)name\"Nowhere\"end\r\n"
+    "not_found \"-- unlisted --\"\r\n"
+    "max_size_node 1000\r\n"
+    "max_size_nonode 100\r\n"
+    "log_file mailer.log\r\n";
+
+/// An outbound with crash, hold and normal flow files and packets, a busy
+/// file, a call file and a hold file, and `extra` lines in quorvel.cfg.
+std::string BuildQueue(const TempDir& dir, const std::string& name, const std::string& extra) {
+  const std::string root = dir.Path(name);
+  WriteFile(root + "/quorvel.cfg", kConfig + extra);
+  WriteFile(root + "/files/a.zip", std::string(500, 'a'));
+  WriteFile(root + "/files/b.zip", std::string(300, 'b'));
+  const std::string out = root + "/outbound/";
+  WriteFile(out + "00F1000A.CUT", std::string(2000, 'p'), DaysAgo(40));
+  WriteFile(out + "00f1000a.hlo", "^files/a.zip\r\n", DaysAgo(10));
+  WriteFile(out + "00f1000a.bsy", "", DaysAgo(0));
+  WriteFile(out + "00f10014.flo", "files/b.zip\r\n", DaysAgo(5));
+  WriteFile(out + "00f10014.out", std::string(50, 'p'), DaysAgo(3));
+  WriteFile(out + "00f10014.csy", "", DaysAgo(0));
+  WriteFile(out + "00f1001e.out", std::string(70, 'p'), DaysAgo(0));
+  WriteFile(out + "00f1001e.hld", "1800000000\n", DaysAgo(0));
+  WriteFile(out + "00f1000a.pnt/0000000c.hut", std::string(150, 'p'), DaysAgo(31));
+  MakeDirs(root + "/out");
+  return root;
+}
+
+json Entry(const std::string& address, int zone, int net, int node, int point) {
+  return json{{"address", address}, {"zone", zone},        {"net", net},
+              {"node", node},       {"point", point},      {"name", nullptr},
+              {"name_source", nullptr}, {"flavours", json::array()}, {"busy", false},
+              {"call", false},      {"hold_until", nullptr}, {"oversize", false},
+              {"stale", false}};
+}
+
+/// The report of BuildQueue's outbound with max_age 30, written by hand.
+json ExpectedQueue() {
+  json node10 = Entry("2:241/10.0", 2, 241, 10, 0);
+  node10["name"] = "Müller Bäck Köln";
+  node10["name_source"] = "table";
+  node10["oldest"] = IsoDay(40);
+  node10["bytes"] = 2500;
+  node10["files"] = 2;
+  node10["flavours"] = {"c", "h"};
+  node10["busy"] = true;
+  node10["oversize"] = true;
+  node10["stale"] = true;
+  json point12 = Entry("2:241/10.12", 2, 241, 10, 12);
+  point12["oldest"] = IsoDay(31);
+  point12["bytes"] = 150;
+  point12["files"] = 1;
+  point12["flavours"] = {"h"};
+  point12["oversize"] = true;
+  point12["stale"] = true;
+  json node20 = Entry("2:241/20.0", 2, 241, 20, 0);
+  node20["oldest"] = IsoDay(5);
+  node20["bytes"] = 350;
+  node20["files"] = 2;
+  node20["flavours"] = {"f", "o"};
+  node20["call"] = true;
+  json node30 = Entry("2:241/30.0", 2, 241, 30, 0);
+  node30["oldest"] = IsoDay(0);
+  node30["bytes"] = 70;
+  node30["files"] = 1;
+  node30["flavours"] = {"o"};
+  // 1800000000 is 2027-01-15 08:00:00 UTC.
+  node30["hold_until"] = "2027-01-15T13:45:00+05:45";
+  return json{
+      {"program", "Quorvel"},
+      {"version", "4.0 #03"},
+      {"zone_areas",
+       {{{"path", "outbound"},
+         {"caption", "Zone 2 - Nähe"},
+         {"zone", 2},
+         {"entries", {node10, point12, node20, node30}}},
+        {{"path", "nowhere"}, {"caption", "Nowhere"}, {"zone", nullptr}, {"entries", json::array()}}}},
+      {"totals", {{"bytes", 800}, {"files", 6}}},
+  };
+}
+
+// The time stamps of the log (columns 3 to 17) differ from run to run.
+std::string MaskLogTimes(std::string log) {
+  for (size_t at = 0; at + 17 <= log.size();) {
+    for (size_t i = at + 2; i < at + 17; ++i) log[i] = '#';
+    size_t next = log.find("\r\n", at);
+    if (next == std::string::npos) break;
+    at = next + 2;
+  }
+  return log;
+}
+
+std::vector<std::string> DirectoryNamesOf(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+TEST(JsonReport, RunGivesTheExpectedReportAndChangesNothingElse) {
+  ScopedTimeZone zone(kZone);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    std::string extra;  // besides json_file
+  } cases[] = {
+      // Without "-m" the waiting still shows in the report, not in the log.
+      {"max_age without -m", {"out/stat"}, "max_age 30\r\n"},
+      {"-m, without max_age", {"out/stat", "-m"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string with = BuildQueue(dir, "with", "json_file out/queue.json\r\n" + c.extra);
+    const std::string plain = BuildQueue(dir, "plain", "");
+    RunOutput r = RunQuorvel(c.args, with);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    RunOutput p = RunQuorvel(c.args, plain);
+    ASSERT_EQ(p.exit_code, 0) << p.err;
+
+    json report = json::parse(ReadFile(with + "/out/queue.json"));
+    const std::string started = report["started"];
+    EXPECT_EQ(started.substr(0, 10), IsoDay(0));
+    EXPECT_EQ(started.size(), 25u) << started;
+    EXPECT_EQ(started.substr(19), "+05:45");
+    report.erase("started");
+    json expected = ExpectedQueue();
+    if (c.extra.empty())  // no max_age: nothing is stale
+      for (json& e : expected["zone_areas"][0]["entries"]) e["stale"] = false;
+    EXPECT_EQ(report, expected) << report.dump(2);
+
+    EXPECT_EQ(ReadFile(with + "/out/stat.ASC"), ReadFile(plain + "/out/stat.ASC"));
+    EXPECT_EQ(ReadFile(with + "/out/stat.ANS"), ReadFile(plain + "/out/stat.ANS"));
+    EXPECT_EQ(MaskLogTimes(ReadFile(with + "/mailer.log")),
+              MaskLogTimes(ReadFile(plain + "/mailer.log")));
+    EXPECT_EQ(DirectoryNamesOf(with + "/out"),
+              (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
+  }
+}
+
+TEST(JsonReport, WaitingNoticeAfterMoreThanMaxAgeDaysWithTheOptionOnly) {
+  const struct {
+    bool option;
+    std::vector<std::string> log;
+  } cases[] = {
+      {true,
+       {"Outbound of 2:241/3.0 to big: 5000",
+        "Outbound of 2:241/3.0 waiting since " + Format(DaysAgo(11), "%d.%m.%Y"),
+        "Outboundpath contains 0 Bytes ", "Outboundpath contains 3 Files "}},
+      {false, {"Outboundpath contains 0 Bytes ", "Outboundpath contains 3 Files "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option ? "-m" : "without -m");
+    TempDir dir;
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Z2\"end\r\nmax_size_node 1000\r\n"
+              "max_age 10\r\nlog_file q.log\r\njson_file q.json\r\n");
+    // One day less than max_age, equal, one day more (and oversize too).
+    WriteFile(dir.Path("outbound/00f10001.out"), std::string(10, 'p'), DaysAgo(9));
+    WriteFile(dir.Path("outbound/00f10002.out"), std::string(10, 'p'), DaysAgo(10));
+    WriteFile(dir.Path("outbound/00f10003.out"), std::string(5000, 'p'), DaysAgo(11));
+    std::vector<std::string> args = {"ohne"};
+    if (c.option) args.push_back("-m");
+    RunOutput r = RunQuorvel(args, dir.root);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    std::vector<std::string> logged;
+    const std::string log = ReadFile(dir.Path("q.log"));
+    for (size_t at = 0; at < log.size();) {
+      size_t end = log.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos);
+      logged.push_back(log.substr(at + 26, end - at - 26));
+      at = end + 2;
+    }
+    EXPECT_EQ(logged, c.log);
+
+    const json report = json::parse(ReadFile(dir.Path("q.json")));
+    const json& entries = report["zone_areas"][0]["entries"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0]["stale"], false);
+    EXPECT_EQ(entries[1]["stale"], false);
+    EXPECT_EQ(entries[2]["stale"], true);
+    EXPECT_EQ(entries[2]["oversize"], true);
+  }
+}
+
+TEST(JsonReport, CodePage437NamesBecomeUtf8) {
+  TempDir dir;
+  const std::string root = BuildQueue(dir, "q", "json_file queue.json\r\n");
+  RunOutput r = RunQuorvel({"out/stat"}, root);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = ReadFile(root + "/queue.json");
+  EXPECT_NE(text.find("\"M\xC3\xBCller B\xC3\xA4" "ck K\xC3\xB6ln\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Zone 2 - N\xC3\xA4he\""), std::string::npos);
+  // The display file keeps code page 437.
+  EXPECT_NE(ReadFile(root + "/out/stat.ASC").find("M\x81ller B\x84" "ck K\x94ln"),
+            std::string::npos);
+}
+
+TEST(JsonReport, MissingDirectoryFailsAfterTheDisplayFiles) {
+  TempDir dir;
+  const std::string root = BuildQueue(dir, "q", "json_file nowhere/queue.json\r\n");
+  const std::string plain = BuildQueue(dir, "plain", "");
+  RunOutput r = RunQuorvel({"out/stat"}, root);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quorvel: cannot write nowhere/queue.json: No such file or directory\n");
+  ASSERT_EQ(RunQuorvel({"out/stat"}, plain).exit_code, 0);
+  EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), ReadFile(plain + "/out/stat.ASC"));
+  EXPECT_EQ(ReadFile(root + "/out/stat.ANS"), ReadFile(plain + "/out/stat.ANS"));
+  EXPECT_EQ(MaskLogTimes(ReadFile(root + "/mailer.log")),
+            MaskLogTimes(ReadFile(plain + "/mailer.log")));
+  EXPECT_FALSE(Exists(root + "/nowhere"));
+}
+
+TEST(JsonReport, WrittenForTheScreenOnlyButNotWhenTheRunFails) {
+  TempDir dir;
+  const std::string root = BuildQueue(dir, "q", "json_file queue.json\r\n");
+  RunOutput ohne = RunQuorvel({"ohne"}, root);
+  ASSERT_EQ(ohne.exit_code, 0) << ohne.err;
+  EXPECT_EQ(json::parse(ReadFile(root + "/queue.json"))["totals"]["files"], 6);
+  EXPECT_FALSE(Exists(root + "/ohne.ASC"));
+
+  // Display files that cannot be created end the run before any report.
+  const std::string failing = BuildQueue(dir, "f", "json_file queue.json\r\n");
+  RunOutput r = RunQuorvel({"missing/stat"}, failing);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(Exists(failing + "/queue.json"));
+}
+
+/// A python3 with the jsonschema module, or empty.
+std::string SchemaValidator() {
+  for (const char* python : {"/usr/bin/python3", "python3"}) {
+    const std::string probe = std::string(python) + " -c 'import jsonschema' >/dev/null 2>&1";
+    int status = std::system(probe.c_str());
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return python;
+  }
+  return "";
+}
+
+/// Exit code of validating `document` against the schema (0: valid).
+int Validate(const std::string& python, const TempDir& dir, const std::string& document) {
+  const std::string script = dir.Path("validate.py");
+  WriteFile(script,
+            "import json, sys, jsonschema\n"
+            "schema = json.load(open(sys.argv[1]))\n"
+            "cls = jsonschema.validators.validator_for(schema)\n"
+            "cls.check_schema(schema)\n"
+            "cls(schema, format_checker=cls.FORMAT_CHECKER).validate(json.load(open(sys.argv[2])))\n");
+  const std::string command = python + " " + script + " " +
+                              SourcePath("docs/quorvel-report.schema.json") + " " + document +
+                              " >" + dir.Path("validate.out") + " 2>&1";
+  int status = std::system(command.c_str());
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(JsonReport, SchemaValidatesARealRunWhoseValuesAreThoseOfItsTable) {
+  const std::string python = SchemaValidator();
+  if (python.empty()) GTEST_SKIP() << "no python3 with the jsonschema module";
+  ScopedTimeZone zone(kZone);
+  TempDir dir;
+  const std::string root = BuildQueue(dir, "q", "json_file queue.json\r\nmax_age 30\r\n");
+  RunOutput r = RunQuorvel({"out/stat", "-m"}, root);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Validate(python, dir, root + "/queue.json"), 0) << ReadFile(dir.Path("validate.out"));
+
+  // The schema is no blank cheque: a byte count as text is refused.
+  json report = json::parse(ReadFile(root + "/queue.json"));
+  json broken = report;
+  broken["zone_areas"][0]["entries"][0]["bytes"] = "2500";
+  WriteFile(dir.Path("broken.json"), broken.dump());
+  EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
+
+  // Every row of the table, in its order, against the report's entries.
+  std::vector<json> entries;
+  for (const json& area : report["zone_areas"])
+    for (const json& e : area["entries"]) entries.push_back(e);
+  const std::string asc = ReadFile(root + "/out/stat.ASC");
+  size_t row = 0;
+  bool totals_seen = false;
+  for (size_t at = 0; at < asc.size();) {
+    const size_t end = asc.find("\r\n", at);
+    const std::string line = asc.substr(at, end - at);
+    at = end + 2;
+    if (line.find("Whole bytes in outboundpath:") != std::string::npos) {
+      const size_t bytes_at = line.find("outboundpath:") + 13;
+      const size_t files_at = line.find("... :") + 5;
+      ASSERT_NE(line.find("... :"), std::string::npos) << line;
+      EXPECT_EQ(std::stoll(line.substr(bytes_at)), report["totals"]["bytes"].get<long long>());
+      EXPECT_EQ(std::stoll(line.substr(files_at)), report["totals"]["files"].get<long long>());
+      EXPECT_EQ(report["totals"]["bytes"], 800);
+      EXPECT_EQ(report["totals"]["files"], 6);
+      totals_seen = true;
+    }
+    // A row: the address in column 3, a bar in columns 52, 63, 73 and 79.
+    if (line.size() != 79 || line.substr(0, 2) != "\xB3 " || line[2] < '0' || line[2] > '9')
+      continue;
+    ASSERT_LT(row, entries.size()) << line;
+    const json& e = entries[row++];
+    EXPECT_EQ(Trimmed(line.substr(2, 18)), e["address"]);
+    const std::string name = Trimmed(Cp437TextToUtf8(line.substr(20, 31)));
+    EXPECT_EQ(name, e["name"].is_null() ? "-- unlisted --" : e["name"].get<std::string>());
+    const std::string date = line.substr(52, 10);  // "dd.mm.yyyy", blanks for zeros
+    const std::string oldest = e["oldest"];
+    EXPECT_EQ(std::stoi(date.substr(0, 2)), std::stoi(oldest.substr(8, 2)));
+    EXPECT_EQ(std::stoi(date.substr(3, 2)), std::stoi(oldest.substr(5, 2)));
+    EXPECT_EQ(date.substr(6, 4), oldest.substr(0, 4));
+    EXPECT_EQ(std::stoll(line.substr(63, 8)), e["bytes"].get<long long>());
+    EXPECT_EQ(std::stoll(line.substr(73, 5)), e["files"].get<long long>());
+  }
+  EXPECT_EQ(row, entries.size());
+  EXPECT_TRUE(totals_seen);
+}
+
+}  // namespace
+}  // namespace quorvel::test
