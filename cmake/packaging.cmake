@@ -12,6 +12,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/quorvel.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md
               ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.cfg.example
+              ${CMAKE_CURRENT_SOURCE_DIR}/docs/quorvel-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(QUORVEL_MAINTAINER "Quorvel maintainers <quorvel@localhost>"

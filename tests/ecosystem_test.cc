@@ -312,7 +312,8 @@ TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
 
   const std::set<std::string> expected = {"bin/quorvel", "share/man/man1/quorvel.1",
                                           "share/doc/quorvel/README.md",
-                                          "share/doc/quorvel/quorvel.cfg.example"};
+                                          "share/doc/quorvel/quorvel.cfg.example",
+                                          "share/doc/quorvel/quorvel-report.schema.json"};
   std::set<std::string> installed;
   for (const auto& e : fs::recursive_directory_iterator(prefix))
     if (!e.is_directory()) installed.insert(fs::relative(e.path(), prefix).string());
@@ -372,7 +373,8 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
   for (const char* file :
        {"usr/bin/quorvel", "usr/share/man/man1/quorvel.1", "usr/share/doc/quorvel/README.md",
-        "usr/share/doc/quorvel/quorvel.cfg.example"})
+        "usr/share/doc/quorvel/quorvel.cfg.example",
+        "usr/share/doc/quorvel/quorvel-report.schema.json"})
     EXPECT_TRUE(Exists(root + "/" + file)) << file;
 
   const std::string program = root + "/usr/bin/quorvel";
