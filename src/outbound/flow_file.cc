@@ -26,10 +26,14 @@ constexpr std::string_view kWaitMessages[] = {
 
 /// True when the open failed because there is no flow file to wait for:
 /// the mailer sent and removed it after the listing, or the name belongs to
-/// something that is not a regular file. Waiting cannot change either.
-bool IsGone(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV ||
-         error == EISDIR;
+/// something that is not a regular file (a socket gives ENXIO, other
+/// special files other reasons). Waiting cannot change either.
+bool IsGone(int error, const std::string& path) {
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV ||
+      error == EISDIR || error == ENXIO || error == ENAMETOOLONG)
+    return true;
+  std::optional<FoundFile> found = FindFirst(path, SearchMask::kEverything);
+  return !found || !found->is_regular;
 }
 
 OpenResult OpenFlowFile(Scanner& scanner, LineReader* reader) {
@@ -65,13 +69,14 @@ enum class Opened { kOpen, kGone, kUnreadable };
 /// Opens the flow file, waiting up to 20 cycles while it exists but cannot
 /// be opened. `error` holds the last reason when it stays unreadable.
 Opened OpenWithWaiting(Scanner& scanner, LineReader* reader, int* error) {
+  const std::string& path = scanner.state.item_path;
   OpenResult r = OpenFlowFile(scanner, reader);
   if (r.ok()) return Opened::kOpen;
-  if (IsGone(r.error)) return Opened::kGone;
+  if (IsGone(r.error, path)) return Opened::kGone;
   for (int cycle = 1; cycle <= kWaitCycles; ++cycle) {
     WaitCycle(scanner.console, scanner.timing);
     r = OpenFlowFile(scanner, reader);
-    if (r.ok() || IsGone(r.error)) {
+    if (r.ok() || IsGone(r.error, path)) {
       ClearWaitLine(scanner.console);
       return r.ok() ? Opened::kOpen : Opened::kGone;
     }

@@ -206,6 +206,36 @@ TEST(ReplacementFile, DiscardLeavesTheTargetAlone) {
   EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
 }
 
+// Two display files are both finished before either is renamed, so the
+// target stays as it was until the commit.
+TEST(ReplacementFile, FinishWritesButLeavesTheTargetUntilCommit) {
+  TempDir dir;
+  WriteFile(dir.Path("STAT.ANS"), "old");
+  ReplacementFile file;
+  ASSERT_TRUE(file.Create(dir.Path("STAT.ANS")));
+  file.Write("new");
+  ASSERT_TRUE(file.Finish());
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ("old", ReadFile(dir.Path("STAT.ANS")));
+  ASSERT_EQ(2u, Names(dir.root).size());
+  for (const std::string& name : Names(dir.root)) {
+    if (name == "STAT.ANS") continue;
+    EXPECT_EQ("new", ReadFile(dir.Path(name))) << "all of it is written";
+  }
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ("new", ReadFile(dir.Path("STAT.ANS")));
+  EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root));
+
+  // A finished file that is discarded leaves nothing behind.
+  ASSERT_TRUE(file.Create(dir.Path("STAT.ANS")));
+  file.Write("newer");
+  ASSERT_TRUE(file.Finish());
+  file.Discard();
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ("new", ReadFile(dir.Path("STAT.ANS")));
+  EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root));
+}
+
 TEST(ReplacementFile, Failures) {
   TempDir dir;
   ReplacementFile file;

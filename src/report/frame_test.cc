@@ -244,6 +244,11 @@ TEST_F(FrameTest, OutputInMissingDirectoryShowsTheFailure) {
 }
 
 TEST_F(FrameTest, OneFailedCreationLeavesNoTemporaryFile) {
+#ifdef QUORVEL_SANITIZED
+  // The sanitizers' runtime opens descriptors of its own (a pipe to probe
+  // memory), which the tight limit below takes away from it.
+  GTEST_SKIP() << "needs a descriptor limit the sanitizers cannot live with";
+#endif
   // Room for exactly one more descriptor: .ASC is created, .ANS is not.
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -361,6 +361,10 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   if (names.empty()) return {};
   // The first name is the zone directory's, the others are its items; an
   // item named as a point directory becomes one and holds the items again.
+  // The zone directory's name holds no wildcard: a zone area path with one
+  // stands for its first match, which need not be this directory.
+  std::replace_if(names[0].begin(), names[0].end(), [](char c) { return c == '*' || c == '?'; },
+                  '_');
   const std::string zone_dir = scratch + "/" + names[0];
   if (mkdir(zone_dir.c_str(), 0755) != 0) return {};
   for (size_t i = 1; i < names.size(); ++i) {
