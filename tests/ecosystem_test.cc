@@ -36,83 +36,15 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Running tools.
 
-struct CommandResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-/// Runs `argv` (looked up in PATH) in `cwd` with standard input from
-/// /dev/null; `set` entries ("NAME=value") replace or add variables,
-/// `unset` names are removed from the environment.
-CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& cwd = ".",
-                         const std::vector<std::string>& set = {},
-                         const std::vector<std::string>& unset = {}) {
-  int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-  std::vector<std::string> args = argv;
-  std::vector<char*> arg_ptrs;
-  for (auto& a : args) arg_ptrs.push_back(a.data());
-  arg_ptrs.push_back(nullptr);
-
-  auto name_of = [](const std::string& v) { return v.substr(0, v.find('=')); };
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string v = *e;
-    std::string name = name_of(v);
-    bool drop = std::find(unset.begin(), unset.end(), name) != unset.end();
-    for (const auto& s : set) drop = drop || name_of(s) == name;
-    if (!drop) env.push_back(v);
-  }
-  env.insert(env.end(), set.begin(), set.end());
-  std::vector<char*> env_ptrs;
-  for (auto& e : env) env_ptrs.push_back(e.data());
-  env_ptrs.push_back(nullptr);
-
-  pid_t pid;
-  int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  CommandResult result;
-  if (rc != 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    result.err = "cannot start " + args[0];
-    return result;
-  }
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_fds = 2;
-  char buf[65536];
-  while (open_fds > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_fds;
-      } else {
-        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+/// Runs `argv` in `cwd`; `set` entries ("NAME=value") replace or add
+/// variables, `unset` names are removed from the environment.
+RunOutput RunTool(const std::vector<std::string>& argv, const std::string& cwd = ".",
+              const std::vector<std::string>& set = {},
+              const std::vector<std::string>& unset = {}) {
+  RunOptions options;
+  options.env = set;
+  options.unset = unset;
+  return RunCommand(argv, cwd, options);
 }
 
 bool ToolExists(const std::string& name) {
@@ -275,13 +207,13 @@ TEST(ManPage, LintsClean) {
   ASSERT_TRUE(Exists(page));
   bool checked = false;
   if (ToolExists("mandoc")) {
-    CommandResult r = RunCommand({"mandoc", "-T", "lint", "-W", "all", page});
+    RunOutput r = RunTool({"mandoc", "-T", "lint", "-W", "all", page});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "");
     checked = true;
   }
   if (ToolExists("groff")) {
-    CommandResult r = RunCommand({"groff", "-man", "-ww", "-z", page});
+    RunOutput r = RunTool({"groff", "-man", "-ww", "-z", page});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     checked = true;
@@ -307,7 +239,7 @@ TEST(ManPage, DocumentsEveryKeywordAndTheSections) {
 TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
   TempDir dir;
   const std::string prefix = dir.Path("prefix");
-  CommandResult r = RunCommand({CMakeCommand(), "--install", BuildDir(), "--prefix", prefix});
+  RunOutput r = RunTool({CMakeCommand(), "--install", BuildDir(), "--prefix", prefix});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
   const std::set<std::string> expected = {"bin/quorvel", "share/man/man1/quorvel.1",
@@ -324,7 +256,7 @@ TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
   EXPECT_EQ(ReadFile(prefix + "/share/doc/quorvel/quorvel.cfg.example"),
             ReadFile(SourcePath("examples/quorvel.cfg.example")));
 
-  CommandResult version = RunCommand({prefix + "/bin/quorvel", "--version"});
+  RunOutput version = RunTool({prefix + "/bin/quorvel", "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "Quorvel Version 4.0 #03\n");
 }
@@ -333,7 +265,7 @@ TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
 // The Debian package.
 
 std::string Field(const std::string& deb, const std::string& field) {
-  CommandResult r = RunCommand({"dpkg-deb", "-f", deb, field});
+  RunOutput r = RunTool({"dpkg-deb", "-f", deb, field});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return RightTrimmed(r.out.substr(0, r.out.find('\n')));
 }
@@ -341,7 +273,7 @@ std::string Field(const std::string& deb, const std::string& field) {
 TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   if (!ToolExists("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
   TempDir dir;
-  CommandResult made = RunCommand({CPackCommand(), "-G", "DEB", "-B", dir.Path("pkg"), "--config",
+  RunOutput made = RunTool({CPackCommand(), "-G", "DEB", "-B", dir.Path("pkg"), "--config",
                                    BuildDir() + "/CPackConfig.cmake"},
                                   dir.root);
   ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
@@ -363,13 +295,13 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   const std::string depends = Field(deb, "Depends");
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
   EXPECT_NE(Field(deb, "Description").find("Binkley"), std::string::npos);
-  CommandResult arch = RunCommand({"dpkg", "--print-architecture"});
+  RunOutput arch = RunTool({"dpkg", "--print-architecture"});
   if (arch.exit_code == 0) {
     EXPECT_EQ(Field(deb, "Architecture"), RightTrimmed(arch.out.substr(0, arch.out.find('\n'))));
   }
 
   const std::string root = dir.Path("root");
-  CommandResult unpacked = RunCommand({"dpkg-deb", "-x", deb, root});
+  RunOutput unpacked = RunTool({"dpkg-deb", "-x", deb, root});
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
   for (const char* file :
        {"usr/bin/quorvel", "usr/share/man/man1/quorvel.1", "usr/share/doc/quorvel/README.md",
@@ -378,7 +310,7 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
     EXPECT_TRUE(Exists(root + "/" + file)) << file;
 
   const std::string program = root + "/usr/bin/quorvel";
-  CommandResult version = RunCommand({program, "--version"});
+  RunOutput version = RunTool({program, "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "Quorvel Version 4.0 #03\n");
 
@@ -386,7 +318,7 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   const std::string example = dir.Path("example");
   CopyExample(example);
   const std::vector<std::string> c_locale = {"LC_ALL=C", "LANG=C"};
-  CommandResult packaged = RunCommand({program, "ohne"}, example, c_locale);
+  RunOutput packaged = RunTool({program, "ohne"}, example, c_locale);
   RunOutput built = RunQuorvel({"ohne"}, example, c_locale);
   EXPECT_EQ(packaged.exit_code, 0);
   EXPECT_EQ(packaged.err, "");
@@ -498,17 +430,17 @@ struct TmuxServer {
       : socket("quorvel-test-" + std::to_string(getpid()) + "-" + std::to_string(++count)) {}
   ~TmuxServer() {
     // The server leaves its socket behind when it is killed.
-    CommandResult path = Run({"display-message", "-p", "#{socket_path}"});
-    Run({"kill-server"});
+    RunOutput path = Tmux({"display-message", "-p", "#{socket_path}"});
+    Tmux({"kill-server"});
     if (path.exit_code == 0 && !path.out.empty()) unlink(RightTrimmed(Lines(path.out)[0]).c_str());
   }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
-  CommandResult Run(const std::vector<std::string>& args) const {
+  RunOutput Tmux(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {"tmux", "-u", "-L", socket, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunCommand(argv, ".", {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"}, {"TMUX"});
+    return test::RunTool(argv, ".", {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"}, {"TMUX"});
   }
 
   /// Runs the program with `env` ("NAME=value" or "-u NAME" pairs for env(1))
@@ -542,14 +474,14 @@ struct TmuxServer {
     cmd.insert(cmd.end(), env.begin(), env.end());
     cmd.push_back(QUORVEL_BINARY);
     cmd.insert(cmd.end(), args.begin(), args.end());
-    CommandResult started = Run(cmd);
+    RunOutput started = Tmux(cmd);
     if (started.exit_code != 0) {
       ADD_FAILURE() << "tmux: " << started.err;
       return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-      CommandResult dead = Run({"display-message", "-p", "-t", session, "#{pane_dead}"});
+      RunOutput dead = Tmux({"display-message", "-p", "-t", session, "#{pane_dead}"});
       if (dead.exit_code == 0 && dead.out == "1\n") return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -560,7 +492,7 @@ struct TmuxServer {
   std::string Capture(const std::string& session, bool with_escapes) const {
     std::vector<std::string> args = {"capture-pane", "-p", "-S", "-", "-t", session};
     if (with_escapes) args.push_back("-e");
-    return Run(args).out;
+    return Tmux(args).out;
   }
 
   std::string socket;

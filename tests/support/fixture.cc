@@ -106,7 +106,7 @@ namespace {
     rlimit limit{static_cast<rlim_t>(size_limit), static_cast<rlim_t>(size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
-  execve(QUORVEL_BINARY, argv, envp);
+  execvpe(argv[0], argv, envp);
   _exit(127);
 }
 
@@ -121,25 +121,32 @@ RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cw
 
 RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
                          const RunOptions& options) {
+  std::vector<std::string> argv{QUORVEL_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(argv, cwd, options);
+}
+
+RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cwd,
+                     const RunOptions& options) {
   // Close-on-exec, so that runs started at once from several threads do not
   // hold each other's pipes open.
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
 
-  std::vector<std::string> args_s{QUORVEL_BINARY};
-  args_s.insert(args_s.end(), args.begin(), args.end());
+  std::vector<std::string> args_s = args;
   std::vector<char*> argv;
   for (auto& a : args_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  auto name_of = [](const std::string& v) { return v.substr(0, v.find('=')); };
   std::vector<std::string> env_s;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
-    bool replaced = false;
-    for (const auto& add : options.env)
-      if (v.substr(0, v.find('=') + 1) == add.substr(0, add.find('=') + 1)) replaced = true;
-    if (!replaced) env_s.push_back(v);
+    bool dropped = false;
+    for (const auto& add : options.env) dropped = dropped || name_of(add) == name_of(v);
+    for (const auto& name : options.unset) dropped = dropped || name == name_of(v);
+    if (!dropped) env_s.push_back(v);
   }
   env_s.insert(env_s.end(), options.env.begin(), options.env.end());
   std::vector<char*> envp;
@@ -161,14 +168,14 @@ RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    int rc = posix_spawn(&pid, QUORVEL_BINARY, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
       close(out_pipe[0]);
       close(out_pipe[1]);
       close(err_pipe[0]);
       close(err_pipe[1]);
-      throw std::runtime_error("posix_spawn failed");
+      throw std::runtime_error("cannot start " + args[0]);
     }
   }
   close(out_pipe[1]);

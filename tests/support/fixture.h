@@ -54,10 +54,13 @@ struct RunOutput {
 RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& env = {});
 
-/// How RunQuorvelWith runs the program beyond its arguments.
+/// How RunCommand and RunQuorvelWith run a program beyond its arguments.
 struct RunOptions {
-  /// Entries ("NAME=value") added to the environment.
+  /// Entries ("NAME=value") added to the environment, replacing any of the
+  /// same name.
   std::vector<std::string> env;
+  /// Names removed from the environment.
+  std::vector<std::string> unset;
   /// Seconds after which a program that has not ended is killed (and the
   /// run marked timed out), so that a hang fails a test instead of blocking
   /// it; 0 waits for ever.
@@ -69,6 +72,12 @@ struct RunOptions {
 
 RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
                          const RunOptions& options);
+
+/// Runs any program (`argv[0]` looked up in PATH when it holds no "/") in
+/// `cwd`, standard input from /dev/null, standard output and error into
+/// pipes.
+RunOutput RunCommand(const std::vector<std::string>& argv, const std::string& cwd = ".",
+                     const RunOptions& options = {});
 
 /// The lines of `text` split at "\n" (a last empty piece dropped).
 std::vector<std::string> Lines(const std::string& text);
