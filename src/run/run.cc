@@ -123,6 +123,7 @@ int Run(RunContext& run, RunEnvironment& env) {
   json.totals = run.totals;
   if (int error = WriteJsonReport(json_path, json)) {
     c.Flush();
+    fflush(stdout);
     fprintf(stderr, "quorvel: cannot write %s: %s\n", json_path.c_str(), strerror(error));
     return kExitFailure;
   }
