@@ -45,7 +45,6 @@ struct NameIndex {
 };
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node);
-uint64_t PointKey(uint16_t zone, uint16_t net, uint16_t node, uint16_t point);
 
 /// The nodelist of a run: the name of the last line that names each node.
 struct NodelistIndex {

@@ -45,8 +45,5 @@ uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node) {
   return uint64_t{zone} << 32 | uint64_t{net} << 16 | node;
 }
 
-uint64_t PointKey(uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
-  return uint64_t{zone} << 48 | uint64_t{net} << 32 | uint64_t{node} << 16 | point;
-}
 
 }  // namespace quorvel

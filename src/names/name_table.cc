@@ -21,11 +21,7 @@ const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& addr
 
 namespace {
 
-uint64_t Key(uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
-  return uint64_t{zone} << 48 | uint64_t{net} << 32 | uint64_t{node} << 16 | point;
-}
-
-uint64_t Key(const NameEntry& e) { return Key(e.zone, e.net, e.node, e.point); }
+uint64_t Key(const NameEntry& e) { return AddressKey(e.zone, e.net, e.node, e.point); }
 
 }  // namespace
 
@@ -39,7 +35,7 @@ const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
                      [](const NameEntry* a, const NameEntry* b) { return Key(*a) < Key(*b); });
     sources.name_index_built = true;
   }
-  uint64_t key = Key(address.zone, address.net, address.node, address.point);
+  const uint64_t key = AddressKey(address);
   auto it = std::lower_bound(index.begin(), index.end(), key,
                              [](const NameEntry* e, uint64_t k) { return Key(*e) < k; });
   return it != index.end() && Key(**it) == key ? *it : nullptr;

@@ -35,7 +35,7 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
     // A point line before the search's first host line belongs to no
     // host, and point 0 is the node itself, never a point.
     if (point && host.known && point->point != 0) {
-      index.names.Add(PointKey(list.zone, host.net, host.node, point->point), point->name_field,
+      index.names.Add(AddressKey(list.zone, host.net, host.node, point->point), point->name_field,
                       room);
     }
   }
@@ -55,7 +55,7 @@ std::optional<std::string> FindPoint(NameSources& sources, const FidoAddress& ad
   }
   while (!index.ended && index.next < needed) ReadNextPointlist(sources, index);
   std::optional<std::string_view> field =
-      index.names.Find(PointKey(address.zone, address.net, address.node, address.point));
+      index.names.Find(AddressKey(address));
   if (!field) return std::nullopt;
   return NameText(*field, sources.settings.pre_string);
 }

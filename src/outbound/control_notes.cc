@@ -60,14 +60,10 @@ void AreaNotes::Clear() {
   by_address_.clear();
 }
 
-uint64_t AreaNotes::Key(const FidoAddress& a) {
-  return uint64_t{a.zone} << 48 | uint64_t{a.net} << 32 | uint64_t{a.node} << 16 | a.point;
-}
-
-ControlNotes& AreaNotes::For(const FidoAddress& address) { return by_address_[Key(address)]; }
+ControlNotes& AreaNotes::For(const FidoAddress& address) { return by_address_[AddressKey(address)]; }
 
 const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
-  auto it = by_address_.find(Key(address));
+  auto it = by_address_.find(AddressKey(address));
   return it == by_address_.end() ? nullptr : &it->second;
 }
 

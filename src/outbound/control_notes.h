@@ -49,7 +49,6 @@ struct AreaNotes {
   size_t size() const { return by_address_.size(); }
 
  private:
-  static uint64_t Key(const FidoAddress& a);
   std::unordered_map<uint64_t, ControlNotes> by_address_;
 };
 

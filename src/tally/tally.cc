@@ -217,11 +217,6 @@ void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf
   }
 }
 
-uint64_t AddressKey(const FidoAddress& a) {
-  return (uint64_t{a.zone} << 48) | (uint64_t{a.net} << 32) | (uint64_t{a.node} << 16) |
-         uint64_t{a.point};
-}
-
 }  // namespace
 
 void MergeEntries(EntryTable& table) {
