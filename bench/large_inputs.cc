@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large and malformed inputs, each at two sizes: the program is run on the
 // input of size n and of size 2n, and the child's CPU time (user + system)
 // is printed for both. Twice the input should cost about twice the time.

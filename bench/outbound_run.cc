@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on a large outbound: generates a hub's outbound, a
 // nodelist and pointlists into a temporary directory, runs each given
 // quorvel binary on it (plain console, output to /dev/null) and prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merging and ordering a zone area's table: the O(n log n) passes on large
 // tables, and the literal pairwise passes on a small one for comparison.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation layout beside the program, and the Debian package.
 #
 #   cmake --install build --prefix /usr/local

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's fixed screens and its information lines, read through a pipe
 // (the plain console: no escape sequences, each line as it finally stands).
 #include <gtest/gtest.h>

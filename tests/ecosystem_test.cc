@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a user gets beside the program: the documented example
 // configuration, the manual page, the installed layout, the Debian package,
 // and the table as a real terminal (tmux) shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled example, run end to end: its display files and log lines are
 // compared byte for byte with the expected files beside this test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every input that ever made a fuzz target fail, and every seed of their
 // corpora, fed through the same target bodies as the fuzzers use: a fault
 // once found stays found, also in the plain and the sanitizer builds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON report (json_file) and the waiting notice (max_age), run end to
 // end: the report's values, what it leaves unchanged, and its failures.
 #include <gtest/gtest.h>

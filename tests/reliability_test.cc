@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program under hostile conditions, run for real: special files where
 // text files are expected, display files whose writing fails part-way, many
 // copies logging into one mailer's log at once, odd names in the outbound,

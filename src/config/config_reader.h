@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel.cfg: keyword lines, each keyword found by a plain search of the
 // line and its value taken from fixed places after it.
 #pragma once

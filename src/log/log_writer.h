@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines in the mailer's log: "* dd Mon hh:mm:ss QUORVEL text".
 #pragma once
 

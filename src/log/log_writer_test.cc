@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/log_writer.h"
 
 #include <gtest/gtest.h>

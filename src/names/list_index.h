@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-wide indexes behind NodelistName and PointlistName: every list
 // file is read once, the first time a row needs it, and the names it gives
 // are kept compactly for the rest of the run.

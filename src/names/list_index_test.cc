@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-wide searches against the plain ones: on random lists with every
 // kind of line, and on the real nodelist, both must give the same names.
 #include "names/list_index.h"
@@ -205,7 +206,7 @@ TEST(ListIndexTest, PointlistIndexAgreesWithTheScanOnRandomLists) {
 // may not hold.
 TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnTheRealList) {
   Settings settings;
-  settings.nodelist = test::SharedData("nodelist.122");
+  settings.nodelist = test::TestData("nodelist.122");
   std::set<std::tuple<uint16_t, uint16_t, uint16_t>> systems;
   {
     LineReader reader;

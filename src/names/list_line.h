@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How one line of a nodelist or a pointlist moves a search along: the text
 // operations on its comma-separated fields, the kind of line, and the field
 // that names a system. The single-file searches and the run-wide indexes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "names/list_scan.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain searches: one nodelist or pointlist search that reads its files
 // from the first line, as a single row would without the run's indexes.
 // They give the run-wide searches their expected answers in the tests.

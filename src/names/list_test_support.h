@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the name-lookup tests: list files opened through a counter.
 #pragma once
 

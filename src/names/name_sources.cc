@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "names/name_sources.h"
 
 #include "names/list_index.h"

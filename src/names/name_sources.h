@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the display name of an address comes from: the configuration's name
 // table, the nodelist (nodes) and the pointlists (points). Each search
 // returns a name; writing it into the table is the report's business.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include "names/list_scan.h"
@@ -167,7 +168,7 @@ TEST_F(NodelistTest, DirectoryIsNoNodelist) {
 // off its lines by hand.
 TEST(RealNodelistTest, NamesReadOffTheList) {
   Settings settings;
-  settings.nodelist = test::SharedData("nodelist.122");
+  settings.nodelist = test::TestData("nodelist.122");
   MemoryConsole console;
   NameSources sources(settings, console);
   struct Case {
@@ -209,7 +210,7 @@ TEST(RealNodelistTest, NamesReadOffTheList) {
 
 TEST(RealNodelistTest, PrefixCutsALongName) {
   Settings settings;
-  settings.nodelist = test::SharedData("nodelist.122");
+  settings.nodelist = test::TestData("nodelist.122");
   settings.pre_string = "=> ";
   MemoryConsole console;
   NameSources sources(settings, console);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
 #include <memory>

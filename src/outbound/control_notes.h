@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the walk notes of a zone area besides its entries: the zone it
 // found, and per address the flavours of its flow files and packets and the
 // mailer's busy, call and hold files. None of it makes an entry or a row.

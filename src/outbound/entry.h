@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outbound record the whole run revolves around: one outbound item, or
 // after merging one address.
 #pragma once

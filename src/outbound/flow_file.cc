@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one flow file: its entry, the files it lists, and the waiting
 // while the mailer holds it.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The naming rules of the Binkley-style outbound. They apply to the name
 // upper-cased (ASCII letters only); paths keep the name as listed.
 #pragma once

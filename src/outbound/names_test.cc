@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outbound/names.h"
 
 #include <gtest/gtest.h>

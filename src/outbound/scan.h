@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk over one zone area: its zone directory, the point directories
 // in it, and the flow files, packets and requests they hold.
 #pragma once

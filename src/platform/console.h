@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console the table is drawn on: a cursor on an 80-column screen,
 // 16 PC text colours, code-page-437 text.
 #pragma once

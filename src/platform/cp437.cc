@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cp437.h"
 
 #include <langinfo.h>

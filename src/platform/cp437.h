@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the character set of the table, the display files and the
 // configuration, and its conversion for a UTF-8 terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dir_search.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory search: what the outbound walk, the flow files and the log need
 // of the file system. Names are as the directory lists them (any case).
 #pragma once

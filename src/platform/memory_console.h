@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory screen for tests: records every character with its colour.
 #pragma once
 

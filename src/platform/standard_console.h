@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two consoles on standard output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/standard_console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text files as the program reads and writes them: DOS text from other
 // programs (CR LF, LF or CR line ends, Ctrl-Z end), display files replaced
 // whole, and the mailer's log appended to.

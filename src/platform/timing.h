@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tone, waiting and the clock: each replaceable so that no test waits for real.
 #pragma once
 

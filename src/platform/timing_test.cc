@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/timing.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name column of a row: the name table first, then the nodelist for a
 // node or the pointlists for a point, else the not-found text.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI control sequences of NAME.ANS: colour switches (SGR) and the
 // cursor moves of its header.
 #pragma once

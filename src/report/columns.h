@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed columns of the table: right-aligned numbers and texts filled or
 // cut to their width.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of the table: header, zone bars and footer on the screen and in
 // both display files, and the display files' life from creation to commit.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine-readable report (json_file): the rows of the table with what
 // the table has no room for, flavours and busy, call and hold flags, for
 // web status pages and monitoring.

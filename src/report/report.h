@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boxed table on the screen and in the two display files: NAME.ASC
 // (code page 437) and NAME.ANS (with ANSI colours).
 #pragma once

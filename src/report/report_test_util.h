@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the report's tests: the colour texts of a typical color
 // line, and the display files cut into lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One row of the table per address: address, name, oldest date, bytes and
 // files, on the screen and in both display files.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one pass: command line, configuration, and the help screen,
 // the error lines or the run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's state in one place: built once by RunProgram and handed down,
 // piece by piece, to the walk, the report, the names and the log.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed screens of the program: title, help and the bad-command lines.
 #pragma once
 

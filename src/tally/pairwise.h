@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The merging and ordering passes in their literal form: every ordered pair
 // of positions, each test reading the table as the pass has left it so far.
 // Quadratic; they define the table that MergeEntries and OrderEntries must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tally/tally.h"
 
 #ifdef QUORVEL_REFERENCE_PASSES

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folding the entries of one address into one, and ordering each net's
 // nodes and each node's points, in place on the zone area's table.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tally/tally.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry for the outbound names target (see targets.h).
 #include "fuzz/targets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bodies of the fuzz targets: each takes one input and returns what went
 // wrong with it (empty when nothing did). The libFuzzer programs beside this
 // file abort on a finding; the regression test feeds every input that ever

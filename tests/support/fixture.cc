@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fixture.h"
 
 #include <fcntl.h>
@@ -241,8 +242,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string SharedData(const std::string& name) {
-  return std::string(QUORVEL_SHARED_DIR) + "/data/" + name;
+std::string TestData(const std::string& name) {
+  return std::string(QUORVEL_SOURCE_DIR) + "/tests/data/" + name;
 }
 
 std::string SourcePath(const std::string& relative) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real temporary directories, files with set modification times, and runs
 // of the real program, for the tests.
 #pragma once
@@ -82,8 +83,8 @@ RunOutput RunCommand(const std::vector<std::string>& argv, const std::string& cw
 /// The lines of `text` split at "\n" (a last empty piece dropped).
 std::vector<std::string> Lines(const std::string& text);
 
-/// A path below the shared test data (the real nodelist).
-std::string SharedData(const std::string& name);
+/// A path below the project's test data, tests/data (the real nodelist).
+std::string TestData(const std::string& name);
 
 /// A path below the source tree (examples, expected files).
 std::string SourcePath(const std::string& relative);
