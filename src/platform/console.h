@@ -27,6 +27,9 @@ struct Console {
   virtual int Row() const = 0;
   /// Moves the cursor within the current line; a column below 1 is ignored.
   virtual void MoveToColumn(int column) = 0;
+  /// True when something stands on the current line since its start (the
+  /// cursor may have moved back onto it).
+  virtual bool LineHasText() const = 0;
   /// Shows what has been written so far at once.
   virtual void Flush() = 0;
   /// True when the console is a real terminal (the tone rings its bell).

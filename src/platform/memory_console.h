@@ -23,6 +23,7 @@ struct MemoryConsole : Console {
   int Column() const override { return column_; }
   int Row() const override { return row_; }
   void MoveToColumn(int column) override;
+  bool LineHasText() const override { return !rows[row_ - 1].empty(); }
   void Flush() override { ++flushes; }
   bool IsTerminal() const override { return false; }
   void Bell() override { ++bells; }

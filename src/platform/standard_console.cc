@@ -36,6 +36,7 @@ void TerminalConsole::Raw(std::string_view bytes) { fwrite(bytes.data(), 1, byte
 void TerminalConsole::Clear() {
   Raw("\x1b[H\x1b[2J");
   column_ = row_ = 1;
+  line_has_text_ = false;
 }
 
 void TerminalConsole::SetColor(int color) {
@@ -51,6 +52,7 @@ void TerminalConsole::SetColor(int color) {
 }
 
 void TerminalConsole::Write(std::string_view text) {
+  if (!text.empty()) line_has_text_ = true;
   Put(out_, text, utf8_);
   column_ += static_cast<int>(text.size());
 }
@@ -59,6 +61,7 @@ void TerminalConsole::LineEnd() {
   Raw("\n");
   column_ = 1;
   ++row_;
+  line_has_text_ = false;
 }
 
 void TerminalConsole::MoveToColumn(int column) {

@@ -21,6 +21,7 @@ struct TerminalConsole : Console {
   int Column() const override { return column_; }
   int Row() const override { return row_; }
   void MoveToColumn(int column) override;
+  bool LineHasText() const override { return line_has_text_; }
   void Flush() override;
   bool IsTerminal() const override { return true; }
   void Bell() override;
@@ -32,6 +33,7 @@ struct TerminalConsole : Console {
   bool color_;
   int column_ = 1;
   int row_ = 1;
+  bool line_has_text_ = false;
 };
 
 /// A pipe or a file: no escape sequences. The current line is kept in a
@@ -47,6 +49,7 @@ struct PlainConsole : Console {
   int Column() const override { return column_; }
   int Row() const override { return row_; }
   void MoveToColumn(int column) override;
+  bool LineHasText() const override { return !line_.empty(); }
   void Flush() override;
   bool IsTerminal() const override { return false; }
   void Bell() override {}

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The frame of the table: header, zone bars and footer on the screen and in
 // both display files, and the display files' life from creation to commit.
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 #include "report/ansi.h"
 #include "report/columns.h"
 #include "report/report.h"
@@ -108,13 +107,6 @@ void FileLine(ReplacementFile& file, std::string_view line) {
 
 std::string AsciiName(const ReportOutputs& out) { return out.output_name + ".ASC"; }
 std::string AnsiName(const ReportOutputs& out) { return out.output_name + ".ANS"; }
-
-void ReportWriteFailure(Console& screen, const std::string& name, int error) {
-  // What stands on the screen comes before the message.
-  screen.Flush();
-  fflush(stdout);
-  fprintf(stderr, "quorvel: cannot write %s: %s\n", name.c_str(), strerror(error));
-}
 
 }  // namespace
 
@@ -219,19 +211,19 @@ bool EndReport(ReportOutputs& out, const RunTotals& totals) {
   bool ascii_finished = out.ascii.Finish();
   bool ansi_finished = out.ansi.Finish();
   if (!ascii_finished || !ansi_finished) {
-    ReportWriteFailure(screen, ascii_finished ? AnsiName(out) : AsciiName(out),
+    WarnCannot(screen, "write", ascii_finished ? AnsiName(out) : AsciiName(out),
                        ascii_finished ? out.ansi.error() : out.ascii.error());
     out.ascii.Discard();
     out.ansi.Discard();
     return false;
   }
   if (!out.ascii.Commit()) {
-    ReportWriteFailure(screen, AsciiName(out), out.ascii.error());
+    WarnCannot(screen, "write", AsciiName(out), out.ascii.error());
     out.ansi.Discard();
     return false;
   }
   if (!out.ansi.Commit()) {
-    ReportWriteFailure(screen, AnsiName(out), out.ansi.error());
+    WarnCannot(screen, "write", AnsiName(out), out.ansi.error());
     return false;
   }
   return true;

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "config/config_reader.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "outbound/scan.h"
 #include "platform/console.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "run/run_context.h"
@@ -78,10 +76,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
     if (!scan.ok) {
-      env.console.Flush();
-      fflush(stdout);  // what stands on the screen comes before the message
-      fprintf(stderr, "quorvel: cannot read %s: %s\n", scan.failed_path.c_str(),
-              strerror(scan.error));
+      WarnCannot(env.console, "read", scan.failed_path, scan.error);
       return false;
     }
     const ZoneArea& area = run.settings.zone_areas[i];
@@ -123,9 +118,7 @@ int Run(RunContext& run, RunEnvironment& env) {
   // table did not come out.
   json.totals = run.totals;
   if (int error = WriteJsonReport(json_path, json)) {
-    c.Flush();
-    fflush(stdout);
-    fprintf(stderr, "quorvel: cannot write %s: %s\n", json_path.c_str(), strerror(error));
+    WarnCannot(c, "write", json_path, error);
     return kExitFailure;
   }
   return kExitOk;
@@ -147,12 +140,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   c.Clear();
   ShowTitle(c);
   OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &run.settings);
-  if (!config.ok()) {
-    c.Flush();
-    fflush(stdout);
-    fprintf(stderr, "quorvel: cannot open %s: %s\n", env.config_path.c_str(),
-            strerror(config.error));
-  }
+  if (!config.ok()) WarnCannot(c, "open", env.config_path, config.error);
 
   int code;
   if (args.empty() || args[0].empty()) {

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "platform/warning.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+
+namespace quorvel {
+
+void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error,
+                FILE* err) {
+  if (screen.LineHasText()) screen.LineEnd();
+  screen.Flush();
+  fflush(stdout);
+  std::string line = "quorvel: cannot ";
+  line.append(verb).append(" ").append(path).append(": ").append(strerror(error)).append("\n");
+  fwrite(line.data(), 1, line.size(), err);
+  fflush(err);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The one line the program adds on standard error when a file operation
+// fails: "quorvel: cannot VERB PATH: REASON".
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace quorvel {
+
+struct Console;
+
+/// Writes "quorvel: cannot `verb` `path`: strerror(`error`)" and a line end
+/// to `err`. The line stands on its own below what the screen shows: the
+/// screen's unfinished line is ended first, and the screen and standard
+/// output are written out before the message, so that in a pipe that holds
+/// both the message also comes after them.
+void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error,
+                FILE* err = stderr);
+
+}  // namespace quorvel
