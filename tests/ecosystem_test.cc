@@ -156,10 +156,8 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
                       {1, 105, 42, 0, "Cascade Gateway"}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(s.name_table[i].zone, rows[i].zone);
-    EXPECT_EQ(s.name_table[i].net, rows[i].net);
-    EXPECT_EQ(s.name_table[i].node, rows[i].node);
-    EXPECT_EQ(s.name_table[i].point, rows[i].point);
+    EXPECT_EQ(s.name_table[i].address,
+              (FidoAddress{rows[i].zone, rows[i].net, rows[i].node, rows[i].point}));
     EXPECT_EQ(s.name_table[i].display_name, Padded(rows[i].name, 31));
   }
 

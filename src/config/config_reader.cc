@@ -64,19 +64,19 @@ bool ReadNameLine(std::string_view line, size_t at, Console& console, Settings* 
   const size_t row = settings->name_table.size();
   NameEntry& entry = settings->name_table.back();
 
-  entry.zone = ShortField(Piece(line, at + 4, ":"));
+  entry.address.zone = ShortField(Piece(line, at + 4, ":"));
   size_t colon = line.find(':');
   if (colon == kNpos) return false;
 
-  entry.net = ShortField(Piece(line, colon + 1, "/"));
+  entry.address.net = ShortField(Piece(line, colon + 1, "/"));
   size_t slash = line.find('/');
   if (slash == kNpos) return false;
 
-  entry.node = ShortField(Piece(line, slash + 1, "."));
+  entry.address.node = ShortField(Piece(line, slash + 1, "."));
   size_t dot = line.find('.');
   if (dot == kNpos) return false;
 
-  entry.point = ShortField(Piece(line, dot + 1, "="));
+  entry.address.point = ShortField(Piece(line, dot + 1, "="));
   // One character after "=" is skipped; without "=" the text starts at the
   // line's second character.
   size_t equals = line.find('=');

@@ -26,7 +26,7 @@ std::string Describe(const Settings& s) {
   std::ostringstream o;
   o << "mainzone " << s.mainzone << "\n";
   for (const NameEntry& e : s.name_table)
-    o << "name " << e.zone << ":" << e.net << "/" << e.node << "." << e.point << " ["
+    o << "name " << AddressString(e.address) << " ["
       << e.display_name << "]\n";
   for (const ZoneArea& a : s.zone_areas) o << "zonepath [" << a.path << "] [" << a.caption << "]\n";
   o << "color [" << s.ansi_background << "] [" << s.ansi_frame_color << "] ["
@@ -110,12 +110,12 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"a full name line",
        {"name 2:241/10.0 = Hans Muster"},
        [&](Settings& s) {
-         s.name_table = {{2, 241, 10, 0, Pad31("Hans Muster")}};
+         s.name_table = {{{2, 241, 10, 0}, Pad31("Hans Muster")}};
        }},
       {"name at position 2; nothing between = and the text loses its first character",
        {" name 1:2/3.4=Abc"},
        [&](Settings& s) {
-         s.name_table = {{1, 2, 3, 4, Pad31("bc")}};
+         s.name_table = {{{1, 2, 3, 4}, Pad31("bc")}};
        }},
       {"name at position 3 is no name line", {"  name 1:2/3.4= A"}, {}},
       {"a capitalised keyword is not recognised",
@@ -124,88 +124,88 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"a display text is cut to 31 characters",
        {"name 2:2/1.0= " + long_text},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 1, 0, long_text.substr(0, 31)}};
+         s.name_table = {{{2, 2, 1, 0}, long_text.substr(0, 31)}};
        }},
       {"ten blanks end the display text",
        {"name 2:2/1.0= Ab" + Blanks(10) + "cd"},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 1, 0, Pad31("Ab")}};
+         s.name_table = {{{2, 2, 1, 0}, Pad31("Ab")}};
        }},
       {"nine blanks do not end it",
        {"name 2:2/1.0= Ab" + Blanks(9) + "cd"},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 1, 0, Pad31("Ab" + Blanks(9) + "cd")}};
+         s.name_table = {{{2, 2, 1, 0}, Pad31("Ab" + Blanks(9) + "cd")}};
        }},
       {"no point: the node is read, the row is finished",
        {"name 2:241/10"},
        [&](Settings& s) {
-         s.name_table = {{2, 241, 10, 0, ""}};
+         s.name_table = {{{2, 241, 10, 0}, ""}};
        }},
       {"no point, text after the node makes it 0",
        {"name 2:241/10 Foo"},
        [&](Settings& s) {
-         s.name_table = {{2, 241, 0, 0, ""}};
+         s.name_table = {{{2, 241, 0, 0}, ""}};
        }},
       {"no point, only blanks after the node digits",
        {"name 2:241/10      "},
        [&](Settings& s) {
-         s.name_table = {{2, 241, 10, 0, ""}};
+         s.name_table = {{{2, 241, 10, 0}, ""}};
        }},
       {"no \"/\": the net takes the text up to the end of the line",
        {"name 2:241"},
        [&](Settings& s) {
-         s.name_table = {{2, 241, 0, 0, ""}};
+         s.name_table = {{{2, 241, 0, 0}, ""}};
        }},
       {"no \":\": only the zone is read",
        {"name 5"},
        [&](Settings& s) {
-         s.name_table = {{5, 0, 0, 0, ""}};
+         s.name_table = {{{5, 0, 0, 0}, ""}};
        }},
       {"no \":\" and no number",
        {"name Fred"},
        [&](Settings& s) {
-         s.name_table = {{0, 0, 0, 0, ""}};
+         s.name_table = {{{0, 0, 0, 0}, ""}};
        }},
       {"a name line that stops early tests no further keyword",
        {"name 2:241 color 40 33 36 37"},
        [&](Settings& s) {
-         s.name_table = {{2, 0, 0, 0, ""}};
+         s.name_table = {{{2, 0, 0, 0}, ""}};
        }},
       {"mainzone comes before name in the table order, so it applies",
        {"name 2 mainzone 7"},
        [&](Settings& s) {
          s.mainzone = 7;
-         s.name_table = {{0, 0, 0, 0, ""}};
+         s.name_table = {{{0, 0, 0, 0}, ""}};
        }},
       {"ten blanks before the zone give zone 0",
        {"name" + Blanks(10) + "2:241/10.0= Foo"},
        [&](Settings& s) {
-         s.name_table = {{0, 241, 10, 0, Pad31("Foo")}};
+         s.name_table = {{{0, 241, 10, 0}, Pad31("Foo")}};
        }},
       {"without \"=\" the text starts at the line's second character",
        {"name 2:2/2.0 Foo"},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 2, 0, Pad31("ame 2:2/2.0 Foo")}};
+         s.name_table = {{{2, 2, 2, 0}, Pad31("ame 2:2/2.0 Foo")}};
        }},
       {"\"=\" at the end of the line gives an empty text",
        {"name 2:2/2.1="},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 2, 1, Pad31("")}};
+         s.name_table = {{{2, 2, 2, 1}, Pad31("")}};
        }},
       {"the fields are cut to ten characters before trimming",
        {"name 2:" + Blanks(9) + "241/10.0= A"},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 10, 0, Pad31("A")}};
+         s.name_table = {{{2, 2, 10, 0}, Pad31("A")}};
        }},
       {"two name lines for one address give two rows",
        {"name 2:2/2.0= One", "name 2:2/2.0= Two"},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 2, 0, Pad31("One")}, {2, 2, 2, 0, Pad31("Two")}};
+         s.name_table = {{{2, 2, 2, 0}, Pad31("One")}, {{2, 2, 2, 0}, Pad31("Two")}};
        }},
       {"a name line goes on to the other keywords",
        {"name 2:2/2.0= x zonepath(/p)name\"C\"end"},
        [&](Settings& s) {
-         s.name_table = {{2, 2, 2, 0, Pad31("x zonepath(/p)name\"C\"end")}};
+         s.name_table = {{{2, 2, 2, 0}, Pad31("x zonepath(/p)name\"C\"end")}};
          s.zone_areas = {{"/p", "C"}};
        }},
 

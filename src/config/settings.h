@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/fido_address.h"
+
 namespace quorvel {
 
-/// One row of the configuration's name table. The numbers are 16-bit
-/// patterns; a row compares equal to an address when all four match.
+/// One row of the configuration's name table; it names the address whose
+/// four numbers all match.
 struct NameEntry {
-  uint16_t zone = 0;
-  uint16_t net = 0;
-  uint16_t node = 0;
-  uint16_t point = 0;
+  FidoAddress address;
   /// 31 characters when its line was read to the end; empty when the line
   /// stopped early (no ":", "/" or ".").
   std::string display_name;

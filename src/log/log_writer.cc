@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/fido_address.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 
@@ -15,12 +16,6 @@ std::string TwoColumns(int value) {
   std::string digits = std::to_string(value);
   if (digits.size() < 2) digits.insert(0, 2 - digits.size(), ' ');
   return digits;
-}
-
-// The address as the notices write it: unsigned numbers, the point always.
-std::string NoticeAddress(const FidoAddress& a) {
-  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) +
-         "." + std::to_string(a.point);
 }
 
 std::string ZeroPadded(int value, size_t width) {
@@ -74,7 +69,7 @@ bool IsOversize(const Settings& settings, const OutboundEntry& entry) {
 
 void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {
   if (!log.log_oversize || !IsOversize(log.settings, entry)) return;
-  LogWriter(log, "Outbound of " + NoticeAddress(entry.address) +
+  LogWriter(log, "Outbound of " + AddressString(entry.address) +
                      " to big: " + std::to_string(entry.bytes));
 }
 
@@ -89,7 +84,7 @@ bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEnt
 void StaleNotice(const LogContext& log, const OutboundEntry& entry) {
   if (!log.log_oversize || !IsStale(log.settings, log.start_time, entry)) return;
   const Date& d = entry.date;
-  LogWriter(log, "Outbound of " + NoticeAddress(entry.address) + " waiting since " +
+  LogWriter(log, "Outbound of " + AddressString(entry.address) + " waiting since " +
                      ZeroPadded(d.day, 2) + "." + ZeroPadded(d.month, 2) + "." +
                      ZeroPadded(d.year, 4));
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "names/list_index.h"
+#include "names/name_index.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "names/name_sources.h"
 
-#include "names/list_index.h"
+#include "names/name_index.h"
 
 namespace quorvel {
 

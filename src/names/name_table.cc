@@ -12,17 +12,14 @@ const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& addr
   // usually a leftover. A row whose line stopped before its display text
   // has no name to give and leaves the address to the lists.
   for (const NameEntry& entry : settings.name_table) {
-    if (entry.zone == address.zone && entry.net == address.net && entry.node == address.node &&
-        entry.point == address.point && !entry.display_name.empty()) {
-      return &entry;
-    }
+    if (entry.address == address && !entry.display_name.empty()) return &entry;
   }
   return nullptr;
 }
 
 namespace {
 
-uint64_t Key(const NameEntry& e) { return AddressKey(e.zone, e.net, e.node, e.point); }
+uint64_t Key(const NameEntry& e) { return AddressKey(e.address); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace quorvel {
 namespace {
 
 NameEntry Row(uint16_t zone, uint16_t net, uint16_t node, uint16_t point, std::string name) {
-  return NameEntry{zone, net, node, point, std::move(name)};
+  return NameEntry{{zone, net, node, point}, std::move(name)};
 }
 
 const std::string kBoss = "The Boss Node                  ";
@@ -37,8 +37,7 @@ TEST(FindNameEntryTest, AllFourNumbersMustMatch) {
   };
   for (const Case& c : cases) {
     const NameEntry* entry = FindNameEntry(settings, c.address);
-    SCOPED_TRACE(std::to_string(c.address.zone) + ":" + std::to_string(c.address.net) + "/" +
-                 std::to_string(c.address.node) + "." + std::to_string(c.address.point));
+    SCOPED_TRACE(AddressString(c.address));
     if (c.expected == nullptr) {
       EXPECT_EQ(entry, nullptr);
     } else {
@@ -97,8 +96,8 @@ TEST(FindNameTest, IndexAgreesWithThePlainPass) {
     Settings settings;
     int rows = static_cast<int>(rng() % 40);
     for (int i = 0; i < rows; ++i) {
-      NameEntry e{static_cast<uint16_t>(rng() % 2), static_cast<uint16_t>(rng() % 3),
-                  static_cast<uint16_t>(rng() % 3), static_cast<uint16_t>(rng() % 2),
+      NameEntry e{{static_cast<uint16_t>(rng() % 2), static_cast<uint16_t>(rng() % 3),
+                   static_cast<uint16_t>(rng() % 3), static_cast<uint16_t>(rng() % 2)},
                   rng() % 5 == 0 ? "" : "row " + std::to_string(i)};
       settings.name_table.push_back(e);
     }

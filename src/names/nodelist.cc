@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "names/list_index.h"
+#include "names/name_index.h"
 #include "names/list_scan.h"
 #include "names/name_sources.h"
 

@@ -86,8 +86,7 @@ struct NodelistTest : testing::Test {
 TEST_F(NodelistTest, NamesEachSystemFromItsOwnLine) {
   NameSources sources(settings, console);
   for (const NodeCase& c : kNodeCases) {
-    SCOPED_TRACE(std::to_string(c.address.zone) + ":" + std::to_string(c.address.net) + "/" +
-                 std::to_string(c.address.node) + "." + std::to_string(c.address.point));
+    SCOPED_TRACE(AddressString(c.address));
     std::optional<std::string> scanned = NodelistNameByScan(settings, c.address);
     std::optional<std::string> indexed = NodelistName(sources, c.address);
     if (c.field == nullptr) {
@@ -198,8 +197,7 @@ TEST(RealNodelistTest, NamesReadOffTheList) {
   };
   for (const auto& c : cases) {
     std::optional<std::string> name = NodelistName(sources, c.address);
-    SCOPED_TRACE(std::to_string(c.address.zone) + ":" + std::to_string(c.address.net) + "/" +
-                 std::to_string(c.address.node) + "." + std::to_string(c.address.point));
+    SCOPED_TRACE(AddressString(c.address));
     if (c.field == nullptr) {
       EXPECT_FALSE(name.has_value());
     } else {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "names/list_index.h"
+#include "names/name_index.h"
 #include "names/list_scan.h"
 #include "names/name_sources.h"
 #include "platform/console.h"
@@ -36,8 +36,8 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
     // A point line before the search's first host line belongs to no
     // host, and point 0 is the node itself, never a point.
     if (point && host.known && point->point != 0) {
-      index.names.Add(AddressKey(list.zone, host.net, host.node, point->point), point->name_field,
-                      room);
+      index.names.Add(AddressKey(FidoAddress{list.zone, host.net, host.node, point->point}),
+                      point->name_field, room);
     }
   }
   index.names.Seal(NameIndex::Keep::kFirst);
@@ -55,8 +55,7 @@ std::optional<std::string> FindPoint(NameSources& sources, const FidoAddress& ad
     if (lists[i].zone == address.zone) needed = i + 1;
   }
   while (!index.ended && index.next < needed) ReadNextPointlist(sources, index);
-  std::optional<std::string_view> field =
-      index.names.Find(AddressKey(address));
+  std::optional<std::string_view> field = index.names.Find(AddressKey(address));
   if (!field) return std::nullopt;
   return NameText(*field, sources.settings.pre_string);
 }

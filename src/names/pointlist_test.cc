@@ -53,8 +53,7 @@ struct PointlistTest : testing::Test {
   void ExpectNames(const std::vector<PointCase>& cases, const ListOpener& open = {}) {
     NameSources sources(settings, console, open);
     for (const PointCase& c : cases) {
-      SCOPED_TRACE(std::to_string(c.address.zone) + ":" + std::to_string(c.address.net) + "/" +
-                   std::to_string(c.address.node) + "." + std::to_string(c.address.point));
+      SCOPED_TRACE(AddressString(c.address));
       for (int run_wide = 0; run_wide < 2; ++run_wide) {
         StartRow();
         std::optional<std::string> name = run_wide ? PointlistName(sources, c.address)

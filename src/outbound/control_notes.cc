@@ -3,13 +3,10 @@
 
 #include <memory>
 
-#include "outbound/names.h"
 #include "platform/text_file.h"
 
 namespace quorvel {
 namespace {
-
-constexpr size_t kItemNameLength = 12;
 
 // The last second of the year 9999: a later "time" is no time a mailer
 // wrote, and it could not be shown as a four-digit year.
@@ -18,22 +15,6 @@ constexpr int64_t kLatestHoldTime = 253402300799;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
-
-ControlKind ControlKindOf(std::string_view name) {
-  if (name.size() != kItemNameLength) return ControlKind::kNone;
-  const std::string upper = UpperName(name);
-  const std::string_view extension = std::string_view(upper).substr(9, 3);
-  if (extension == "BSY") return ControlKind::kBusy;
-  if (extension == "CSY") return ControlKind::kCall;
-  if (extension == "HLD") return ControlKind::kHold;
-  return ControlKind::kNone;
-}
-
-char FlavourOf(std::string_view name) {
-  if (name.size() < 10) return 0;
-  const char c = name[9];
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::optional<int64_t> ReadHoldTime(const std::string& path) {
   // The reader carries a large buffer; it lives only for this one line.

@@ -26,14 +26,6 @@ struct ControlNotes {
   std::optional<int64_t> hold_until;
 };
 
-/// The mailer's control files, by the last three characters of a
-/// 12-character name upper-cased.
-enum class ControlKind { kNone, kBusy, kCall, kHold };
-ControlKind ControlKindOf(std::string_view name);
-
-/// The flavour letter of a flow file's or packet's name, lower-cased.
-char FlavourOf(std::string_view name);
-
 /// The Unix time on the first line of the hold file at `path` (decimal
 /// digits between blanks); nothing when it cannot be read or holds none.
 std::optional<int64_t> ReadHoldTime(const std::string& path);

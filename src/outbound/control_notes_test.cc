@@ -181,23 +181,6 @@ TEST(ControlNotesTest, HoldTimeFromTheFirstLine) {
   EXPECT_EQ(ReadHoldTime(dir.Path("00f10014.hld")), std::nullopt);
 }
 
-TEST(ControlNotesTest, NamesOfControlFilesAndFlavours) {
-  const struct {
-    const char* name;
-    ControlKind kind;
-  } kinds[] = {
-      {"00F1000A.BSY", ControlKind::kBusy}, {"00f1000a.bsy", ControlKind::kBusy},
-      {"00f1000a.Csy", ControlKind::kCall}, {"00f1000a.hld", ControlKind::kHold},
-      {"00f1000a.bs", ControlKind::kNone},  {"00f1000a.bsyx", ControlKind::kNone},
-      {"README.BSY", ControlKind::kNone},   {"00f1000a.try", ControlKind::kNone},
-  };
-  for (const auto& k : kinds) EXPECT_EQ(ControlKindOf(k.name), k.kind) << k.name;
-
-  EXPECT_EQ(FlavourOf("00F1000A.CUT"), 'c');
-  EXPECT_EQ(FlavourOf("00f1000a.ilo"), 'i');
-  EXPECT_EQ(FlavourOf("00f1000a.Hlo"), 'h');
-}
-
 TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
   ControlNotes notes;
   for (char c : std::string("ohcdohfic")) AddFlavour(notes, c);

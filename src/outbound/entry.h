@@ -7,26 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/fido_address.h"
+
 namespace quorvel {
-
-/// A FidoNet address: four 16-bit values, compared as patterns and printed
-/// and ordered as unsigned numbers. Point 0 is the node itself.
-struct FidoAddress {
-  uint16_t zone = 0;
-  uint16_t net = 0;
-  uint16_t node = 0;
-  uint16_t point = 0;
-  friend bool operator==(const FidoAddress&, const FidoAddress&) = default;
-};
-
-/// The four numbers as one value that orders as (zone, net, node, point),
-/// each unsigned: a key for sorting and looking up addresses.
-constexpr uint64_t AddressKey(uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
-  return uint64_t{zone} << 48 | uint64_t{net} << 32 | uint64_t{node} << 16 | point;
-}
-constexpr uint64_t AddressKey(const FidoAddress& a) {
-  return AddressKey(a.zone, a.net, a.node, a.point);
-}
 
 /// A calendar date; ordered as a whole (year, month, day).
 struct Date {

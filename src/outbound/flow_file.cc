@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Reading one flow file: its entry, the files it lists, and the waiting
-// while the mailer holds it.
+#include "outbound/flow_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
-#include "outbound/scan.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/timing.h"
@@ -13,7 +12,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kWhite = 15;
 constexpr int kWaitCycles = 20;
 constexpr int kFrameMs = 25;
 

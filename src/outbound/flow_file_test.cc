@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "outbound/scan.h"
+#include "outbound/flow_file.h"
 #include "platform/memory_console.h"
 #include "platform/timing.h"
 #include "support/fixture.h"

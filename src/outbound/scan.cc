@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "outbound/names.h"
+#include "outbound/flow_file.h"
+#include "outbound/item_names.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 
@@ -12,7 +13,6 @@ namespace quorvel {
 namespace {
 
 constexpr size_t kCaptionWidth = 82;
-constexpr int kWhite = 15;
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 

@@ -66,15 +66,6 @@ ScanResult ScanPointDirectory(Scanner& scanner, std::string_view name);
 /// Makes the entry of a packet or a file request at the item path.
 void AddSingleFileEntry(Scanner& scanner);
 
-/// Makes the entry of the flow file at the item path; waits while it exists
-/// but cannot be opened.
-ScanResult ReadFlowFile(Scanner& scanner);
-
-/// The listed path of one flow-file line, or nothing when it lists no file.
-/// Leading blanks, "#", "^", "-" and "@" are dropped one at a time in any
-/// mix; a rest of 0 or 1 characters lists nothing.
-std::optional<std::string_view> ListedPath(std::string_view line);
-
 /// The one-character activity mark at the cursor.
 void Spinner(Scanner& scanner);
 

@@ -54,8 +54,7 @@ struct Walk {
 };
 
 std::string Show(const FidoAddress& a) {
-  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) +
-         "." + std::to_string(a.point);
+  return AddressString(a);
 }
 
 std::vector<std::string> Addresses(const EntryTable& table) {

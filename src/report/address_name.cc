@@ -21,7 +21,7 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
     return result;
   }
 
-  out.screen.SetColor(4);
+  out.screen.SetColor(kRed);
   std::optional<std::string> listed;
   const char* source;
   if (entry.address.point == 0) {
@@ -38,7 +38,7 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
     result.source = source;
     out.WriteAll(result.name);
   }
-  out.screen.SetColor(15);
+  out.screen.SetColor(kWhite);
 
   // The display files get the not-found text from the row itself.
   if (!result.found) {

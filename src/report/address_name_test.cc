@@ -97,8 +97,8 @@ struct AddressNameTest : testing::Test {
 
 TEST_F(AddressNameTest, TableNameComesFirstAndOpensNoList) {
   const std::string table_name = "Table name" + Rep(' ', 21);
-  settings.name_table.push_back({2, 241, 10, 0, table_name});
-  settings.name_table.push_back({2, 241, 10, 1, "Point name" + Rep(' ', 21)});
+  settings.name_table.push_back({{2, 241, 10, 0}, table_name});
+  settings.name_table.push_back({{2, 241, 10, 1}, "Point name" + Rep(' ', 21)});
   for (FidoAddress address : {FidoAddress{2, 241, 10, 0}, FidoAddress{2, 241, 10, 1}}) {
     opened.clear();
     screen.Clear();
@@ -143,8 +143,8 @@ TEST_F(AddressNameTest, PointFromThePointlistCoversTheStatusText) {
 TEST_F(AddressNameTest, NameEntriesNameOnlyTheirOwnAddress) {
   // The node's entry does not name its point, the point's entry not its node.
   settings.nodelist.clear();
-  settings.name_table.push_back({2, 241, 10, 0, "Node entry" + Rep(' ', 21)});
-  settings.name_table.push_back({2, 241, 11, 5, "Point entry" + Rep(' ', 20)});
+  settings.name_table.push_back({{2, 241, 10, 0}, "Node entry" + Rep(' ', 21)});
+  settings.name_table.push_back({{2, 241, 11, 5}, "Point entry" + Rep(' ', 20)});
   for (FidoAddress address : {FidoAddress{2, 241, 10, 9}, FidoAddress{2, 241, 11, 0}}) {
     screen.Clear();
     Row row = WriteRow(address);
@@ -174,7 +174,7 @@ TEST_F(AddressNameTest, PointWithoutListShowsNotFoundOverTheStatusText) {
 TEST_F(AddressNameTest, TableRowWithoutNameLeavesTheColumnsInPlace) {
   // A name line that stopped before its text: the row still has its 31
   // columns, filled by the nodelist here.
-  settings.name_table.push_back({2, 241, 10, 0, ""});
+  settings.name_table.push_back({{2, 241, 10, 0}, ""});
   Row row = WriteRow({2, 241, 10, 0});
   EXPECT_EQ(ScreenName(), "NL: Some_BBS" + Rep(' ', 19));
   EXPECT_EQ(screen.Line(6).substr(51, 1), "\xB3");

@@ -3,6 +3,7 @@
 // both display files, and the display files' life from creation to commit.
 #include <string>
 
+#include "base/version.h"
 #include "platform/console.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
@@ -37,8 +38,8 @@ std::string TitleLine() {
 }
 
 std::string VersionLine() {
-  return kBar + std::string(17, ' ') + "***    Version 4.0 #03" + std::string(16, ' ') + "***" +
-         std::string(19, ' ') + kBar;
+  return kBar + std::string(17, ' ') + "***    Version " + std::string(kQuorvelVersion) +
+         std::string(16, ' ') + "***" + std::string(19, ' ') + kBar;
 }
 
 std::string HeadingLine() {
@@ -52,7 +53,8 @@ std::string TotalsLine(const RunTotals& totals) {
 }
 
 std::string FooterVersionLine() {
-  return kBar + std::string(" Quorvel Version 4.0 #03") + std::string(53, ' ') + kBar;
+  return kBar + (" Quorvel Version " + std::string(kQuorvelVersion)) + std::string(53, ' ') +
+         kBar;
 }
 
 /// A caller's mailbox program waits here for a key; 0x01 is its pause mark.
@@ -69,8 +71,8 @@ std::string AnsiTitleLine(const Settings& s) {
 // Its stars stand one column further right than in the plain version line.
 std::string AnsiVersionLine(const Settings& s) {
   return CursorToRow(3) + kBar + std::string(18, ' ') + ColorSwitch(s.ansi_text_color) +
-         "***    Version 4.0 #03" + std::string(15, ' ') + "***" + std::string(19, ' ') +
-         ColorSwitch(s.ansi_frame_color) + kBar;
+         "***    Version " + std::string(kQuorvelVersion) + std::string(15, ' ') + "***" +
+         std::string(19, ' ') + ColorSwitch(s.ansi_frame_color) + kBar;
 }
 
 std::string AnsiHeadingLine(const Settings& s) {
@@ -91,8 +93,8 @@ std::string AnsiTotalsLine(const Settings& s, const RunTotals& totals) {
 
 std::string AnsiFooterVersionLine(const Settings& s) {
   return kBar + std::string(2, ' ') + ColorSwitch(s.ansi_text_color) +
-         "Quorvel Version 4.0 #03" + ColorSwitch(s.ansi_frame_color) + std::string(52, ' ') +
-         kBar;
+         "Quorvel Version " + std::string(kQuorvelVersion) + ColorSwitch(s.ansi_frame_color) +
+         std::string(52, ' ') + kBar;
 }
 
 void ScreenLine(Console& screen, std::string_view line) {
@@ -113,7 +115,7 @@ std::string AnsiName(const ReportOutputs& out) { return out.output_name + ".ANS"
 bool BeginReport(ReportOutputs& out, Timing& timing) {
   Console& screen = out.screen;
   const Settings& s = out.settings;
-  screen.SetColor(15);
+  screen.SetColor(kWhite);
   if (out.files_in_use) {
     bool ascii_created = out.ascii.Create(AsciiName(out));
     bool ansi_created = out.ansi.Create(AnsiName(out));

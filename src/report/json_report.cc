@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fido_address.h"
+#include "base/version.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
 #include "platform/cp437.h"
@@ -75,8 +77,7 @@ Json EntryJson(const JsonEntry& e) {
   Json flavours = Json::array();
   for (char f : e.flavours) flavours.push_back(Cp437TextToUtf8(std::string_view(&f, 1)));
   Json j;
-  j["address"] = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                 std::to_string(a.node) + "." + std::to_string(a.point);
+  j["address"] = AddressString(a);
   j["zone"] = a.zone;
   j["net"] = a.net;
   j["node"] = a.node;
@@ -139,7 +140,7 @@ std::string JsonReportText(const JsonReport& report) {
   }
   Json j;
   j["program"] = std::string(kJsonProgram);
-  j["version"] = std::string(kJsonVersion);
+  j["version"] = std::string(kQuorvelVersion);
   j["started"] = IsoLocalTime(report.started);
   j["zone_areas"] = std::move(areas);
   j["totals"] = {{"bytes", report.totals.bytes}, {"files", report.totals.files}};

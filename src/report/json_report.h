@@ -19,7 +19,6 @@
 namespace quorvel {
 
 inline constexpr std::string_view kJsonProgram = "Quorvel";
-inline constexpr std::string_view kJsonVersion = "4.0 #03";
 
 /// One row of the table. Texts are code page 437 as the table shows them;
 /// the report converts them to UTF-8.

@@ -3,6 +3,7 @@
 // files, on the screen and in both display files.
 #include <string>
 
+#include "base/fido_address.h"
 #include "platform/console.h"
 #include "report/ansi.h"
 #include "report/columns.h"
@@ -11,10 +12,7 @@
 namespace quorvel {
 
 std::string AddressText(const FidoAddress& a) {
-  // The point is written for a node as well, so every address ends in ".N".
-  std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                     std::to_string(a.node) + "." + std::to_string(a.point);
-  return FitToWidth(text, 18);
+  return FitToWidth(AddressString(a), 18);
 }
 
 RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext& log,

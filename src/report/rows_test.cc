@@ -198,7 +198,7 @@ TEST_F(RowTest, LogOnTheConsoleAppearsInsideTheRow) {
 }
 
 TEST_F(RowTest, NameFromTheTableIsWhiteOnEveryOutput) {
-  settings.name_table.push_back({2, 241, 10, 0, "Fidonet Central" + Rep(' ', 16)});
+  settings.name_table.push_back({{2, 241, 10, 0}, "Fidonet Central" + Rep(' ', 16)});
   std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {5, 3, 1999}, 12345, 3)};
   Table table = WriteTable(entries);
   const std::string row = "\xB3 2:241/10.0        Fidonet Central" + Rep(' ', 16) +

@@ -42,15 +42,15 @@ std::string RightAligned(std::string_view text, size_t width) {
 /// The configured outbound directories and the output name.
 void ShowRunInformation(Console& c, const RunContext& run) {
   c.LineEnd();
-  c.SetColor(15);
+  c.SetColor(kWhite);
   c.Write("Outboundpfade : ");
   c.LineEnd();
-  c.SetColor(9);
+  c.SetColor(kLightBlue);
   for (const ZoneArea& area : run.settings.zone_areas) c.Write(RightAligned(area.path, 40));
-  c.SetColor(15);
+  c.SetColor(kWhite);
   c.LineEnd();
   c.Write("Ausgabedatei : ");
-  c.SetColor(9);
+  c.SetColor(kLightBlue);
   if (run.output_name == "ohne") {
     c.Write(" **  ScreenOutput only !!");
   } else {
@@ -62,7 +62,7 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.LineEnd();
   c.LineEnd();
   c.LineEnd();
-  c.SetColor(15);
+  c.SetColor(kWhite);
 }
 
 /// Scans, shows and releases every zone area in configuration order, and
@@ -129,7 +129,7 @@ int Run(RunContext& run, RunEnvironment& env) {
 int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   Console& c = env.console;
   if (!args.empty() && args[0] == "--version") {
-    c.Write(kVersionLine);
+    c.Write(VersionLine());
     c.LineEnd();
     return kExitOk;
   }
@@ -154,7 +154,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     code = Run(run, env);
   }
   // The exit colour; on a terminal it gives back the terminal's own colours.
-  c.SetColor(7);
+  c.SetColor(kLightGrey);
   c.Flush();
   return code;
 }

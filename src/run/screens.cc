@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/screens.h"
 
+#include "base/version.h"
 #include "platform/console.h"
 #include "platform/timing.h"
 
@@ -14,10 +15,13 @@ void Line(Console& c, std::string_view text) {
 
 }  // namespace
 
+std::string VersionLine() { return "Quorvel Version " + std::string(kQuorvelVersion); }
+
 void ShowTitle(Console& c) {
-  c.SetColor(12);
-  Line(c, kTitle);
-  c.SetColor(15);
+  c.SetColor(kLightRed);
+  Line(c, "* Quorvel - What`s on hold? - for Binkley-Outbound-Style - Version " +
+              std::string(kQuorvelVersion) + " *");
+  c.SetColor(kWhite);
 }
 
 bool IsHelpWord(std::string_view arg) {
@@ -26,9 +30,9 @@ bool IsHelpWord(std::string_view arg) {
 
 void ShowHelp(Console& c) {
   c.LineEnd();  // ends the progress line of the configuration, if any
-  c.SetColor(12);
+  c.SetColor(kLightRed);
   Line(c, "Hilfe zu Quorvel :  ****  Quorvel-Help :");
-  c.SetColor(15);
+  c.SetColor(kWhite);
   c.LineEnd();
   Line(c, " QUORVEL.EXE [output] -m ");
   c.LineEnd();
@@ -46,7 +50,7 @@ void ShowHelp(Console& c) {
 }
 
 void ShowBadCommand(Console& c, Timing& timing) {
-  c.SetColor(15);
+  c.SetColor(kWhite);
   timing.Tone(1000, 500);
   c.LineEnd();
   Line(c, " *** Bad command(s) ! Please take a look at the help ( -? ) ! ");

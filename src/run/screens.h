@@ -2,6 +2,7 @@
 // The fixed screens of the program: title, help and the bad-command lines.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -9,9 +10,8 @@ namespace quorvel {
 struct Console;
 struct Timing;
 
-inline constexpr std::string_view kVersionLine = "Quorvel Version 4.0 #03";
-inline constexpr std::string_view kTitle =
-    "* Quorvel - What`s on hold? - for Binkley-Outbound-Style - Version 4.0 #03 *";
+/// "Quorvel Version 4.0 #03", what --version shows.
+std::string VersionLine();
 
 /// The title line in light red, then white.
 void ShowTitle(Console& console);

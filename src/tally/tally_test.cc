@@ -33,8 +33,7 @@ EntryTable Table(std::vector<OutboundEntry> entries) {
 }
 
 std::string Describe(const OutboundEntry& e) {
-  return std::to_string(e.address.zone) + ":" + std::to_string(e.address.net) + "/" +
-         std::to_string(e.address.node) + "." + std::to_string(e.address.point) + " " +
+  return AddressString(e.address) + " " +
          std::to_string(e.date.day) + "." + std::to_string(e.date.month) + "." +
          std::to_string(e.date.year) + " files=" + std::to_string(e.files) +
          " bytes=" + std::to_string(e.bytes) + " tag='" + e.address_text + "'";

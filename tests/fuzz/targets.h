@@ -26,7 +26,8 @@
 #include "names/list_scan.h"
 #include "names/name_sources.h"
 #include "outbound/entry.h"
-#include "outbound/names.h"
+#include "outbound/flow_file.h"
+#include "outbound/item_names.h"
 #include "outbound/scan.h"
 #include "platform/memory_console.h"
 #include "platform/text_file.h"
@@ -75,8 +76,7 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 inline std::string Describe(const FidoAddress& a) {
-  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) +
-         "." + std::to_string(a.point);
+  return AddressString(a);
 }
 
 inline std::string Shown(const std::optional<std::string>& name) {

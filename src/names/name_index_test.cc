@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run-wide searches against the plain ones: on random lists with every
 // kind of line, and on the real nodelist, both must give the same names.
-#include "names/list_index.h"
+#include "names/name_index.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +137,7 @@ std::vector<FidoAddress> AllAddresses(const std::vector<uint16_t>& zones,
 }
 
 std::string Label(const FidoAddress& a) {
-  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) +
-         "." + std::to_string(a.point);
+  return AddressString(a);
 }
 
 const std::vector<std::string> kPrefixes = {"", "* ", "[NL] ", "0123456789"};

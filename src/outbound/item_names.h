@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The naming rules of the Binkley-style outbound. They apply to the name
+// The file-name rules of the Binkley-style outbound: which item a name is,
+// its address fields, flavour and control kind. They apply to the name
 // upper-cased (ASCII letters only); paths keep the name as listed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorvel {
+
+/// An item's name has eight characters, a dot and three. Longer or shorter
+/// names carry no address the mailer would have written.
+constexpr size_t kItemNameLength = 12;
 
 /// The value of one hexadecimal digit; anything else is 0.
 int HexDigitValue(char c);
@@ -28,5 +34,13 @@ enum class ItemKind { kNone, kFlowFile, kPacket, kRequest, kPointDirectory };
 /// The kind of a zone-directory or point-directory item by its name.
 /// Point directories are recognised only when `in_zone_directory`.
 ItemKind KindOfItem(std::string_view name, bool in_zone_directory);
+
+/// The mailer's control files, by the last three characters of a
+/// 12-character name upper-cased.
+enum class ControlKind { kNone, kBusy, kCall, kHold };
+ControlKind ControlKindOf(std::string_view name);
+
+/// The flavour letter of a flow file's or packet's name, lower-cased.
+char FlavourOf(std::string_view name);
 
 }  // namespace quorvel

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "outbound/names.h"
+#include "outbound/item_names.h"
 
 namespace quorvel {
 namespace {
@@ -7,10 +7,6 @@ namespace {
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-
-/// The name's 12-character form: eight characters, a dot and three. Longer
-/// or shorter names carry no address the mailer would have written.
-constexpr size_t kItemNameLength = 12;
 
 }  // namespace
 
@@ -59,6 +55,22 @@ ItemKind KindOfItem(std::string_view name, bool in_zone_directory) {
   if (in_zone_directory && std::string_view(upper).substr(9, 3) == "PNT")
     return ItemKind::kPointDirectory;
   return ItemKind::kNone;
+}
+
+ControlKind ControlKindOf(std::string_view name) {
+  if (name.size() != kItemNameLength) return ControlKind::kNone;
+  const std::string upper = UpperName(name);
+  const std::string_view extension = std::string_view(upper).substr(9, 3);
+  if (extension == "BSY") return ControlKind::kBusy;
+  if (extension == "CSY") return ControlKind::kCall;
+  if (extension == "HLD") return ControlKind::kHold;
+  return ControlKind::kNone;
+}
+
+char FlavourOf(std::string_view name) {
+  if (name.size() < 10) return 0;
+  const char c = name[9];
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "outbound/names.h"
+#include "outbound/item_names.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +92,23 @@ TEST(KindOfItemTest, NameDecidesTheKind) {
   for (const auto& c : cases)
     EXPECT_EQ(KindOfItem(c.name, c.in_zone_directory), c.kind)
         << c.name << (c.in_zone_directory ? " in a zone directory" : " in a point directory");
+}
+
+TEST(ControlKindOfTest, NamesOfControlFilesAndFlavours) {
+  const struct {
+    const char* name;
+    ControlKind kind;
+  } kinds[] = {
+      {"00F1000A.BSY", ControlKind::kBusy}, {"00f1000a.bsy", ControlKind::kBusy},
+      {"00f1000a.Csy", ControlKind::kCall}, {"00f1000a.hld", ControlKind::kHold},
+      {"00f1000a.bs", ControlKind::kNone},  {"00f1000a.bsyx", ControlKind::kNone},
+      {"README.BSY", ControlKind::kNone},   {"00f1000a.try", ControlKind::kNone},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(ControlKindOf(k.name), k.kind) << k.name;
+
+  EXPECT_EQ(FlavourOf("00F1000A.CUT"), 'c');
+  EXPECT_EQ(FlavourOf("00f1000a.ilo"), 'i');
+  EXPECT_EQ(FlavourOf("00f1000a.Hlo"), 'h');
 }
 
 }  // namespace
