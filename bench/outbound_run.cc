@@ -1,36 +1,38 @@
 // SPDX-License-Identifier: MIT
-// The whole program on a large outbound: generates a hub's outbound, a
-// nodelist and pointlists into a temporary directory, runs each given
-// quorvel binary on it (plain console, output to /dev/null) and prints the
-// child's CPU time and peak memory beside those of a baseline that only
-// reads every input once.
+// The whole program on a large outbound beside its floor: generates a hub's
+// outbound, a nodelist and pointlists into a temporary directory and, for
+// each size and each way of running (display files, "ohne", "-m"), runs
+// each given quorvel binary and the floor program (quorvel_floor, beside
+// this program) in paired rounds after a warm-up run of both. The floor
+// does only the system work no listing can avoid and writes as many bytes
+// to the screen, the display files and the log as the warm-up run of the
+// program did. Printed: the medians of the rounds' CPU times (user +
+// system) and of their ratios, and the peak memory of both.
 //
-//   quorvel_outbound_run [--keep] BINARY [BINARY...]
+//   quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] BINARY [BINARY...]
+//
+// Sizes are numbers of addresses (default 20000,160000); everything else in
+// the fixture (points, listed files, nodelist, pointlists) grows with them.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Fixture {
-  std::string root;
-  std::vector<std::string> flow_files;
-  std::vector<std::string> listed_files;
-  std::vector<std::string> lists;  // nodelist and pointlists
-};
 
 std::string Hex4(unsigned v) {
   char b[8];
@@ -43,26 +45,30 @@ void Write(const std::string& path, const std::string& content) {
   f << content;
 }
 
-// 20,000 addresses in two zones with flow files, packets and requests;
-// 2,000 points in point directories; 30,000 listed files; a 40,000-node
-// nodelist; three pointlists of 10,000 points; a name table for a tenth.
-Fixture Generate(const std::string& root) {
-  Fixture fx;
-  fx.root = root;
+// A hub's outbound of `addresses` addresses (even) in two zones with flow
+// files, packets and requests; a tenth as many points in point directories;
+// one and a half listed files per address; a nodelist of two nodes per
+// address over four zones; three pointlists of half an address each; a
+// name table for a tenth. At 20,000 addresses: 2,000 points, 30,000 listed
+// files, 40,000 nodes, pointlists of 10,000 points.
+void Generate(const std::string& root, int addresses) {
   std::mt19937 rng(20261222);
   fs::create_directories(root + "/files");
   const std::string zone_dirs[2] = {root + "/outbound", root + "/outbound.003"};
   for (const auto& d : zone_dirs) fs::create_directories(d);
+  const int per_zone = addresses / 2;
+  const int nets = std::max(1, per_zone / 100);
 
   // Listed files: mixed sizes, sparse so that the fixture stays small on disk.
-  const int kListed = 30000;
-  for (int i = 0; i < kListed; ++i) {
+  const int listed_count = addresses / 2 * 3;
+  std::vector<std::string> listed;
+  for (int i = 0; i < listed_count; ++i) {
     std::string p = root + "/files/f" + std::to_string(i) + ".zip";
     int fd = open(p.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     long long size = (i % 10 == 0) ? 0 : (rng() % 5 == 0 ? rng() % 5000000 : rng() % 60000);
     if (ftruncate(fd, size) != 0) perror("ftruncate");
     close(fd);
-    fx.listed_files.push_back(p);
+    listed.push_back(p);
   }
 
   std::string cfg = "mainzone 2\r\n";
@@ -72,38 +78,35 @@ Fixture Generate(const std::string& root) {
   cfg += "pre_string \"* \"\r\nnot_found \"-- unknown --\"\r\n";
   cfg += "max_size_node 100000\r\nmax_size_nonode 10000\r\nlog_file " + root + "/q.log\r\n";
 
-  // Addresses: zone 2 and 3, 100 nets of 100 nodes each per zone.
+  // Addresses: zones 2 and 3, nets of 100 nodes each.
   int next_listed = 0;
+  const int points = addresses / 10;
   const char* flavours = "fchdi";
   std::vector<std::string> name_lines;
-  for (int a = 0; a < 20000; ++a) {
-    int zone = a < 10000 ? 2 : 3;
-    unsigned net = 100 + (a % 10000) / 100 * 3;
+  for (int a = 0; a < addresses; ++a) {
+    int zone = a < per_zone ? 2 : 3;
+    unsigned net = 100 + (a % per_zone) / 100 * 3;
     unsigned node = 1 + (a % 100) * 7;
     const std::string& dir = zone_dirs[zone == 2 ? 0 : 1];
     std::string base = dir + "/" + Hex4(net) + Hex4(node);
     std::string flow;
     int n = 1 + static_cast<int>(rng() % 2);
-    for (int k = 0; k < n && next_listed < kListed - 2000; ++k)
-      flow += (k ? "^" : "") + fx.listed_files[next_listed++] + "\r\n";
-    std::string fname = base + "." + flavours[a % 5] + "lo";
-    Write(fname, flow);
-    fx.flow_files.push_back(fname);
+    for (int k = 0; k < n && next_listed < listed_count - points; ++k)
+      flow += (k ? "^" : "") + listed[next_listed++] + "\r\n";
+    Write(base + "." + flavours[a % 5] + "lo", flow);
     if (a % 3 == 0) Write(base + ".out", std::string(200 + a % 900, 'p'));
     if (a % 5 == 0) Write(base + ".req", "FILES\r\n");
     if (a % 10 == 0)
       name_lines.push_back("name " + std::to_string(zone) + ":" + std::to_string(net) + "/" +
                            std::to_string(node) + ".0 = Named system " + std::to_string(a));
   }
-  // 2,000 points below 500 nodes of zone 2.
-  for (int p = 0; p < 2000; ++p) {
+  // The points, four below each of a fifth of the nodes of zone 2.
+  for (int p = 0; p < points; ++p) {
     int a = (p / 4) * 20;
     unsigned net = 100 + a / 100 * 3, node = 1 + (a % 100) * 7, point = 1 + (p % 4) * 3;
     std::string pdir = zone_dirs[0] + "/" + Hex4(net) + Hex4(node) + ".pnt";
     fs::create_directories(pdir);
-    std::string fname = pdir + "/" + Hex4(0) + Hex4(point) + ".hlo";
-    Write(fname, fx.listed_files[next_listed++] + "\r\n");
-    fx.flow_files.push_back(fname);
+    Write(pdir + "/" + Hex4(0) + Hex4(point) + ".hlo", listed[next_listed++] + "\r\n");
     if (p % 2) Write(pdir + "/" + Hex4(0) + Hex4(point) + ".out", "pkt");
     if (p % 10 == 0)
       name_lines.push_back("name 2:" + std::to_string(net) + "/" + std::to_string(node) + "." +
@@ -111,21 +114,24 @@ Fixture Generate(const std::string& root) {
   }
   for (const auto& l : name_lines) cfg += l + "\r\n";
 
-  // The nodelist: 40,000 nodes in the realistic layout of a distribution list.
+  // The nodelist in the realistic layout of a distribution list: four
+  // zones with the outbound's nets, 100 nodes a net.
   std::string nl = ";A FidoNet Nodelist for a benchmark\r\n;\r\n";
   int nodes = 0;
+  const int node_count = addresses * 2;
+  const int regions = std::max(1, (nets + 9) / 10);
   const char* kinds[] = {"", "", "", "", "", "Hub", "Pvt", "Hold", "Down", ""};
-  for (int zone = 1; zone <= 4 && nodes < 40000; ++zone) {
+  for (int zone = 1; zone <= 4 && nodes < node_count; ++zone) {
     nl += "Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
           "_Coordinator,Somewhere,Some_One,-Unpublished-,300,CM,IBN\r\n";
-    for (int region = 0; region < 10 && nodes < 40000; ++region) {
+    for (int region = 0; region < regions && nodes < node_count; ++region) {
       nl += "Region," + std::to_string(zone * 10 + region) +
             ",Region_Hub,City,Reg_Coord,-Unpublished-,300,CM,IBN\r\n;\r\n";
-      for (int h = 0; h < 10 && nodes < 40000; ++h) {
+      for (int h = 0; h < 10 && nodes < node_count; ++h) {
         unsigned net = 100 + (region * 10 + h) * 3;
         nl += "Host," + std::to_string(net) + ",Net_" + std::to_string(net) +
               "_Host,City,Host_Sysop,1-555-0100,300,CM,IBN\r\n";
-        for (int k = 0; k < 100 && nodes < 40000; ++k, ++nodes) {
+        for (int k = 0; k < 100 && nodes < node_count; ++k, ++nodes) {
           unsigned node = 1 + k * 7;
           nl += std::string(kinds[k % 10]) + "," + std::to_string(node) + ",System_" +
                 std::to_string(zone) + "_" + std::to_string(net) + "_" + std::to_string(node) +
@@ -136,14 +142,14 @@ Fixture Generate(const std::string& root) {
     }
   }
   Write(root + "/nodelist.txt", nl);
-  fx.lists.push_back(root + "/nodelist.txt");
 
-  // Three pointlists of 10,000 points, the first two for zone 2.
+  // Three pointlists, the first two for zone 2.
+  const int bosses = addresses / 8;
   for (int list = 0; list < 3; ++list) {
     std::string pl = ";A pointlist\r\n";
     int zone = list < 2 ? 2 : 3;
-    for (int b = 0; b < 2500; ++b) {
-      unsigned net = 100 + ((b + list * 700) % 100) * 3, node = 1 + (b % 100) * 7;
+    for (int b = 0; b < bosses; ++b) {
+      unsigned net = 100 + ((b + list * 700) % nets) * 3, node = 1 + (b % 100) * 7;
       pl += "Boss," + std::to_string(zone) + ":" + std::to_string(net) + "/" +
             std::to_string(node) + "\r\n";
       for (int p = 0; p < 4; ++p) {
@@ -154,99 +160,176 @@ Fixture Generate(const std::string& root) {
     }
     std::string path = root + "/points" + std::to_string(list) + ".lst";
     Write(path, pl);
-    fx.lists.push_back(path);
     cfg += "pointlist " + std::to_string(zone) + "," + path + "\r\n";
   }
   Write(root + "/quorvel.cfg", cfg);
-  return fx;
 }
 
 struct Usage {
-  double cpu_seconds = 0;
+  double cpu = 0;  // user + system, seconds
+  double sys = 0;
   long peak_kib = 0;
-  int status = 0;
+  int code = 0;
 };
 
-template <typename F>
-Usage InChild(F body) {
+/// Runs `argv` in `dir` with standard output to `out`; the child's usage.
+/// The benchmark itself stays small, so that the peak memory that the
+/// child inherits until its exec stays below that of what it runs.
+Usage Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& out) {
   pid_t pid = fork();
   if (pid == 0) {
-    body();
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
     _exit(127);
   }
   int status = 0;
   rusage ru{};
   wait4(pid, &status, 0, &ru);
   Usage u;
-  u.cpu_seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-                  ru.ru_stime.tv_usec / 1e6;
+  u.sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+  u.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + u.sys;
   u.peak_kib = ru.ru_maxrss;
-  u.status = status;
+  u.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return u;
 }
 
-// Reads every input once: every flow file, the nodelist and the
-// pointlists, and one stat of every listed file.
-void Baseline(const Fixture& fx) {
-  char buf[65536];
-  long long sum = 0;
-  auto read_all = [&](const std::string& p) {
-    int fd = open(p.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-      for (ssize_t i = 0; i < n; ++i) sum += buf[i] == '\n';
-    close(fd);
-  };
-  for (const auto& f : fx.flow_files) read_all(f);
-  for (const auto& f : fx.lists) read_all(f);
-  struct stat st;
-  for (const auto& f : fx.listed_files)
-    if (stat(f.c_str(), &st) == 0) sum += st.st_size;
-  _exit(sum == 42 ? 1 : 0);
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void RunProgram(const std::string& binary, const std::string& root) {
-  if (chdir(root.c_str()) != 0) _exit(126);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  execl(binary.c_str(), binary.c_str(), (root + "/out").c_str(), "-m", static_cast<char*>(nullptr));
+long long FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+long long CountLines(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::count(text.begin(), text.end(), '\n');
+}
+
+struct Mode {
+  const char* label;
+  bool display_files;
+  bool oversize_log;
+};
+
+/// One size, one mode, one binary: the warm-up run of both, then paired
+/// rounds. False when the program failed.
+bool Measure(const std::string& root, const std::string& floor, const std::string& binary,
+             const Mode& mode, int rounds) {
+  const std::string out = root + "/out", log = root + "/q.log", screen = root + "/screen.txt";
+  std::vector<std::string> program{binary, mode.display_files ? out : "ohne"};
+  if (mode.oversize_log) program.push_back("-m");
+
+  unlink(log.c_str());
+  Usage warm = Run(program, root, screen);
+  if (warm.code != 0) {
+    printf("%s %s: exit %d\n", binary.c_str(), mode.label, warm.code);
+    return false;
+  }
+  const long long asc = mode.display_files ? FileSize(out + ".ASC") : 0;
+  const long long ans = mode.display_files ? FileSize(out + ".ANS") : 0;
+  std::vector<std::string> floor_args{floor,
+                                      root,
+                                      mode.display_files ? out : "ohne",
+                                      std::to_string(FileSize(screen)),
+                                      std::to_string(asc),
+                                      std::to_string(ans),
+                                      std::to_string(CountLines(log)),
+                                      std::to_string(FileSize(log))};
+  unlink(log.c_str());
+  Run(floor_args, root, "/dev/null");
+
+  std::vector<double> cpu, floor_cpu, ratio, sys, floor_sys;
+  long peak = 0, floor_peak = 0;
+  for (int r = 0; r < rounds; ++r) {
+    unlink(log.c_str());
+    Usage p = Run(program, root, "/dev/null");
+    unlink(log.c_str());
+    Usage f = Run(floor_args, root, "/dev/null");
+    if (p.code != 0) return false;
+    cpu.push_back(p.cpu);
+    sys.push_back(p.sys);
+    floor_cpu.push_back(f.cpu);
+    floor_sys.push_back(f.sys);
+    ratio.push_back(f.cpu > 0 ? p.cpu / f.cpu : 0);
+    peak = std::max(peak, p.peak_kib);
+    floor_peak = std::max(floor_peak, f.peak_kib);
+  }
+  printf("  %-7s cpu %7.3f s (sys %6.3f)  floor %7.3f s (sys %6.3f)  ratio %5.2f  "
+         "peak %6.1f MiB  floor %6.1f MiB  ratio %4.2f\n",
+         mode.label, Median(cpu), Median(sys), Median(floor_cpu), Median(floor_sys),
+         Median(ratio), peak / 1024.0, floor_peak / 1024.0,
+         floor_peak > 0 ? static_cast<double>(peak) / floor_peak : 0.0);
+  fflush(stdout);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool keep = false;
+  int rounds = 5;
+  std::vector<int> sizes{20000, 160000};
   std::vector<std::string> binaries;
   for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--keep") == 0)
+    if (strcmp(argv[i], "--keep") == 0) {
       keep = true;
-    else
+    } else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, atoi(argv[++i]));
+    } else if (strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
+      sizes.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string n; std::getline(list, n, ',');) sizes.push_back(std::max(200, atoi(n.c_str())));
+    } else {
       binaries.push_back(fs::absolute(argv[i]));
+    }
   }
   if (binaries.empty()) {
-    fprintf(stderr, "usage: quorvel_outbound_run [--keep] BINARY [BINARY...]\n");
+    fprintf(stderr,
+            "usage: quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] BINARY "
+            "[BINARY...]\n");
+    return 2;
+  }
+  const std::string floor = (fs::absolute(argv[0]).parent_path() / "quorvel_floor").string();
+  if (access(floor.c_str(), X_OK) != 0) {
+    fprintf(stderr, "quorvel_outbound_run: no floor program %s\n", floor.c_str());
     return 2;
   }
   char templ[] = "/tmp/quorvel-bench-XXXXXX";
-  std::string root = mkdtemp(templ);
-  printf("fixture: %s\n", root.c_str());
-  Fixture fx = Generate(root);
-  printf("%zu flow files, %zu listed files, %zu list files\n", fx.flow_files.size(),
-         fx.listed_files.size(), fx.lists.size());
-
-  Usage base = InChild([&] { Baseline(fx); });
-  printf("%-40s cpu %8.3f s  peak %7.1f MiB\n", "baseline (read every input once)",
-         base.cpu_seconds, base.peak_kib / 1024.0);
+  const std::string base = mkdtemp(templ);
+  printf("fixtures: %s; %d paired rounds after a warm-up run; CPU = user + system, medians\n",
+         base.c_str(), rounds);
+  const Mode modes[] = {{"OUTPUT", true, false}, {"ohne", false, false}, {"-m", true, true}};
   int rc = 0;
-  for (const auto& bin : binaries) {
-    Usage u = InChild([&] { RunProgram(bin, root); });
-    int code = WIFEXITED(u.status) ? WEXITSTATUS(u.status) : -1;
-    printf("%-40s cpu %8.3f s  peak %7.1f MiB  ratio %5.2f  exit %d\n", bin.c_str(),
-           u.cpu_seconds, u.peak_kib / 1024.0,
-           base.cpu_seconds > 0 ? u.cpu_seconds / base.cpu_seconds : 0.0, code);
-    if (code != 0) rc = 1;
+  for (int size : sizes) {
+    const std::string root = base + "/" + std::to_string(size);
+    // Generated in a child, so that the benchmark's own memory stays small.
+    pid_t pid = fork();
+    if (pid == 0) {
+      Generate(root, size - size % 2);
+      _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    long long lists = FileSize(root + "/nodelist.txt");
+    for (int i = 0; i < 3; ++i) lists += FileSize(root + "/points" + std::to_string(i) + ".lst");
+    printf("%d addresses, %d points, %d listed files, %d nodelist nodes, lists %.1f MiB\n", size,
+           size / 10, size / 2 * 3, size * 2, lists / 1048576.0);
+    for (const auto& bin : binaries) {
+      printf(" %s\n", bin.c_str());
+      for (const Mode& mode : modes)
+        if (!Measure(root, floor, bin, mode, rounds)) rc = 1;
+    }
+    if (!keep) fs::remove_all(root);
   }
-  if (!keep) fs::remove_all(root);
+  if (!keep) fs::remove_all(base);
   return rc;
 }
