@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The run's settings, filled once from quorvel.cfg and then only read
-// (but for each zone area's caption, which the walk pads for its bar).
+// The run's settings, filled once from quorvel.cfg and then only read.
 #pragma once
 
 #include <cstdint>

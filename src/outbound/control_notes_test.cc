@@ -11,6 +11,7 @@
 #include "outbound/scan.h"
 #include "platform/memory_console.h"
 #include "platform/timing.h"
+#include "outbound/walk_test_support.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -21,28 +22,9 @@ using test::MakeDirs;
 using test::TempDir;
 using test::WriteFile;
 
-/// A walk over zone areas below one temporary directory.
-struct NotesWalk {
-  NotesWalk() : scanner{settings, console, timing, {}, totals, table, {}, 0} {
-    settings.mainzone = 2;
-  }
-
-  void AddArea(const std::string& relative) {
-    settings.zone_areas.push_back({dir.Path(relative), "Area"});
-  }
-
-  ScanResult Scan(size_t index) {
-    table.Clear();
-    return ScanZoneArea(scanner, index);
-  }
-
-  TempDir dir;
-  Settings settings;
-  MemoryConsole console;
-  CountingTiming timing;
-  RunTotals totals;
-  EntryTable table;
-  Scanner scanner;
+/// A walk over zone areas below one temporary directory, main zone 2.
+struct NotesWalk : test::Walk {
+  NotesWalk() { settings.mainzone = 2; }
 };
 
 /// An outbound with a crash packet, a hold flow file, an empty normal flow

@@ -35,8 +35,7 @@ bool IsGone(int error, const std::string& path) {
   return !found || !found->is_regular;
 }
 
-OpenResult OpenFlowFile(Scanner& scanner, LineReader* reader) {
-  const std::string& path = scanner.state.item_path;
+OpenResult OpenFlowFile(Scanner& scanner, const std::string& path, LineReader* reader) {
   return scanner.open_flow_file ? scanner.open_flow_file(path, reader) : reader->Open(path);
 }
 
@@ -67,14 +66,14 @@ enum class Opened { kOpen, kGone, kUnreadable };
 
 /// Opens the flow file, waiting up to 20 cycles while it exists but cannot
 /// be opened. `error` holds the last reason when it stays unreadable.
-Opened OpenWithWaiting(Scanner& scanner, LineReader* reader, int* error) {
-  const std::string& path = scanner.state.item_path;
-  OpenResult r = OpenFlowFile(scanner, reader);
+Opened OpenWithWaiting(Scanner& scanner, const std::string& path, LineReader* reader,
+                       int* error) {
+  OpenResult r = OpenFlowFile(scanner, path, reader);
   if (r.ok()) return Opened::kOpen;
   if (IsGone(r.error, path)) return Opened::kGone;
   for (int cycle = 1; cycle <= kWaitCycles; ++cycle) {
     WaitCycle(scanner.console, scanner.timing);
-    r = OpenFlowFile(scanner, reader);
+    r = OpenFlowFile(scanner, path, reader);
     if (r.ok() || IsGone(r.error, path)) {
       ClearWaitLine(scanner.console);
       return r.ok() ? Opened::kOpen : Opened::kGone;
@@ -97,21 +96,21 @@ std::optional<std::string_view> ListedPath(std::string_view line) {
   return path.substr(0, kMaxLineLength);
 }
 
-ScanResult ReadFlowFile(Scanner& scanner) {
+ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   // The entry takes its place in the table now, before any waiting.
   const size_t position = scanner.table.size();
   scanner.table.Append();
 
   LineReader reader;
   int error = 0;
-  switch (OpenWithWaiting(scanner, &reader, &error)) {
+  switch (OpenWithWaiting(scanner, item.path, &reader, &error)) {
     case Opened::kOpen:
       break;
     case Opened::kGone:
       scanner.table.entries.pop_back();
       return {};
     case Opened::kUnreadable:
-      return ScanResult{false, scanner.state.item_path, error};
+      return ScanResult{false, item.path, error};
   }
 
   // The flow file's own date, from the file as it was opened.
@@ -139,7 +138,7 @@ ScanResult ReadFlowFile(Scanner& scanner) {
   // Nothing to send: the entry keeps address 0:0/0.0 and never shows as a
   // row, but it still makes the zone area's bar appear.
   if (bytes == 0) return {};
-  entry.address = scanner.state.current;
+  entry.address = item.address;
   entry.files = files;
   entry.bytes = bytes;
   scanner.console.SetColor(kWhite);

@@ -10,9 +10,9 @@
 
 namespace quorvel {
 
-/// Makes the entry of the flow file at the item path; waits while it exists
-/// but cannot be opened.
-ScanResult ReadFlowFile(Scanner& scanner);
+/// Makes the entry of the flow file `item`; waits while it exists but
+/// cannot be opened.
+ScanResult ReadFlowFile(Scanner& scanner, const Item& item);
 
 /// The listed path of one flow-file line, or nothing when it lists no file.
 /// Leading blanks, "#", "^", "-" and "@" are dropped one at a time in any

@@ -79,14 +79,14 @@ struct FrameTiming : CountingTiming {
 };
 
 struct FlowFixture : ::testing::Test {
-  FlowFixture() : timing(console), scanner{settings, console, timing, {}, totals, table, {}, 0} {
-    scanner.state.current = FidoAddress{2, 241, 10, 0};
-    scanner.state.item_path = dir.Path("00F1000A.FLO");
-  }
+  FlowFixture()
+      : timing(console),
+        scanner(settings, console, timing, totals, table),
+        item{{2, 241, 10, 0}, dir.Path("00F1000A.FLO"), "00F1000A.FLO"} {}
 
   /// Writes the flow file with `content`, dated 4 March 2021.
   void WriteFlow(const std::string& content) {
-    WriteFile(scanner.state.item_path, content, LocalTimeOf(2021, 3, 4));
+    WriteFile(item.path, content, LocalTimeOf(2021, 3, 4));
   }
 
   /// An opener that fails with `error` `times` times, then opens for real.
@@ -105,6 +105,7 @@ struct FlowFixture : ::testing::Test {
   RunTotals totals;
   EntryTable table;
   Scanner scanner;
+  Item item;  // the flow file 00F1000A.FLO of 2:241/10.0
   int opens = 0;
 };
 
@@ -113,7 +114,7 @@ TEST_F(FlowFixture, CountsListedFilesAndAddsToTheRun) {
   WriteFile(dir.Path("B.ZIP"), std::string(500, 'b'), LocalTimeOf(2019, 1, 1));
   WriteFlow(dir.Path("A.ZIP") + "\r\n^" + dir.Path("B.ZIP") + "\r\n");
   totals = RunTotals{1000, 3};
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   ASSERT_EQ(table.size(), 1u);
   const OutboundEntry& e = table.entries[0];
   EXPECT_EQ(e.address, (FidoAddress{2, 241, 10, 0}));
@@ -150,7 +151,7 @@ TEST_F(FlowFixture, LinesThatListNothingCountNothing) {
             "^" + dir.Path("EMPTY.ZIP") + "\r\n" +
             dir.Path("SUBDIR") + "\r\n" +
             dir.Path("W/*.zip") + "\r\n");  // a wildcard: its first match only
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   ASSERT_EQ(table.size(), 1u);
   // Five prefixed lines of A.ZIP and one of the two files in W.
   EXPECT_EQ(table.entries[0].files, 6);
@@ -171,7 +172,7 @@ TEST_F(FlowFixture, NothingToSendLeavesAnEmptyEntry) {
   for (const auto& c : cases) {
     table.Clear();
     WriteFlow(c.content);
-    ASSERT_TRUE(ReadFlowFile(scanner).ok) << c.what;
+    ASSERT_TRUE(ReadFlowFile(scanner, item).ok) << c.what;
     ASSERT_EQ(table.size(), 1u) << c.what;
     const OutboundEntry& e = table.entries[0];
     EXPECT_EQ(e.address, FidoAddress{}) << c.what;
@@ -206,7 +207,7 @@ TEST_F(FlowFixture, LineEndsOfEveryKind) {
   for (const auto& c : cases) {
     table.Clear();
     WriteFlow(c.content);
-    ASSERT_TRUE(ReadFlowFile(scanner).ok) << c.what;
+    ASSERT_TRUE(ReadFlowFile(scanner, item).ok) << c.what;
     ASSERT_EQ(table.size(), 1u) << c.what;
     EXPECT_EQ(table.entries[0].bytes, c.bytes) << c.what;
   }
@@ -216,10 +217,10 @@ TEST_F(FlowFixture, SizesBeyond32Bits) {
   MakeSparseFile(dir.Path("BIG1"), 3221225472LL);
   MakeSparseFile(dir.Path("BIG2"), 3221225472LL);
   WriteFlow(dir.Path("BIG1") + "\n");
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   EXPECT_EQ(table.entries.back().bytes, 3221225472LL);
   WriteFlow(dir.Path("BIG1") + "\n" + dir.Path("BIG2") + "\n");
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   EXPECT_EQ(table.entries.back().bytes, 6442450944LL);
   EXPECT_EQ(totals.bytes, 3221225472LL * 3);
   EXPECT_EQ(totals.files, 3);
@@ -232,10 +233,10 @@ TEST_F(FlowFixture, NoFileToWaitForIsPassedOverAtOnce) {
   } cases[] = {{"vanished after the listing", false}, {"a directory", true}};
   for (const auto& c : cases) {
     TempDir here;
-    scanner.state.item_path = here.Path("00F1000A.FLO");
-    if (c.make_directory) MakeDirs(scanner.state.item_path);
+    item.path = here.Path("00F1000A.FLO");
+    if (c.make_directory) MakeDirs(item.path);
     table.Append();  // an entry of an earlier item stays as it is
-    ASSERT_TRUE(ReadFlowFile(scanner).ok) << c.what;
+    ASSERT_TRUE(ReadFlowFile(scanner, item).ok) << c.what;
     EXPECT_EQ(table.size(), 1u) << c.what;
     EXPECT_EQ(timing.waits, 0) << c.what;
     EXPECT_EQ(console.Text(), "") << c.what;
@@ -247,7 +248,7 @@ TEST_F(FlowFixture, WaitingFramesThenReadOnceFree) {
   WriteFile(dir.Path("A.ZIP"), std::string(300, 'a'));
   WriteFlow(dir.Path("A.ZIP") + "\r\n");
   FailOpen(EACCES, 3);  // free during the third cycle
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
 
   EXPECT_EQ(opens, 4);
   EXPECT_EQ(timing.waits, 3 * 80);
@@ -275,9 +276,9 @@ TEST_F(FlowFixture, WaitingFramesThenReadOnceFree) {
 TEST_F(FlowFixture, StillUnreadableAfterTwentyCyclesEndsTheScan) {
   WriteFlow("");
   FailOpen(EACCES, 1000);
-  ScanResult r = ReadFlowFile(scanner);
+  ScanResult r = ReadFlowFile(scanner, item);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failed_path, scanner.state.item_path);
+  EXPECT_EQ(r.failed_path, item.path);
   EXPECT_EQ(r.error, EACCES);
   EXPECT_EQ(opens, 21);  // the first try and one after each cycle
   EXPECT_EQ(timing.waits, 20 * 80);
@@ -293,7 +294,7 @@ TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {
   scanner.open_flow_file = [&](const std::string&, LineReader*) {
     return OpenResult{++calls == 1 ? EACCES : ENOENT};
   };
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(timing.waits, 80);
   EXPECT_EQ(table.size(), 0u);
@@ -310,7 +311,7 @@ TEST_F(FlowFixture, DateAndLinesComeFromTheFileAsItWasOpened) {
   scanner.open_flow_file = [&](const std::string&, LineReader* reader) {
     return reader->Open(other);
   };
-  ASSERT_TRUE(ReadFlowFile(scanner).ok);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table.entries[0].date.day, 8);
   EXPECT_EQ(table.entries[0].date.month, 9);

@@ -12,8 +12,6 @@
 namespace quorvel {
 namespace {
 
-constexpr size_t kCaptionWidth = 82;
-
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
 /// Characters `from` + 1 to `from` + `count` of a name as a hexadecimal
@@ -35,16 +33,16 @@ std::vector<std::string> ListNames(const std::string& dir) {
 /// Notes the flavour of a flow file or packet whose entry (made from
 /// position `before` on) counts for the current address; a flow file that
 /// lists nothing to send, or an item gone meanwhile, shows no flavour.
-void NoteFlavour(Scanner& scanner, std::string_view name, size_t before) {
+void NoteFlavour(Scanner& scanner, const Item& item, size_t before) {
   if (scanner.table.size() <= before || scanner.table.entries[before].files == 0) return;
-  AddFlavour(scanner.notes.For(scanner.state.current), FlavourOf(name));
+  AddFlavour(scanner.notes.For(item.address), FlavourOf(item.name));
 }
 
-/// Notes a busy, call or hold file of the current address.
-void NoteControlFile(Scanner& scanner, std::string_view name) {
-  const ControlKind kind = ControlKindOf(name);
+/// Notes a busy, call or hold file of the item's address.
+void NoteControlFile(Scanner& scanner, const Item& item) {
+  const ControlKind kind = ControlKindOf(item.name);
   if (kind == ControlKind::kNone) return;
-  ControlNotes& notes = scanner.notes.For(scanner.state.current);
+  ControlNotes& notes = scanner.notes.For(item.address);
   switch (kind) {
     case ControlKind::kBusy:
       notes.busy = true;
@@ -55,7 +53,7 @@ void NoteControlFile(Scanner& scanner, std::string_view name) {
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):
       // the later time holds.
-      if (std::optional<int64_t> until = ReadHoldTime(scanner.state.item_path))
+      if (std::optional<int64_t> until = ReadHoldTime(item.path))
         if (!notes.hold_until || *until > *notes.hold_until) notes.hold_until = until;
       break;
     case ControlKind::kNone:
@@ -63,36 +61,42 @@ void NoteControlFile(Scanner& scanner, std::string_view name) {
   }
 }
 
-/// Hands the item at the item path to the code that makes its entry.
-ScanResult Dispatch(Scanner& scanner, ItemKind kind, std::string_view name) {
+/// Hands a listed item to the code that makes its entry, or enters it when
+/// it is a point directory.
+ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
   const size_t before = scanner.table.size();
   switch (kind) {
     case ItemKind::kFlowFile: {
-      ScanResult r = ReadFlowFile(scanner);
-      if (r.ok) NoteFlavour(scanner, name, before);
+      ScanResult r = ReadFlowFile(scanner, item);
+      if (r.ok) NoteFlavour(scanner, item, before);
       return r;
     }
     case ItemKind::kPacket:
-      AddSingleFileEntry(scanner);
-      NoteFlavour(scanner, name, before);
+      AddSingleFileEntry(scanner, item);
+      NoteFlavour(scanner, item, before);
       return {};
     case ItemKind::kRequest:
-      AddSingleFileEntry(scanner);
+      AddSingleFileEntry(scanner, item);
       return {};
     case ItemKind::kPointDirectory:
-      return ScanPointDirectory(scanner, name);
+      return ScanPointDirectory(scanner, item);
     case ItemKind::kNone:
-      NoteControlFile(scanner, name);
+      NoteControlFile(scanner, item);
       break;
   }
   return {};
 }
 
-const std::string& ZonePath(const Scanner& scanner) {
-  return scanner.settings.zone_areas[scanner.state.zone_area].path;
-}
-
 }  // namespace
+
+Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals,
+                 EntryTable& entry_table, FlowFileOpener open)
+    : settings(s),
+      console(c),
+      timing(t),
+      totals(run_totals),
+      table(entry_table),
+      open_flow_file(std::move(open)) {}
 
 void Spinner(Scanner& scanner) {
   static constexpr char kMarks[] = {'\\', '|', '/', '-'};
@@ -106,14 +110,14 @@ void Spinner(Scanner& scanner) {
   scanner.console.Flush();
 }
 
-void AddSingleFileEntry(Scanner& scanner) {
+void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
-  std::optional<FoundFile> found = FindFirst(scanner.state.item_path, SearchMask::kEverything);
+  std::optional<FoundFile> found = FindFirst(item.path, SearchMask::kEverything);
   if (!found) return;
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);
-  entry.address = scanner.state.current;
+  entry.address = item.address;
   entry.date.day = static_cast<uint16_t>(found->day);
   entry.date.month = static_cast<uint16_t>(found->month);
   entry.date.year = static_cast<uint16_t>(found->year);
@@ -122,38 +126,33 @@ void AddSingleFileEntry(Scanner& scanner) {
   scanner.totals.files += 1;
 }
 
-ScanResult ScanPointDirectory(Scanner& scanner, std::string_view name) {
+ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
   // The point directory is listed under its real name; only the naming
   // rules see it upper-cased.
-  const std::string dir = JoinPath(ZonePath(scanner), name);
+  const std::string dir = directory.path;
   for (const std::string& entry : ListNames(dir)) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
-    const std::string upper = UpperName(entry);
-    scanner.state.current.point = NameField(upper, 4, 4);
-    scanner.state.item_path = JoinPath(dir, entry);
-    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), entry);
+    Item item{directory.address, JoinPath(dir, entry), entry};
+    item.address.point = NameField(UpperName(entry), 4, 4);
+    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), item);
     if (!r.ok) return r;
   }
   return {};
 }
 
-ScanResult ScanZoneDirectory(Scanner& scanner) {
-  const std::string& dir = ZonePath(scanner);
+ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone) {
   for (const std::string& entry : ListNames(dir)) {
-    // Entries after a point directory belong to the node again.
-    scanner.state.current.point = 0;
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
     const std::string upper = UpperName(entry);
-    scanner.state.current.net = NameField(upper, 0, 4);
-    scanner.state.current.node = NameField(upper, 4, 4);
-    scanner.state.item_path = JoinPath(dir, entry);
-    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), entry);
+    const Item item{{zone, NameField(upper, 0, 4), NameField(upper, 4, 4), 0},
+                    JoinPath(dir, entry), entry};
+    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);
     if (!r.ok) return r;
   }
   return {};
@@ -161,24 +160,19 @@ ScanResult ScanZoneDirectory(Scanner& scanner) {
 
 ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   if (index >= scanner.settings.zone_areas.size()) return {};
-  ZoneArea& area = scanner.settings.zone_areas[index];
-  // The bar shows the caption in exactly 82 columns, found or not.
-  area.caption.append(94, ' ');
-  area.caption.resize(kCaptionWidth);
+  const ZoneArea& area = scanner.settings.zone_areas[index];
   scanner.notes.Clear();
 
   std::optional<FoundFile> found = FindFirst(area.path, SearchMask::kFilesAndDirectories);
   if (!found) return {};
 
-  scanner.state.zone_area = index;
   Spinner(scanner);
-  scanner.state.current = FidoAddress{};
-  std::optional<uint16_t> zone = ZoneFromDirectoryName(found->name);
+  std::optional<uint16_t> directory_zone = ZoneFromDirectoryName(found->name);
   Spinner(scanner);
-  scanner.state.current.zone = zone ? *zone : scanner.settings.mainzone;
-  scanner.notes.zone = scanner.state.current.zone;
+  const uint16_t zone = directory_zone ? *directory_zone : scanner.settings.mainzone;
+  scanner.notes.zone = zone;
   Spinner(scanner);
-  ScanResult r = ScanZoneDirectory(scanner);
+  ScanResult r = ScanZoneDirectory(scanner, area.path, zone);
   // A flow file that stayed unreadable ends the run where it stands.
   if (!r.ok) return r;
   Spinner(scanner);

@@ -23,23 +23,26 @@ struct Timing;
 /// put in one that fails a given number of times.
 using FlowFileOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
 
-/// What the walk hands to the code that makes entries.
-struct ScanState {
-  size_t zone_area = 0;  // index into Settings::zone_areas
-  FidoAddress current;
-  std::string item_path;
+/// One listed item of a zone or point directory, as the walk hands it to
+/// the code that makes its entry.
+struct Item {
+  FidoAddress address;  // from the directory's zone and the item's name
+  std::string path;     // the directory joined with the name as listed
+  std::string_view name;
 };
 
 /// The walk's share of the run: what it reads, where it writes, and the
 /// spinner, whose phase carries over from one zone area to the next.
 struct Scanner {
-  Settings& settings;  // the walk pads each zone area's caption
+  Scanner(const Settings& settings, Console& console, Timing& timing, RunTotals& totals,
+          EntryTable& table, FlowFileOpener open_flow_file = {});
+
+  const Settings& settings;
   Console& console;
   Timing& timing;
-  FlowFileOpener open_flow_file;
   RunTotals& totals;
   EntryTable& table;
-  ScanState state;
+  FlowFileOpener open_flow_file;  // empty: LineReader::Open
   int spinner_phase = 0;
   /// The zone area in hand beside its entries: its zone, flavours and
   /// control files; cleared when ScanZoneArea starts.
@@ -57,14 +60,16 @@ struct ScanResult {
 /// Fills the (just cleared) entry table from zone area `index`.
 ScanResult ScanZoneArea(Scanner& scanner, size_t index);
 
-/// Lists the zone area's directory and dispatches every item.
-ScanResult ScanZoneDirectory(Scanner& scanner);
+/// Lists the zone directory at `dir` of zone `zone` and dispatches every
+/// item.
+ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone);
 
-/// Lists one point directory (`name` as the zone directory listed it).
-ScanResult ScanPointDirectory(Scanner& scanner, std::string_view name);
+/// Lists the point directory `directory` (its name as the zone directory
+/// listed it, its address the node's).
+ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory);
 
-/// Makes the entry of a packet or a file request at the item path.
-void AddSingleFileEntry(Scanner& scanner);
+/// Makes the entry of a packet or a file request.
+void AddSingleFileEntry(Scanner& scanner, const Item& item);
 
 /// The one-character activity mark at the cursor.
 void Spinner(Scanner& scanner);

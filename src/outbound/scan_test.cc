@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "outbound/walk_test_support.h"
 #include "platform/dir_search.h"
 #include "platform/memory_console.h"
 #include "platform/timing.h"
@@ -17,41 +20,8 @@ namespace {
 using test::LocalTimeOf;
 using test::MakeDirs;
 using test::TempDir;
+using test::Walk;
 using test::WriteFile;
-
-/// A memory screen that also counts cursor moves: the spinner moves once
-/// per call, nothing else in a walk without waiting moves the cursor.
-struct MoveCountingConsole : MemoryConsole {
-  void MoveToColumn(int column) override {
-    ++moves;
-    MemoryConsole::MoveToColumn(column);
-  }
-  int moves = 0;
-};
-
-/// One run's worth of walk state over a temporary outbound.
-struct Walk {
-  Walk() : scanner{settings, console, timing, {}, totals, table, {}, 0} {}
-
-  /// Adds a zone area for `relative` below the temporary directory.
-  size_t AddArea(const std::string& relative, const std::string& caption = "Area") {
-    settings.zone_areas.push_back({dir.Path(relative), caption});
-    return settings.zone_areas.size() - 1;
-  }
-
-  ScanResult Scan(size_t index) {
-    table.Clear();
-    return ScanZoneArea(scanner, index);
-  }
-
-  TempDir dir;
-  Settings settings;
-  MoveCountingConsole console;
-  CountingTiming timing;
-  RunTotals totals;
-  EntryTable table;
-  Scanner scanner;
-};
 
 std::string Show(const FidoAddress& a) {
   return AddressString(a);
@@ -97,23 +67,14 @@ TEST(ScanAddressTest, NamesGiveAddresses) {
   }
 }
 
-TEST(ScanZoneAreaTest, MissingDirectoryStillPadsCaption) {
+TEST(ScanZoneAreaTest, MissingDirectoryShowsNothing) {
   Walk w;
   size_t area = w.AddArea("NOSUCH", "Fido net");
   ASSERT_TRUE(w.Scan(area).ok);
-  EXPECT_EQ(w.settings.zone_areas[area].caption, "Fido net" + std::string(74, ' '));
   EXPECT_EQ(w.table.size(), 0u);
   EXPECT_EQ(w.console.moves, 0);
   EXPECT_EQ(w.console.Text(), "");
   EXPECT_EQ(w.console.color(), 7);
-}
-
-TEST(ScanZoneAreaTest, CaptionIsCutTo82) {
-  Walk w;
-  MakeDirs(w.dir.Path("OUTBOUND"));
-  size_t area = w.AddArea("OUTBOUND", std::string(90, 'x'));
-  ASSERT_TRUE(w.Scan(area).ok);
-  EXPECT_EQ(w.settings.zone_areas[area].caption, std::string(82, 'x'));
 }
 
 TEST(ScanZoneAreaTest, PlainFileIsFoundButListsNothing) {
@@ -121,7 +82,7 @@ TEST(ScanZoneAreaTest, PlainFileIsFoundButListsNothing) {
   WriteFile(w.dir.Path("OUTBOUND.005"), "not a directory");
   ASSERT_TRUE(w.Scan(w.AddArea("OUTBOUND.005")).ok);
   EXPECT_EQ(w.table.size(), 0u);
-  EXPECT_EQ(w.scanner.state.current.zone, 5);
+  EXPECT_EQ(w.scanner.notes.zone, std::optional<uint16_t>(5));
   EXPECT_EQ(w.console.moves, 4);  // the four turns of a found area, no listing
   EXPECT_EQ(w.console.color(), 15);
 }
@@ -197,16 +158,17 @@ TEST(ScanZoneAreaTest, OnlyPointDirectoriesAreEntered) {
   EXPECT_EQ(w.console.moves, 8);
 }
 
-TEST(ScanZoneDirectoryTest, EveryEntryStartsAsTheNodeItself) {
-  // A point left over from the item before (a point directory's last
-  // entry) never carries over to the next entry of the zone directory.
+TEST(ScanZoneDirectoryTest, EveryEntryIsANodeOfTheGivenZone) {
+  // Whatever the listing order, an entry after a point directory is the
+  // node itself again: no point carries over from the point directory.
   Walk w;
   WriteFile(w.dir.Path("OUTBOUND/00F1000A.OUT"), "p");
+  WriteFile(w.dir.Path("OUTBOUND/00F1000A.PNT/0000000C.OUT"), "p");
   WriteFile(w.dir.Path("OUTBOUND/00F1000A.REQ"), "r");
-  w.scanner.state.zone_area = w.AddArea("OUTBOUND");
-  w.scanner.state.current = FidoAddress{2, 7, 7, 12};
-  ASSERT_TRUE(ScanZoneDirectory(w.scanner).ok);
-  EXPECT_EQ(Addresses(w.table), (std::vector<std::string>{"2:241/10.0", "2:241/10.0"}));
+  ASSERT_TRUE(ScanZoneDirectory(w.scanner, w.dir.Path("OUTBOUND"), 7).ok);
+  std::vector<std::string> addresses = Addresses(w.table);
+  std::sort(addresses.begin(), addresses.end());
+  EXPECT_EQ(addresses, (std::vector<std::string>{"7:241/10.0", "7:241/10.0", "7:241/10.12"}));
 }
 
 TEST(ScanZoneAreaTest, PointDirectoryIsListedUnderItsRealName) {
@@ -236,7 +198,7 @@ TEST(SpinnerTest, FirstCallWritesNothingThenFourMarksInTurn) {
   Settings settings;
   RunTotals totals;
   EntryTable table;
-  Scanner scanner{settings, console, timing, {}, totals, table, {}, 0};
+  Scanner scanner(settings, console, timing, totals, table);
   const char* const marks[] = {"", "\\", "|", "/", "-", "\\", "|", "/", "-", "\\"};
   for (const char* mark : marks) {
     Spinner(scanner);
@@ -252,7 +214,8 @@ TEST(SpinnerTest, MarkIsWrittenAtTheCursorAndTheCursorStepsBack) {
   Settings settings;
   RunTotals totals;
   EntryTable table;
-  Scanner scanner{settings, console, timing, {}, totals, table, {}, 2};
+  Scanner scanner(settings, console, timing, totals, table);
+  scanner.spinner_phase = 2;
   console.Write("ab");
   Spinner(scanner);
   EXPECT_EQ(console.Line(1), "ab|");
@@ -269,10 +232,8 @@ TEST(AddSingleFileEntryTest, OneFileOfItsSizeDatedByItsTime) {
     Walk w;
     const std::string path = w.dir.Path("00F1000A.OUT");
     WriteFile(path, std::string(c.size, 'x'), LocalTimeOf(1998, 1, 31));
-    w.scanner.state.current = FidoAddress{2, 241, 10, 3};
-    w.scanner.state.item_path = path;
     w.totals.bytes = 7;
-    AddSingleFileEntry(w.scanner);
+    AddSingleFileEntry(w.scanner, Item{{2, 241, 10, 3}, path, "00F1000A.OUT"});
     ASSERT_EQ(w.table.size(), 1u);
     const OutboundEntry& e = w.table.entries[0];
     EXPECT_EQ(Show(e.address), "2:241/10.3");
@@ -289,9 +250,7 @@ TEST(AddSingleFileEntryTest, OneFileOfItsSizeDatedByItsTime) {
 
 TEST(AddSingleFileEntryTest, VanishedItemMakesNothing) {
   Walk w;
-  w.scanner.state.current = FidoAddress{2, 241, 10, 0};
-  w.scanner.state.item_path = w.dir.Path("00F1000A.OUT");
-  AddSingleFileEntry(w.scanner);
+  AddSingleFileEntry(w.scanner, Item{{2, 241, 10, 0}, w.dir.Path("00F1000A.OUT"), "00F1000A.OUT"});
   EXPECT_EQ(w.table.size(), 0u);
   EXPECT_EQ(w.totals.files, 0);
 }

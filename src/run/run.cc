@@ -70,8 +70,8 @@ void ShowRunInformation(Console& c, const RunContext& run) {
 /// False when a flow file stayed unreadable (the run ends).
 bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
                      NameSources& names, const LogContext& log, JsonReport* json) {
-  Scanner scanner{run.settings, env.console, env.timing, env.open_flow_file,
-                  run.totals,   run.table,   {},         0};
+  Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
+                  env.open_flow_file);
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
@@ -134,13 +134,15 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     return kExitOk;
   }
 
-  RunContext run;
-  run.log_oversize = AsksForOversizeLog(args);
-  run.start_time = env.clock.Now();
+  const bool log_oversize = AsksForOversizeLog(args);
+  const LocalTime start_time = env.clock.Now();
   c.Clear();
   ShowTitle(c);
-  OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &run.settings);
+  Settings settings;
+  OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &settings);
   if (!config.ok()) WarnCannot(c, "open", env.config_path, config.error);
+  // From here on the settings are only read.
+  RunContext run{std::move(settings), "", log_oversize, start_time, {}, {}};
 
   int code;
   if (args.empty() || args[0].empty()) {

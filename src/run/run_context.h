@@ -12,7 +12,7 @@
 namespace quorvel {
 
 struct RunContext {
-  Settings settings;
+  const Settings settings;
   std::string output_name;  // argument 1, "ohne" once normalised
   bool log_oversize = false;
   LocalTime start_time;

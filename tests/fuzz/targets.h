@@ -387,7 +387,7 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   CountingTiming timing;
   RunTotals totals;
   EntryTable table;
-  Scanner scanner{settings, console, timing, {}, totals, table, {}, 0};
+  Scanner scanner(settings, console, timing, totals, table);
   ScanResult result = ScanZoneArea(scanner, 0);
   detail::EmptyDirectory(scratch);
 

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The walk's tests share one fixture: a temporary outbound, the settings
+// that name its zone areas, and the walk's share of a run over them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "config/settings.h"
+#include "outbound/entry.h"
+#include "outbound/scan.h"
+#include "platform/memory_console.h"
+#include "platform/timing.h"
+#include "support/fixture.h"
+
+namespace quorvel::test {
+
+/// A memory screen that also counts cursor moves: the spinner moves once
+/// per call, nothing else in a walk without waiting moves the cursor.
+struct MoveCountingConsole : MemoryConsole {
+  void MoveToColumn(int column) override {
+    ++moves;
+    MemoryConsole::MoveToColumn(column);
+  }
+  int moves = 0;
+};
+
+/// One run's worth of walk state over a temporary outbound.
+struct Walk {
+  Walk() : scanner(settings, console, timing, totals, table) {}
+
+  /// Adds a zone area for `relative` below the temporary directory.
+  size_t AddArea(const std::string& relative, const std::string& caption = "Area") {
+    settings.zone_areas.push_back({dir.Path(relative), caption});
+    return settings.zone_areas.size() - 1;
+  }
+
+  ScanResult Scan(size_t index) {
+    table.Clear();
+    return ScanZoneArea(scanner, index);
+  }
+
+  TempDir dir;
+  Settings settings;
+  MoveCountingConsole console;
+  CountingTiming timing;
+  RunTotals totals;
+  EntryTable table;
+  Scanner scanner;
+};
+
+}  // namespace quorvel::test
