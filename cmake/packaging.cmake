@@ -2,21 +2,90 @@
 # Installation layout beside the program, and the Debian package.
 #
 #   cmake --install build --prefix /usr/local
-#   (cd build && cpack -G DEB)
+#   packaging/build-deb            (the Debian package, see there)
 #
 # The program itself is installed by the main CMakeLists.txt; this file adds
-# the manual page, the README and the documented example configuration.
+# the manual page, the documentation and the examples in the layout of a
+# Debian package:
+#
+#   share/man/man1/quorvel.1.gz
+#   share/doc/quorvel/{copyright,changelog.gz,README.md.gz,quorvel-report.schema.json}
+#   share/doc/quorvel/examples/{quorvel.cfg.example,quorvel.service,quorvel.timer}
+#
+# The manual page and the service name their files under /usr. They are
+# written at installation time with the prefix of that installation, so
+# the paths they show are the installed ones also with --prefix.
 
 include(GNUInstallDirs)
 
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/quorvel.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md
-              ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.cfg.example
+# quorvel_install_text(SOURCE DIR NAME GZIP PATHS): installs SOURCE as
+# DIR/NAME (DIR relative to the prefix). With PATHS on, the Debian paths in
+# its text ("/usr/share/doc/quorvel", "/usr/bin/quorvel") become those of
+# this installation; with GZIP on, the file is compressed as Debian wants it
+# (gzip -9n: no name, no time stamp). Each installation stages its files
+# apart, so installs into several prefixes at once do not meet.
+function(quorvel_install_text source dir name gzip paths)
+  set(replace "")
+  if(paths)
+    set(replace "
+    string(REPLACE \"/usr/share/doc/quorvel\" \"\${docdir}\" text \"\${text}\")
+    string(REPLACE \"/usr/bin/quorvel\" \"\${bindir}/quorvel\" text \"\${text}\")")
+  endif()
+  set(write "
+    file(WRITE \"\${stage}/${name}\" \"\${text}\")")
+  if(gzip)
+    set(write "
+    file(WRITE \"\${stage}/${name}.plain\" \"\${text}\")
+    execute_process(COMMAND gzip -9n -c \"\${stage}/${name}.plain\"
+                    OUTPUT_FILE \"\${stage}/${name}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"gzip failed on ${source}\")
+    endif()")
+  endif()
+  install(CODE "
+    set(docdir \"${CMAKE_INSTALL_DOCDIR}\")
+    set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+    foreach(var docdir bindir)
+      if(NOT IS_ABSOLUTE \"\${\${var}}\")
+        set(\${var} \"\${CMAKE_INSTALL_PREFIX}/\${\${var}}\")
+      endif()
+    endforeach()
+    string(MD5 key \"\$ENV{DESTDIR}|\${CMAKE_INSTALL_PREFIX}\")
+    set(stage \"${CMAKE_CURRENT_BINARY_DIR}/install-stage/\${key}\")
+    file(MAKE_DIRECTORY \"\${stage}\")
+    file(READ \"${source}\" text)${replace}${write}
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${dir}\" TYPE FILE
+         FILES \"\${stage}/${name}\")
+  ")
+endfunction()
+
+quorvel_install_text(${CMAKE_CURRENT_SOURCE_DIR}/docs/quorvel.1
+                     ${CMAKE_INSTALL_MANDIR}/man1 quorvel.1.gz ON ON)
+quorvel_install_text(${CMAKE_CURRENT_SOURCE_DIR}/README.md
+                     ${CMAKE_INSTALL_DOCDIR} README.md.gz ON OFF)
+quorvel_install_text(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
+                     ${CMAKE_INSTALL_DOCDIR} changelog.gz ON OFF)
+quorvel_install_text(${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.service
+                     ${CMAKE_INSTALL_DOCDIR}/examples quorvel.service OFF ON)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright
               ${CMAKE_CURRENT_SOURCE_DIR}/docs/quorvel-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.cfg.example
+              ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.timer
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-set(QUORVEL_MAINTAINER "Quorvel maintainers <quorvel@localhost>"
+# A stripped program also loses the compiler's notes (.comment, .note), as
+# Debian's dh_strip does; `strip` alone keeps them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorvel\")
+  endif()
+")
+
+# Packagers set their own name and address here (-DQUORVEL_MAINTAINER=...);
+# the default is a placeholder that names no real mailbox.
+set(QUORVEL_MAINTAINER "Quorvel maintainers <quorvel@example.org>"
     CACHE STRING "Maintainer field of the Debian package (Name <address>)")
 
 set(CPACK_PACKAGE_NAME "quorvel")
@@ -37,11 +106,13 @@ whose outbound is larger than a configured limit is logged into the
 mailer's log. Quorvel only reads the outbound.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 # The shared-library dependencies (libc6, libstdc++6, libgcc-s1) are read
 # from the binary by dpkg-shlibdeps, which comes with dpkg-dev.
 find_program(QUORVEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
