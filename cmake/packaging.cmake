@@ -85,8 +85,14 @@ install(CODE "
 
 # Packagers set their own name and address here (-DQUORVEL_MAINTAINER=...);
 # the default is a placeholder that names no real mailbox.
-set(QUORVEL_MAINTAINER "Quorvel maintainers <quorvel@example.org>"
+set(quorvel_default_maintainer "Quorvel maintainers <quorvel@example.org>")
+set(QUORVEL_MAINTAINER "${quorvel_default_maintainer}"
     CACHE STRING "Maintainer field of the Debian package (Name <address>)")
+if(QUORVEL_MAINTAINER MATCHES "@localhost>?$")
+  # Left in the cache of an older build tree; no archive takes it.
+  set(QUORVEL_MAINTAINER "${quorvel_default_maintainer}" CACHE STRING
+      "Maintainer field of the Debian package (Name <address>)" FORCE)
+endif()
 
 set(CPACK_PACKAGE_NAME "quorvel")
 set(CPACK_PACKAGE_VENDOR "Quorvel")

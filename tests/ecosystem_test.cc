@@ -235,29 +235,164 @@ TEST(ManPage, DocumentsEveryKeywordAndTheSections) {
 // ---------------------------------------------------------------------------
 // Installation.
 
+/// The files below `root`, relative to it.
+std::set<std::string> FilesBelow(const std::string& root) {
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
+  return files;
+}
+
+/// The installed layout below the prefix, as a Debian package has it.
+const std::set<std::string> kInstalled = {"bin/quorvel",
+                                          "share/man/man1/quorvel.1.gz",
+                                          "share/doc/quorvel/copyright",
+                                          "share/doc/quorvel/changelog.gz",
+                                          "share/doc/quorvel/README.md.gz",
+                                          "share/doc/quorvel/quorvel-report.schema.json",
+                                          "share/doc/quorvel/examples/quorvel.cfg.example",
+                                          "share/doc/quorvel/examples/quorvel.service",
+                                          "share/doc/quorvel/examples/quorvel.timer"};
+
+/// The text of a gzip file as `gzip -dc` gives it; `bare` tells whether its
+/// header holds neither a file name nor a time stamp (gzip -n), so that the
+/// file's bytes depend on its text alone.
+std::string Gunzipped(const std::string& path, bool* bare) {
+  const std::string raw = ReadFile(path);
+  *bare = raw.size() > 10 && raw.compare(0, 2, "\x1f\x8b") == 0 && (raw[3] & 0x08) == 0 &&
+          raw.compare(4, 4, std::string(4, '\0')) == 0;
+  RunOutput r = RunTool({"gzip", "-dc", path});
+  EXPECT_EQ(r.exit_code, 0) << path << ": " << r.err;
+  return r.out;
+}
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+/// `text` with the Debian paths of the program and its documentation moved
+/// below `prefix`, as the installation writes the manual page and the service.
+std::string UnderPrefix(const std::string& text, const std::string& prefix) {
+  return ReplacedAll(ReplacedAll(text, "/usr/share/doc/quorvel", prefix + "/share/doc/quorvel"),
+                     "/usr/bin/quorvel", prefix + "/bin/quorvel");
+}
+
+/// Checks the documentation below `prefix` against the source tree: the
+/// compressed files hold their sources, the manual page and the service name
+/// the installed paths.
+void ExpectDocumentation(const std::string& root, const std::string& prefix) {
+  const std::string doc = root + prefix + "/share/doc/quorvel/";
+  struct Compressed {
+    std::string installed, source;
+    bool paths;
+  };
+  const Compressed compressed[] = {
+      {root + prefix + "/share/man/man1/quorvel.1.gz", "docs/quorvel.1", true},
+      {doc + "README.md.gz", "README.md", false},
+      {doc + "changelog.gz", "packaging/changelog", false}};
+  for (const auto& c : compressed) {
+    SCOPED_TRACE(c.installed);
+    bool bare = false;
+    const std::string source = ReadFile(SourcePath(c.source));
+    EXPECT_EQ(Gunzipped(c.installed, &bare), c.paths ? UnderPrefix(source, prefix) : source);
+    EXPECT_TRUE(bare) << "gzip without -n";
+  }
+  bool bare = false;
+  const std::string page = Gunzipped(root + prefix + "/share/man/man1/quorvel.1.gz", &bare);
+  EXPECT_NE(page.find(prefix + "/share/doc/quorvel/examples/quorvel.cfg.example"),
+            std::string::npos);
+  const std::string service = ReadFile(doc + "examples/quorvel.service");
+  EXPECT_EQ(service, UnderPrefix(ReadFile(SourcePath("examples/quorvel.service")), prefix));
+  EXPECT_NE(service.find("\nExecStart=" + prefix + "/bin/quorvel "), std::string::npos);
+  EXPECT_EQ(ReadFile(doc + "copyright"), ReadFile(SourcePath("packaging/copyright")));
+  for (const char* example : {"quorvel.cfg.example", "quorvel.timer"})
+    EXPECT_EQ(ReadFile(doc + "examples/" + example),
+              ReadFile(SourcePath(std::string("examples/") + example)));
+}
+
 TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
   TempDir dir;
   const std::string prefix = dir.Path("prefix");
   RunOutput r = RunTool({CMakeCommand(), "--install", BuildDir(), "--prefix", prefix});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(FilesBelow(prefix), kInstalled);
+  ExpectDocumentation("", prefix);
 
-  const std::set<std::string> expected = {"bin/quorvel", "share/man/man1/quorvel.1",
-                                          "share/doc/quorvel/README.md",
-                                          "share/doc/quorvel/quorvel.cfg.example",
-                                          "share/doc/quorvel/quorvel-report.schema.json"};
-  std::set<std::string> installed;
-  for (const auto& e : fs::recursive_directory_iterator(prefix))
-    if (!e.is_directory()) installed.insert(fs::relative(e.path(), prefix).string());
-  EXPECT_EQ(installed, expected);
-
-  EXPECT_EQ(ReadFile(prefix + "/share/man/man1/quorvel.1"), ReadFile(SourcePath("docs/quorvel.1")));
-  EXPECT_EQ(ReadFile(prefix + "/share/doc/quorvel/README.md"), ReadFile(SourcePath("README.md")));
-  EXPECT_EQ(ReadFile(prefix + "/share/doc/quorvel/quorvel.cfg.example"),
-            ReadFile(SourcePath("examples/quorvel.cfg.example")));
+  // The installed manual page, with its paths, lints as clean as the source.
+  if (ToolExists("mandoc")) {
+    RunOutput lint =
+        RunTool({"mandoc", "-T", "lint", "-W", "all", prefix + "/share/man/man1/quorvel.1.gz"});
+    EXPECT_EQ(lint.exit_code, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out + lint.err, "");
+  }
 
   RunOutput version = RunTool({prefix + "/bin/quorvel", "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "Quorvel Version 4.0 #03\n");
+}
+
+// ---------------------------------------------------------------------------
+// The example systemd units.
+
+/// The "Key=value" lines of a unit file by "[Section]Key", in file order.
+std::vector<std::pair<std::string, std::string>> UnitEntries(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string section;
+  for (const auto& line : Lines(text)) {
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = line;
+      continue;
+    }
+    const size_t eq = line.find('=');
+    EXPECT_NE(eq, std::string::npos) << "not a Key=value line: " << line;
+    if (eq != std::string::npos) entries.emplace_back(section + line.substr(0, eq), line.substr(eq + 1));
+  }
+  return entries;
+}
+
+std::string UnitValue(const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& key) {
+  for (const auto& e : entries)
+    if (e.first == key) return e.second;
+  return "";
+}
+
+TEST(SystemdUnits, RunTheProgramAsTheMailersUserFromItsConfiguration) {
+  const std::string service = ReadFile(SourcePath("examples/quorvel.service"));
+  const std::string timer = ReadFile(SourcePath("examples/quorvel.timer"));
+  const auto s = UnitEntries(service);
+  const auto t = UnitEntries(timer);
+  EXPECT_EQ(UnitValue(s, "[Service]Type"), "oneshot");
+  EXPECT_EQ(UnitValue(s, "[Service]User"), "ftn");
+  EXPECT_EQ(UnitValue(s, "[Service]WorkingDirectory").rfind('/', 0), 0u);
+  const std::string environment = UnitValue(s, "[Service]Environment");
+  ASSERT_EQ(environment.rfind("QUORVEL_CONFIG=/", 0), 0u) << environment;
+  EXPECT_EQ(environment.substr(environment.size() - 12), "/quorvel.cfg");
+  // The program with an output name and -m, not a help word.
+  const std::string exec = UnitValue(s, "[Service]ExecStart");
+  ASSERT_EQ(exec.rfind("/usr/bin/quorvel /", 0), 0u) << exec;
+  EXPECT_EQ(exec.substr(exec.size() - 3), " -m");
+  EXPECT_FALSE(UnitValue(t, "[Timer]OnCalendar").empty());
+  EXPECT_EQ(UnitValue(t, "[Install]WantedBy"), "timers.target");
+
+  if (!ToolExists("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  // systemd's own check, with the built program in place of /usr/bin/quorvel
+  // (it checks that the program exists), on copies in a temporary directory.
+  TempDir dir;
+  WriteFile(dir.Path("probe.service"), "[Service]\nType=oneshot\nExecStart=/bin/true\n");
+  RunOutput probe = RunTool({"systemd-analyze", "verify", "--man=no", dir.Path("probe.service")});
+  if (probe.exit_code != 0 || !(probe.out + probe.err).empty())
+    GTEST_SKIP() << "systemd-analyze verify does not run here: " << probe.err;
+  WriteFile(dir.Path("quorvel.service"),
+            ReplacedAll(service, "/usr/bin/quorvel", fs::absolute(QUORVEL_BINARY).string()));
+  WriteFile(dir.Path("quorvel.timer"), timer);
+  RunOutput r = RunTool({"systemd-analyze", "verify", "--man=no", dir.Path("quorvel.timer"),
+                         dir.Path("quorvel.service")});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out + r.err, "") << "systemd-analyze warns";
 }
 
 // ---------------------------------------------------------------------------
@@ -291,6 +426,7 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   const std::string maintainer = Field(deb, "Maintainer");
   EXPECT_NE(maintainer.find('<'), std::string::npos) << maintainer;
   EXPECT_NE(maintainer.find('@'), std::string::npos) << maintainer;
+  EXPECT_EQ(maintainer.find("localhost"), std::string::npos) << maintainer;
   const std::string depends = Field(deb, "Depends");
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
   EXPECT_NE(Field(deb, "Description").find("Binkley"), std::string::npos);
@@ -299,14 +435,34 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
     EXPECT_EQ(Field(deb, "Architecture"), RightTrimmed(arch.out.substr(0, arch.out.find('\n'))));
   }
 
+  // Debian's layout below /usr, whatever prefix the build tree has.
   const std::string root = dir.Path("root");
   RunOutput unpacked = RunTool({"dpkg-deb", "-x", deb, root});
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
-  for (const char* file :
-       {"usr/bin/quorvel", "usr/share/man/man1/quorvel.1", "usr/share/doc/quorvel/README.md",
-        "usr/share/doc/quorvel/quorvel.cfg.example",
-        "usr/share/doc/quorvel/quorvel-report.schema.json"})
-    EXPECT_TRUE(Exists(root + "/" + file)) << file;
+  std::set<std::string> expected;
+  for (const auto& file : kInstalled) expected.insert("usr/" + file);
+  EXPECT_EQ(FilesBelow(root), expected);
+  ExpectDocumentation(root, "/usr");
+
+  // The DEP-5 copyright file carries the licence text of LICENSE.
+  const std::string copyright = ReadFile(root + "/usr/share/doc/quorvel/copyright");
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  EXPECT_NE(copyright.find("\nCopyright: 2026 The Quorvel authors\n"), std::string::npos);
+  const std::string license = ReadFile(SourcePath("LICENSE"));
+  std::string indented;
+  for (const auto& line : Lines(license.substr(license.find("Permission is hereby granted"))))
+    indented += line.empty() ? " .\n" : " " + line + "\n";
+  EXPECT_NE(copyright.find("\nLicense: Expat\n" + indented), std::string::npos) << copyright;
+
+  // Stripped, without the compiler's notes.
+  if (ToolExists("readelf")) {
+    RunOutput sections = RunTool({"readelf", "-S", "-W", root + "/usr/bin/quorvel"});
+    ASSERT_EQ(sections.exit_code, 0) << sections.err;
+    for (const char* section : {" .comment ", " .debug_info ", " .symtab "})
+      EXPECT_EQ(sections.out.find(section), std::string::npos) << section;
+  }
 
   const std::string program = root + "/usr/bin/quorvel";
   RunOutput version = RunTool({program, "--version"});
