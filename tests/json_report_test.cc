@@ -275,19 +275,21 @@ TEST(JsonReport, CodePage437NamesBecomeUtf8) {
             std::string::npos);
 }
 
-TEST(JsonReport, MissingDirectoryFailsAfterTheDisplayFiles) {
+// The report's target is checked with the display files, before the header:
+// nothing is shown in the table, written or logged.
+TEST(JsonReport, MissingDirectoryFailsBeforeTheHeader) {
   TempDir dir;
   const std::string root = BuildQueue(dir, "q", "json_file nowhere/queue.json\r\n");
-  const std::string plain = BuildQueue(dir, "plain", "");
+  WriteFile(root + "/out/stat.ASC", "old table\r\n");
   RunOutput r = RunQuorvel({"out/stat"}, root);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "quorvel: cannot write nowhere/queue.json: No such file or directory\n");
-  ASSERT_EQ(RunQuorvel({"out/stat"}, plain).exit_code, 0);
-  EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), ReadFile(plain + "/out/stat.ASC"));
-  EXPECT_EQ(ReadFile(root + "/out/stat.ANS"), ReadFile(plain + "/out/stat.ANS"));
-  EXPECT_EQ(MaskLogTimes(ReadFile(root + "/mailer.log")),
-            MaskLogTimes(ReadFile(plain + "/mailer.log")));
-  EXPECT_FALSE(Exists(root + "/nowhere"));
+  EXPECT_EQ(r.err, "quorvel: cannot create nowhere/queue.json: No such file or directory\n");
+  EXPECT_NE(r.out.find("Program aborded, please check options !!"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Node/Point"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), "old table\r\n");
+  EXPECT_FALSE(Exists(root + "/out/stat.ANS"));
+  EXPECT_FALSE(Exists(root + "/mailer.log"));
+  EXPECT_EQ(DirectoryNamesOf(root + "/out"), std::vector<std::string>{"stat.ASC"});
 }
 
 TEST(JsonReport, WrittenForTheScreenOnlyButNotWhenTheRunFails) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace quorvel {
 namespace {
@@ -126,6 +127,8 @@ std::unique_ptr<Console> MakeStandardConsole() {
   if (isatty(STDOUT_FILENO) && !(term && strcmp(term, "dumb") == 0)) {
     const char* no_color = getenv("NO_COLOR");
     bool color = !(no_color && *no_color);
+    // A run ended by a signal gives the terminal its own colours back.
+    ResetColorsOnSignal(color);
     return std::make_unique<TerminalConsole>(stdout, utf8, color);
   }
   return std::make_unique<PlainConsole>(stdout, utf8);

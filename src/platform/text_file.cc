@@ -2,12 +2,16 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/signals.h"
 
 namespace quorvel {
 namespace {
@@ -140,27 +144,142 @@ bool LineReader::ReadLine(std::string* line) {
   }
 }
 
+namespace {
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// The file that `target` stands for: a symbolic link is followed to the
+/// file it points to, also when that file does not exist yet. An existing
+/// regular file is named by its real path, so that its temporary file is
+/// made in the directory that really holds it; anything else that exists
+/// keeps its name (/dev/stdout is opened as it is). False, with errno, for
+/// a loop of links or a path that cannot be looked up.
+bool FollowLinks(const std::string& target, std::string* file) {
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) {
+    char real[PATH_MAX];
+    *file = S_ISREG(st.st_mode) && realpath(target.c_str(), real) ? std::string(real) : target;
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *file = path;
+      return true;
+    }
+    char link[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n < 0) return false;
+    link[n] = '\0';
+    path = link[0] == '/' ? std::string(link) : DirectoryOf(path) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+/// Opens a device or a FIFO for writing without waiting for a reader; the
+/// writes after the open may wait.
+int OpenStream(const std::string& path, int* error) {
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+bool ReplacementFile::CreateTemporary(const std::string& path, const struct stat* old) {
+  // The temporary name stays in the target's directory so that the rename
+  // is atomic; mkstemp never reuses an existing name.
+  std::string templ = path + ".XXXXXX";
+  SignalHold hold;
+  fd_ = mkostemp(templ.data(), O_CLOEXEC);
+  if (fd_ < 0) return false;
+  slot_ = NoteTemporaryFile(templ.c_str());
+  temp_ = templ;
+  if (old) {
+    // The owner first: a change of owner clears the set-id bits of a mode.
+    if (fchown(fd_, old->st_uid, old->st_gid) != 0 && fchown(fd_, -1, old->st_gid) != 0) {
+      // Another group than one's own is kept only where the user may set it.
+    }
+    fchmod(fd_, old->st_mode & 07777);
+  } else {
+    fchmod(fd_, NewFileMode());
+  }
+  return true;
+}
+
 bool ReplacementFile::Create(const std::string& target) {
   Discard();
   error_ = 0;
-  target_ = target;
-  // The temporary name stays in the target's directory so that the rename
-  // is atomic; mkstemp never reuses an existing name.
-  std::string templ = target + ".XXXXXX";
-  fd_ = mkostemp(templ.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = errno;
+  way_ = Way::kNone;
+  if (target.empty() || !FollowLinks(target, &target_)) {
+    error_ = target.empty() ? ENOENT : errno;
     return false;
   }
-  fchmod(fd_, 0644 & ~[] { mode_t m = umask(0); umask(m); return m; }());
-  temp_ = templ;
+  struct stat st;
+  if (stat(target_.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      error_ = errno;
+      return false;
+    }
+    if (!CreateTemporary(target_, nullptr)) {
+      error_ = errno;
+      return false;
+    }
+    way_ = Way::kReplace;
+    return true;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error_ = EISDIR;
+    return false;
+  }
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    fd_ = OpenStream(target, &error_);
+    if (fd_ < 0) return false;
+    way_ = Way::kStream;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = ENODEV;  // a block device or a socket is never written
+    return false;
+  }
+  if (CreateTemporary(target_, &st)) {
+    way_ = Way::kReplace;
+    return true;
+  }
+  error_ = errno;
+  if (error_ != EACCES && error_ != EPERM) return false;
+  // The directory is not ours, the file may be.
+  fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  error_ = 0;
+  way_ = Way::kInPlace;
   return true;
 }
 
 void ReplacementFile::Write(std::string_view bytes) {
   if (fd_ < 0 || error_) return;
   buffer_.append(bytes);
-  if (buffer_.size() >= 65536) FlushBuffer();
+  // A file rewritten in place, a device or a FIFO gets the whole text at
+  // once when it is finished, so that a run that ends early leaves it as
+  // it was.
+  if (way_ == Way::kReplace && buffer_.size() >= 65536) FlushBuffer();
 }
 
 void ReplacementFile::FlushBuffer() {
@@ -171,8 +290,15 @@ void ReplacementFile::FlushBuffer() {
 }
 
 bool ReplacementFile::Finish() {
-  if (fd_ < 0) return !temp_.empty() && !error_;
-  FlushBuffer();
+  if (fd_ < 0) return way_ != Way::kNone && !error_;
+  if (way_ == Way::kInPlace) {
+    // A signal waits until the old text is wholly replaced.
+    SignalHold hold;
+    if (!error_ && ftruncate(fd_, 0) != 0) error_ = errno;
+    FlushBuffer();
+  } else {
+    FlushBuffer();
+  }
   // A full disk may show only here, when the data reaches it.
   if (fsync(fd_) != 0 && !error_ && errno != EINVAL && errno != EROFS) error_ = errno;
   if (close(fd_) != 0 && !error_) error_ = errno;
@@ -182,18 +308,25 @@ bool ReplacementFile::Finish() {
 
 bool ReplacementFile::Commit() {
   if (!Finish()) {
-    if (temp_.empty()) return false;  // never created, or discarded
-    unlink(temp_.c_str());
-    temp_.clear();
+    Discard();
+    way_ = Way::kNone;
     return false;
   }
+  if (way_ != Way::kReplace) {
+    way_ = Way::kNone;
+    return true;
+  }
+  SignalHold hold;
   if (rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = errno;
-    unlink(temp_.c_str());
-    temp_.clear();
+    Discard();
+    way_ = Way::kNone;
     return false;
   }
+  ForgetTemporaryFile(slot_);
+  slot_ = -1;
   temp_.clear();
+  way_ = Way::kNone;
   return true;
 }
 
@@ -201,8 +334,12 @@ void ReplacementFile::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   buffer_.clear();
+  SignalHold hold;
   if (!temp_.empty()) unlink(temp_.c_str());
+  ForgetTemporaryFile(slot_);
+  slot_ = -1;
   temp_.clear();
+  way_ = Way::kNone;
 }
 
 OpenResult AppendLine(const std::string& path, std::string_view line) {

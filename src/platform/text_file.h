@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace quorvel {
 
 constexpr size_t kMaxLineLength = 255;
@@ -52,23 +54,37 @@ struct LineReader {
   size_t len_ = 0;
 };
 
-/// A display file written to a temporary file beside its target and renamed
-/// over it by Commit, so that readers never see a half-written file.
+/// An output file of the run (a display file, the JSON report) made ready
+/// before anything is written, and put in place only when it is complete.
+///
+/// A regular file is replaced: the text goes to a temporary file beside it
+/// that takes the old file's mode (and its owner and group where the user
+/// may set them; a new file gets 0644 less the umask), renamed over it by
+/// Commit, so readers never see a half-written file. A symbolic link is
+/// followed: the file it points to is the one replaced. A character device
+/// or a FIFO (/dev/null, a BBS's pipe) is written in place, never replaced;
+/// a FIFO is opened without blocking, so one without a reader fails the
+/// creation. When the file's directory is not writable but the file is
+/// (a text directory owned by another user), the file is rewritten in
+/// place when it is finished. While a temporary file exists it is noted for
+/// the signal handler, which removes it.
 struct ReplacementFile {
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile() { Discard(); }
 
-  /// Creates the temporary file for `target`; false (and errno in
-  /// `error()`) when it cannot be created.
+  /// Makes `target` ready to be written: false (and errno in `error()`)
+  /// when it is a directory, its directory is missing, or it can be neither
+  /// replaced nor rewritten. Nothing the target holds is changed yet.
   bool Create(const std::string& target);
   /// Adds bytes; a failed write is remembered and reported by Finish.
   void Write(std::string_view bytes);
   /// Writes out what is buffered, syncs it to the disk and closes the
-  /// temporary file, but does not rename it yet, so that two files can both
-  /// be known complete before either replaces its target. False, with the
-  /// reason in `error()`, when a write, the sync or the close failed.
+  /// file, but does not rename it yet, so that two files can both be known
+  /// complete before either replaces its target (a file rewritten in place,
+  /// a device or a FIFO is written here). False, with the reason in
+  /// `error()`, when a write, the sync or the close failed.
   bool Finish();
   /// Finishes the file (if that was not done), then renames the temporary
   /// file over the target. False, with the reason in `error()`, when the
@@ -81,10 +97,14 @@ struct ReplacementFile {
   int error() const { return error_; }
 
  private:
+  enum class Way { kNone, kReplace, kInPlace, kStream };
+  bool CreateTemporary(const std::string& path, const struct stat* old);
   void FlushBuffer();
+  Way way_ = Way::kNone;
   int fd_ = -1;
   int error_ = 0;
-  std::string target_;
+  int slot_ = -1;  // the signal handler's note of temp_
+  std::string target_;  // the file to replace, links followed
   std::string temp_;
   std::string buffer_;
 };

@@ -2,6 +2,8 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -246,14 +248,21 @@ TEST(ReplacementFile, Failures) {
   EXPECT_FALSE(file.Commit());
   EXPECT_TRUE(Names(dir.root).empty());
 
-  // A rename that fails (the target is a directory that holds something)
-  // leaves no temporary file behind.
-  WriteFile(dir.Path("STAT.ASC/inside"), "");
+  // A target that is a directory is refused at once.
+  test::MakeDirs(dir.Path("DIR.ASC"));
+  EXPECT_FALSE(file.Create(dir.Path("DIR.ASC")));
+  EXPECT_EQ(EISDIR, file.error());
+
+  // A rename that fails (a directory that holds something came in the way
+  // of the target) leaves no temporary file behind.
   ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+  WriteFile(dir.Path("STAT.ASC/inside"), "");
   file.Write("x");
   EXPECT_FALSE(file.Commit());
   EXPECT_NE(0, file.error());
-  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+  std::vector<std::string> left = Names(dir.root);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ((std::vector<std::string>{"DIR.ASC", "STAT.ASC"}), left);
 }
 
 TEST(AppendLine, CreatesAndAppends) {

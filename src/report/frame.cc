@@ -2,6 +2,8 @@
 // The frame of the table: header, zone bars and footer on the screen and in
 // both display files, and the display files' life from creation to commit.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/version.h"
 #include "platform/console.h"
@@ -116,24 +118,33 @@ bool BeginReport(ReportOutputs& out, Timing& timing) {
   Console& screen = out.screen;
   const Settings& s = out.settings;
   screen.SetColor(kWhite);
+  // Every target is checked before anything is shown or logged.
+  std::vector<std::pair<std::string, int>> failed;
   if (out.files_in_use) {
-    bool ascii_created = out.ascii.Create(AsciiName(out));
-    bool ansi_created = out.ansi.Create(AnsiName(out));
-    if (!ascii_created || !ansi_created) {
-      // Neither half-made temporary file stays; the previous display files
-      // are left as they were.
-      out.ascii.Discard();
-      out.ansi.Discard();
+    if (!out.ascii.Create(AsciiName(out))) failed.emplace_back(AsciiName(out), out.ascii.error());
+    if (!out.ansi.Create(AnsiName(out))) failed.emplace_back(AnsiName(out), out.ansi.error());
+  }
+  for (ReportOutputs::OtherFile& other : out.others)
+    if (!other.file.Create(other.path)) failed.emplace_back(other.path, other.file.error());
+  if (!failed.empty()) {
+    // No half-made temporary file stays; the previous files are left as
+    // they were.
+    out.ascii.Discard();
+    out.ansi.Discard();
+    for (ReportOutputs::OtherFile& other : out.others) other.file.Discard();
+    if (out.files_in_use) {
       ScreenLine(screen, "Cannot open the Files " + AnsiName(out) + " and " + AsciiName(out) +
                              " !? ");
       screen.LineEnd();
       ScreenLine(screen, "Program aborded, please check options !!");
       screen.LineEnd();
-      screen.Flush();
-      timing.Tone(2000, 500);
-      return false;
     }
+    for (const auto& [path, error] : failed) WarnCannot(screen, "create", path, error);
+    timing.Tone(2000, 500);
+    return false;
+  }
 
+  if (out.files_in_use) {
     FileLine(out.ascii, TopLine());
     FileLine(out.ascii, TitleLine());
     FileLine(out.ascii, VersionLine());

@@ -288,11 +288,12 @@ TEST_F(FrameTest, PreviousDisplayFilesStayUntilTheFooterIsDone) {
 }
 
 TEST_F(FrameTest, FailedCommitKeepsBothPreviousFiles) {
-  // A directory in the way of NAME.ASC: its rename fails.
-  test::WriteFile(name + ".ASC/keep", "x");
   test::WriteFile(name + ".ANS", "old colours\r\n");
   ReportOutputs out(screen, settings, name);
   ASSERT_TRUE(BeginReport(out, timing));
+  // A directory that comes in the way of NAME.ASC during the run: its
+  // rename fails.
+  test::WriteFile(name + ".ASC/keep", "x");
   testing::internal::CaptureStderr();
   bool ended = EndReport(out, RunTotals{1, 1});
   std::string err = testing::internal::GetCapturedStderr();

@@ -149,9 +149,7 @@ std::string JsonReportText(const JsonReport& report) {
   return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-int WriteJsonReport(const std::string& path, const JsonReport& report) {
-  ReplacementFile file;
-  if (!file.Create(path)) return file.error();
+int WriteJsonReport(ReplacementFile& file, const JsonReport& report) {
   file.Write(JsonReportText(report));
   if (!file.Commit()) return file.error();
   return 0;

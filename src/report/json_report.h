@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
+#include "platform/text_file.h"
 #include "platform/timing.h"
 #include "report/report.h"
 
@@ -62,9 +63,9 @@ std::string IsoLocalTime(const LocalTime& time);
 /// The whole report as JSON text (UTF-8, ending in a line end).
 std::string JsonReportText(const JsonReport& report);
 
-/// Writes the report to `path` through a temporary file beside it, renamed
-/// into place, so that a reader never sees half a report. 0, or the errno
-/// of the failure (the previous file then stays).
-int WriteJsonReport(const std::string& path, const JsonReport& report);
+/// Writes the report into `file` (made ready before the table) and puts it
+/// in place, so that a reader never sees half a report. 0, or the errno of
+/// the failure (the previous file then stays).
+int WriteJsonReport(ReplacementFile& file, const JsonReport& report);
 
 }  // namespace quorvel

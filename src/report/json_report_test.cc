@@ -184,11 +184,10 @@ TEST(JsonReportTest, FileIsReplacedWholeAndLeavesNothingBeside) {
   TempDir dir;
   const std::string path = dir.Path("queue.json");
   test::WriteFile(path, "old");
-  ASSERT_EQ(WriteJsonReport(path, SampleReport()), 0);
+  ReplacementFile file;
+  ASSERT_TRUE(file.Create(path));
+  ASSERT_EQ(WriteJsonReport(file, SampleReport()), 0);
   EXPECT_EQ(json::parse(ReadFile(path))["totals"]["files"], 70004);
-  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.json"});
-
-  EXPECT_EQ(WriteJsonReport(dir.Path("no/such/queue.json"), SampleReport()), ENOENT);
   EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.json"});
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,26 @@ struct ReportOutputs {
   ReplacementFile ascii;  // output_name + ".ASC"
   ReplacementFile ansi;   // output_name + ".ANS"
 
+  /// The run's other output files (the JSON report): made ready with the
+  /// display files before the header, so that a target that cannot be
+  /// written ends the run before anything is shown or logged; written and
+  /// put in place after the table by their owners.
+  struct OtherFile {
+    std::string path;
+    ReplacementFile file;
+  };
+  std::deque<OtherFile> others;
+  ReplacementFile& AddOtherFile(std::string path);
+
   /// Text to the screen (shown at once) and, when in use, to both files.
   void WriteAll(std::string_view text);
 };
 
-/// Creates the display files (unless "ohne") and writes the header to every
-/// output. False when the files cannot be created: the failure message and
-/// its tone are then done, and the run ends.
+/// Makes the display files (unless "ohne") and the other files ready, then
+/// writes the header to every output. False when a target cannot be
+/// written: the failure message, a line "quorvel: cannot create PATH:
+/// REASON" on standard error for each such target and the tone are then
+/// done, no temporary file is left, and the run ends.
 bool BeginReport(ReportOutputs& out, Timing& timing);
 
 /// The zone area's bar; nothing for an empty table.

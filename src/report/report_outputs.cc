@@ -8,6 +8,12 @@ namespace quorvel {
 ReportOutputs::ReportOutputs(Console& s, const Settings& st, std::string name)
     : screen(s), settings(st), output_name(std::move(name)), files_in_use(output_name != "ohne") {}
 
+ReplacementFile& ReportOutputs::AddOtherFile(std::string path) {
+  others.emplace_back();
+  others.back().path = std::move(path);
+  return others.back().file;
+}
+
 void ReportOutputs::WriteAll(std::string_view text) {
   screen.Write(text);
   screen.Flush();

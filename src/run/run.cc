@@ -103,21 +103,22 @@ int Run(RunContext& run, RunEnvironment& env) {
   Console& c = env.console;
   ShowRunInformation(c, run);
   ReportOutputs out(c, run.settings, run.output_name);
+  const std::string& json_path = run.settings.json_file;
+  ReplacementFile* json_file = json_path.empty() ? nullptr : &out.AddOtherFile(json_path);
   if (!BeginReport(out, env.timing)) return kExitFailure;
   NameSources names(run.settings, c);
   LogContext log{run.settings, c, run.start_time, run.log_oversize};
-  const std::string& json_path = run.settings.json_file;
   JsonReport json;
   json.started = run.start_time;
-  if (!ReportZoneAreas(run, env, out, names, log, json_path.empty() ? nullptr : &json))
+  if (!ReportZoneAreas(run, env, out, names, log, json_file ? &json : nullptr))
     return kExitFailure;
   TotalsNotice(log, run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
-  if (json_path.empty()) return kExitOk;
+  if (!json_file) return kExitOk;
   // Written after the display files, so that it never tells of a run whose
   // table did not come out.
   json.totals = run.totals;
-  if (int error = WriteJsonReport(json_path, json)) {
+  if (int error = WriteJsonReport(*json_file, json)) {
     WarnCannot(c, "write", json_path, error);
     return kExitFailure;
   }

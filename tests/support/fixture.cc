@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,13 +99,16 @@ namespace {
 
 /// The child's side of a run with a file size limit: only async-signal-safe
 /// calls between fork and exec.
-[[noreturn]] void ExecChild(int out_fd, int err_fd, const char* cwd, long long size_limit,
+[[noreturn]] void ExecChild(int out_fd, int err_fd, const char* cwd, const RunOptions& options,
                             char** argv, char** envp) {
   int in_fd = open("/dev/null", O_RDONLY);
   if (in_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+  if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0)) _exit(126);
+  if (options.uid >= 0 && setuid(options.uid) != 0) _exit(126);
   if (chdir(cwd) != 0) _exit(126);
-  if (size_limit >= 0) {
-    rlimit limit{static_cast<rlim_t>(size_limit), static_cast<rlim_t>(size_limit)};
+  if (options.file_size_limit >= 0) {
+    rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                 static_cast<rlim_t>(options.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
   execvpe(argv[0], argv, envp);
@@ -155,12 +159,11 @@ RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cw
   envp.push_back(nullptr);
 
   pid_t pid;
-  if (options.file_size_limit >= 0) {
-    // posix_spawn cannot set a resource limit for the child alone.
+  if (options.file_size_limit >= 0 || options.uid >= 0 || options.gid >= 0) {
+    // posix_spawn cannot set a resource limit or the user for the child alone.
     pid = fork();
     if (pid == 0)
-      ExecChild(out_pipe[1], err_pipe[1], cwd.c_str(), options.file_size_limit, argv.data(),
-                envp.data());
+      ExecChild(out_pipe[1], err_pipe[1], cwd.c_str(), options, argv.data(), envp.data());
     if (pid < 0) throw std::runtime_error("fork failed");
   } else {
     posix_spawn_file_actions_t actions;
@@ -226,6 +229,8 @@ RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cw
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -69,7 +69,19 @@ struct RunOptions {
   /// RLIMIT_FSIZE for the program, in bytes: a write beyond it fails with
   /// EFBIG. Below 0 the limit is left as it is.
   long long file_size_limit = -1;
+  /// The user and group the program runs as (only root may change them;
+  /// supplementary groups are dropped); below 0 they stay.
+  int uid = -1;
+  int gid = -1;
 };
+
+/// The user and group "nobody" runs as, for tests that need a user whom
+/// the file modes bind (root passes every permission check).
+constexpr int kNobody = 65534;
+constexpr int kNogroup = 65534;
+
+/// Whether the tests run as root, so that a run can be made as nobody.
+bool RunningAsRoot();
 
 RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
                          const RunOptions& options);

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// A run ended by Ctrl-C, SIGTERM or SIGHUP while it waits for a flow file,
+// and a run whose screen is a closed pipe.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/pty_run.h"
+
+extern char** environ;
+
+namespace quorvel::test {
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// Old display files and JSON report in bbs/, and an outbound whose flow
+/// file the run's user cannot open (root passes every permission check, so
+/// then the run is made as nobody).
+struct WaitingRun {
+  WaitingRun() {
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\njson_file bbs/queue.json\r\n");
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+    WriteFile(dir.Path("outbound/00f1000b.flo"), "");
+    EXPECT_EQ(chmod(dir.Path("outbound/00f1000b.flo").c_str(), 0), 0);
+    for (const char* name : {"stat.ASC", "stat.ANS", "queue.json"})
+      WriteFile(dir.Path("bbs/") + name, std::string("old ") + name);
+    if (RunningAsRoot()) {
+      options.uid = kNobody;
+      options.gid = kNogroup;
+      for (const char* path : {"", "/bbs", "/bbs/stat.ASC", "/bbs/stat.ANS", "/bbs/queue.json"})
+        EXPECT_EQ(chown((dir.root + path).c_str(), kNobody, kNogroup), 0);
+      EXPECT_EQ(chmod(dir.root.c_str(), 0755), 0);
+    }
+    options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+    options.unset = {"NO_COLOR"};
+  }
+  TempDir dir;
+  RunOptions options;
+};
+
+TEST(Signals, EndTheWaitingRunAndLeaveThePreviousFiles) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    WaitingRun w;
+    PtyRun run({"bbs/stat"}, w.dir.root, w.options);
+    ASSERT_TRUE(run.WaitFor("Fileaccess denied", 20)) << run.out;
+    ASSERT_GT(NamesIn(w.dir.Path("bbs")).size(), 3u) << "the temporary files are there";
+    ASSERT_EQ(kill(run.pid, signal_number), 0);
+    int status = run.Finish(20);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+    EXPECT_EQ(NamesIn(w.dir.Path("bbs")),
+              (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
+    for (const char* name : {"stat.ASC", "stat.ANS", "queue.json"})
+      EXPECT_EQ(ReadFile(w.dir.Path("bbs/") + name), std::string("old ") + name);
+    const std::string reset = "\x1b[0m";
+    ASSERT_GE(run.out.size(), reset.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - reset.size()), reset)
+        << "the terminal gets its own colours back";
+  }
+}
+
+// A screen that nobody reads any more: the writes fail, and the run goes
+// on to its end, display files and all.
+TEST(Signals, AClosedPipeEndsTheRunAsUsual) {
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n");
+  WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  close(pipe_fds[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.root.c_str());
+  // The program must ignore SIGPIPE itself, whatever it inherits.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::string binary = QUORVEL_BINARY, output = "stat";
+  char* argv[] = {binary.data(), output.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(pipe_fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadFile(dir.Path("stat.ASC")).find("2:241/10.0"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.Path("stat.ANS")).find("2:241/10.0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvel::test
