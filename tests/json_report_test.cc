@@ -2,12 +2,16 @@
 // The JSON report (json_file) and the waiting notice (max_age), run end to
 // end: the report's values, what it leaves unchanged, and its failures.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,14 @@ std::string Format(time_t when, const char* format) {
 
 std::string IsoDay(int days_ago) { return Format(DaysAgo(days_ago), "%Y-%m-%d"); }
 
+/// The time `hours` hours before the test started (whole seconds), and its
+/// ISO form in the test's time zone.
+time_t HoursAgo(int hours) {
+  static const time_t start = time(nullptr);
+  return start - hours * 3600;
+}
+std::string IsoHoursAgo(int hours) { return Format(HoursAgo(hours), "%Y-%m-%dT%H:%M:%S+05:45"); }
+
 const char kConfig[] =
     "mainzone 2\r\n"
     "name 2:241/10.0 = M\x81ller B\x84" "ck K\x94ln\r\n"
@@ -75,20 +87,26 @@ const char kConfig[] =
     "max_size_nonode 100\r\n"
     "log_file mailer.log\r\n";
 
-/// An outbound with crash, hold and normal flow files and packets, a busy
-/// file, a call file and a hold file, and `extra` lines in quorvel.cfg.
+/// An outbound with crash, hold and normal flow files and packets, a mail
+/// bundle, a busy file, a call file left behind, a hold file, a try file as
+/// binkd writes it and a listed file that is missing, and `extra` lines in
+/// quorvel.cfg.
 std::string BuildQueue(const TempDir& dir, const std::string& name, const std::string& extra) {
   const std::string root = dir.Path(name);
   WriteFile(root + "/quorvel.cfg", kConfig + extra);
   WriteFile(root + "/files/a.zip", std::string(500, 'a'));
   WriteFile(root + "/files/b.zip", std::string(300, 'b'));
+  WriteFile(root + "/files/0000fff0.mo1", std::string(100, 'e'));
   const std::string out = root + "/outbound/";
   WriteFile(out + "00F1000A.CUT", std::string(2000, 'p'), DaysAgo(40));
-  WriteFile(out + "00f1000a.hlo", "^files/a.zip\r\n", DaysAgo(10));
-  WriteFile(out + "00f1000a.bsy", "", DaysAgo(0));
-  WriteFile(out + "00f10014.flo", "files/b.zip\r\n", DaysAgo(5));
+  WriteFile(out + "00f1000a.hlo", "^files/a.zip\r\n#files/0000fff0.mo1\r\n", DaysAgo(10));
+  WriteFile(out + "00f1000a.bsy", ReadFile(TestData("binkd/session.bsy")), HoursAgo(1));
+  WriteFile(out + "00f10014.flo", "files/b.zip\r\n^files/gone.zip\r\n~files/sent.zip\r\n",
+            DaysAgo(5));
   WriteFile(out + "00f10014.out", std::string(50, 'p'), DaysAgo(3));
-  WriteFile(out + "00f10014.csy", "", DaysAgo(0));
+  WriteFile(out + "00f10014.csy", ReadFile(TestData("binkd/calling.csy")), HoursAgo(7));
+  WriteFile(out + "00f10014.try", ReadFile(TestData("binkd/good1-failed2-refused.try")),
+            HoursAgo(2));
   WriteFile(out + "00f1001e.out", std::string(70, 'p'), DaysAgo(0));
   WriteFile(out + "00f1001e.hld", "1800000000\n", DaysAgo(0));
   WriteFile(out + "00f1000a.pnt/0000000c.hut", std::string(150, 'p'), DaysAgo(31));
@@ -96,12 +114,32 @@ std::string BuildQueue(const TempDir& dir, const std::string& name, const std::s
   return root;
 }
 
+json Kind(int files, int bytes) { return json{{"files", files}, {"bytes", bytes}}; }
+
 json Entry(const std::string& address, int zone, int net, int node, int point) {
-  return json{{"address", address}, {"zone", zone},        {"net", net},
-              {"node", node},       {"point", point},      {"name", nullptr},
-              {"name_source", nullptr}, {"flavours", json::array()}, {"busy", false},
-              {"call", false},      {"hold_until", nullptr}, {"oversize", false},
-              {"stale", false}};
+  return json{{"address", address},
+              {"zone", zone},
+              {"net", net},
+              {"node", node},
+              {"point", point},
+              {"name", nullptr},
+              {"name_source", nullptr},
+              {"flavours", json::array()},
+              {"busy", false},
+              {"call", false},
+              {"hold_until", nullptr},
+              {"oversize", false},
+              {"stale", false},
+              {"busy_since", nullptr},
+              {"busy_stale", false},
+              {"last_try", nullptr},
+              {"kinds",
+               {{"netmail", Kind(0, 0)},
+                {"echomail", Kind(0, 0)},
+                {"files", Kind(0, 0)},
+                {"requests", 0}}},
+              {"missing", json::array()},
+              {"missing_count", 0}};
 }
 
 /// The report of BuildQueue's outbound with max_age 30, written by hand.
@@ -110,10 +148,14 @@ json ExpectedQueue() {
   node10["name"] = "Müller Bäck Köln";
   node10["name_source"] = "table";
   node10["oldest"] = IsoDay(40);
-  node10["bytes"] = 2500;
-  node10["files"] = 2;
+  node10["bytes"] = 2600;
+  node10["files"] = 3;
   node10["flavours"] = {"c", "h"};
   node10["busy"] = true;
+  node10["busy_since"] = IsoHoursAgo(1);
+  node10["kinds"]["netmail"] = Kind(1, 2000);
+  node10["kinds"]["echomail"] = Kind(1, 100);
+  node10["kinds"]["files"] = Kind(1, 500);
   node10["oversize"] = true;
   node10["stale"] = true;
   json point12 = Entry("2:241/10.12", 2, 241, 10, 12);
@@ -121,6 +163,7 @@ json ExpectedQueue() {
   point12["bytes"] = 150;
   point12["files"] = 1;
   point12["flavours"] = {"h"};
+  point12["kinds"]["netmail"] = Kind(1, 150);
   point12["oversize"] = true;
   point12["stale"] = true;
   json node20 = Entry("2:241/20.0", 2, 241, 20, 0);
@@ -129,11 +172,21 @@ json ExpectedQueue() {
   node20["files"] = 2;
   node20["flavours"] = {"f", "o"};
   node20["call"] = true;
+  // Older than the 6 hours that busy_stale_hours is without its line.
+  node20["busy_since"] = IsoHoursAgo(7);
+  node20["busy_stale"] = true;
+  node20["last_try"] = {
+      {"text", "Connection refused"}, {"good", 1}, {"failed", 2}, {"at", IsoHoursAgo(2)}};
+  node20["kinds"]["netmail"] = Kind(1, 50);
+  node20["kinds"]["files"] = Kind(1, 300);
+  node20["missing"] = {"files/gone.zip"};
+  node20["missing_count"] = 1;
   json node30 = Entry("2:241/30.0", 2, 241, 30, 0);
   node30["oldest"] = IsoDay(0);
   node30["bytes"] = 70;
   node30["files"] = 1;
   node30["flavours"] = {"o"};
+  node30["kinds"]["netmail"] = Kind(1, 70);
   // 1800000000 is 2027-01-15 08:00:00 UTC.
   node30["hold_until"] = "2027-01-15T13:45:00+05:45";
   return json{
@@ -145,7 +198,7 @@ json ExpectedQueue() {
          {"zone", 2},
          {"entries", {node10, point12, node20, node30}}},
         {{"path", "nowhere"}, {"caption", "Nowhere"}, {"zone", nullptr}, {"entries", json::array()}}}},
-      {"totals", {{"bytes", 800}, {"files", 6}}},
+      {"totals", {{"bytes", 900}, {"files", 7}, {"row_bytes", 2600 + 150 + 350 + 70}}},
   };
 }
 
@@ -213,6 +266,50 @@ TEST(JsonReport, RunGivesTheExpectedReportAndChangesNothingElse) {
               MaskLogTimes(ReadFile(plain + "/mailer.log")));
     EXPECT_EQ(DirectoryNamesOf(with + "/out"),
               (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
+  }
+}
+
+/// The names of the files (not directories) opened in `dir` while `run`
+/// runs.
+std::set<std::string> FilesOpenedIn(const std::string& dir, const std::function<void()>& run) {
+  std::set<std::string> names;
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(inotify_add_watch(fd, dir.c_str(), IN_OPEN), 0);
+  run();
+  alignas(inotify_event) char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->len > 0 && !(event->mask & IN_ISDIR)) names.insert(event->name);
+      p += sizeof(inotify_event) + event->len;
+    }
+  close(fd);
+  return names;
+}
+
+// The mailer's control files are opened only for a report that shows what
+// they hold; a plain run opens the flow files of the outbound and nothing
+// else there.
+TEST(JsonReport, ControlFilesAreOpenedOnlyForAReport) {
+  const std::set<std::string> flow_files = {"00f1000a.hlo", "00f10014.flo"};
+  const struct {
+    const char* extra;
+    std::set<std::string> opened;
+  } cases[] = {
+      {"", flow_files},
+      {"json_file queue.json\r\n",
+       {"00f1000a.hlo", "00f10014.flo", "00f10014.try", "00f1001e.hld"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra);
+    TempDir dir;
+    const std::string root = BuildQueue(dir, "q", c.extra);
+    RunOutput r;
+    EXPECT_EQ(FilesOpenedIn(root + "/outbound", [&] { r = RunQuorvel({"out/stat"}, root); }),
+              c.opened);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
   }
 }
 
@@ -297,7 +394,7 @@ TEST(JsonReport, WrittenForTheScreenOnlyButNotWhenTheRunFails) {
   const std::string root = BuildQueue(dir, "q", "json_file queue.json\r\n");
   RunOutput ohne = RunQuorvel({"ohne"}, root);
   ASSERT_EQ(ohne.exit_code, 0) << ohne.err;
-  EXPECT_EQ(json::parse(ReadFile(root + "/queue.json"))["totals"]["files"], 6);
+  EXPECT_EQ(json::parse(ReadFile(root + "/queue.json"))["totals"]["files"], 7);
   EXPECT_FALSE(Exists(root + "/ohne.ASC"));
 
   // Display files that cannot be created end the run before any report.
@@ -356,6 +453,7 @@ TEST(JsonReport, SchemaValidatesARealRunWhoseValuesAreThoseOfItsTable) {
     for (const json& e : area["entries"]) entries.push_back(e);
   const std::string asc = ReadFile(root + "/out/stat.ASC");
   size_t row = 0;
+  long long row_bytes = 0;
   bool totals_seen = false;
   for (size_t at = 0; at < asc.size();) {
     const size_t end = asc.find("\r\n", at);
@@ -367,8 +465,8 @@ TEST(JsonReport, SchemaValidatesARealRunWhoseValuesAreThoseOfItsTable) {
       ASSERT_NE(line.find("... :"), std::string::npos) << line;
       EXPECT_EQ(std::stoll(line.substr(bytes_at)), report["totals"]["bytes"].get<long long>());
       EXPECT_EQ(std::stoll(line.substr(files_at)), report["totals"]["files"].get<long long>());
-      EXPECT_EQ(report["totals"]["bytes"], 800);
-      EXPECT_EQ(report["totals"]["files"], 6);
+      EXPECT_EQ(report["totals"]["bytes"], 900);
+      EXPECT_EQ(report["totals"]["files"], 7);
       totals_seen = true;
     }
     // A row: the address in column 3, a bar in columns 52, 63, 73 and 79.
@@ -385,10 +483,12 @@ TEST(JsonReport, SchemaValidatesARealRunWhoseValuesAreThoseOfItsTable) {
     EXPECT_EQ(std::stoi(date.substr(3, 2)), std::stoi(oldest.substr(5, 2)));
     EXPECT_EQ(date.substr(6, 4), oldest.substr(0, 4));
     EXPECT_EQ(std::stoll(line.substr(63, 8)), e["bytes"].get<long long>());
+    row_bytes += std::stoll(line.substr(63, 8));
     EXPECT_EQ(std::stoll(line.substr(73, 5)), e["files"].get<long long>());
   }
   EXPECT_EQ(row, entries.size());
   EXPECT_TRUE(totals_seen);
+  EXPECT_EQ(report["totals"]["row_bytes"], row_bytes);
 }
 
 }  // namespace

@@ -221,6 +221,12 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
 
   if (auto at = KeywordAt(line, "max_age", 3))
     settings->max_age = TextToNumber(TrimBlanks(RestFrom(line, *at + 7)));
+
+  if (auto at = KeywordAt(line, "html_file", 3))
+    settings->html_file = TrimBlanks(RestFrom(line, *at + 9));
+
+  if (auto at = KeywordAt(line, "busy_stale_hours", 3))
+    settings->busy_stale_hours = TextToNumber(TrimBlanks(RestFrom(line, *at + 16)));
 }
 
 OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,

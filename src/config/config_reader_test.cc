@@ -40,6 +40,8 @@ std::string Describe(const Settings& s) {
   o << "log_file [" << s.log_file << "]\n";
   o << "json_file [" << s.json_file << "]\n";
   o << "max_age " << s.max_age << "\n";
+  o << "html_file [" << s.html_file << "]\n";
+  o << "busy_stale_hours " << s.busy_stale_hours << "\n";
   return o.str();
 }
 
@@ -335,6 +337,17 @@ TEST(ReadConfiguration, LinesGiveSettings) {
        [&](Settings& s) { s.json_file = "/tmp/out.json"; }},
       {"max_age", {" max_age 14"}, [&](Settings& s) { s.max_age = 14; }},
       {"max_age that is not a number", {"max_age 14 days"}, [&](Settings& s) { s.max_age = 0; }},
+      {"html_file",
+       {"  html_file /srv/www/queue.html "},
+       [&](Settings& s) { s.html_file = "/srv/www/queue.html"; }},
+      {"html_file at position 4 is ignored", {"   html_file /h"}, {}},
+      {"busy_stale_hours", {"busy_stale_hours 12"}, [&](Settings& s) { s.busy_stale_hours = 12; }},
+      {"busy_stale_hours 0 turns it off",
+       {"busy_stale_hours 0"},
+       [&](Settings& s) { s.busy_stale_hours = 0; }},
+      {"busy_stale_hours that is not a number",
+       {"busy_stale_hours 6h"},
+       [&](Settings& s) { s.busy_stale_hours = 0; }},
       {"a later line replaces an earlier value",
        {"log_file /a", "log_file /b", "max_age 3", "max_age 4"},
        [&](Settings& s) {

@@ -47,6 +47,10 @@ struct Settings {
   std::string log_file;
   std::string json_file;
   int32_t max_age = 0;
+  std::string html_file;
+  /// Hours after which a busy or call file counts as left behind by a
+  /// mailer that ended without removing it; 0 or less: never.
+  int32_t busy_stale_hours = 6;
 };
 
 }  // namespace quorvel

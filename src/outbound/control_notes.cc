@@ -37,6 +37,22 @@ std::optional<int64_t> ReadHoldTime(const std::string& path) {
   return value;
 }
 
+std::optional<TryNote> ReadTryNote(const std::string& path) {
+  constexpr size_t kHead = 5;  // two counters and the length byte
+  SmallFile file;
+  if (!ReadSmallFile(path, kHead + 255, &file).ok()) return std::nullopt;
+  const std::string& b = file.bytes;
+  if (b.size() < kHead) return std::nullopt;
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+  if (b.size() != kHead + byte(4)) return std::nullopt;
+  TryNote note;
+  note.good = byte(0) | byte(1) << 8;
+  note.failed = byte(2) | byte(3) << 8;
+  note.text = b.substr(kHead);
+  note.at = file.modified;
+  return note;
+}
+
 void AreaNotes::Clear() {
   zone.reset();
   by_address_.clear();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the walk notes of a zone area besides its entries: the zone it
-// found, and per address the flavours of its flow files and packets and the
-// mailer's busy, call and hold files. None of it makes an entry or a row.
+// found, and per address the flavours of its flow files and packets, the
+// mailer's busy, call, hold and try files, what its items are and which
+// listed files are missing. None of it makes an entry or a row, and the walk
+// gathers it only for a report that shows it.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +11,40 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "outbound/entry.h"
 
 namespace quorvel {
+
+/// The mailer's record of its calls to an address (its .TRY file): how many
+/// calls went well and how many failed since the counters were last reset,
+/// and the text of the last call's outcome.
+struct TryNote {
+  std::string text;  // bytes as the mailer wrote them
+  int good = 0;
+  int failed = 0;
+  long long at = 0;  // the file's modification time, Unix seconds
+};
+
+/// Files and bytes of one kind of item.
+struct KindCount {
+  int64_t files = 0;
+  int64_t bytes = 0;
+};
+
+/// What the counted items of an address are: bare packets (netmail), listed
+/// mail bundles and packets (echomail), other listed files, and requests.
+struct ItemKinds {
+  KindCount netmail;
+  KindCount echomail;
+  KindCount files;
+  int64_t requests = 0;
+};
+
+/// At most this many missing paths are kept per address; the rest are
+/// only counted.
+inline constexpr size_t kMissingKept = 100;
 
 /// The notes of one address.
 struct ControlNotes {
@@ -24,11 +56,25 @@ struct ControlNotes {
   /// The Unix time on the first line of its .HLD file; nothing without one
   /// or when that line holds no time.
   std::optional<int64_t> hold_until;
+  /// The earliest modification time of its .BSY and .CSY files.
+  std::optional<long long> busy_since;
+  std::optional<TryNote> last_try;
+  ItemKinds kinds;
+  /// The first kMissingKept paths that its flow files list but that do not
+  /// exist, in listing order, and how many there are in all.
+  std::vector<std::string> missing;
+  int64_t missing_count = 0;
 };
 
 /// The Unix time on the first line of the hold file at `path` (decimal
 /// digits between blanks); nothing when it cannot be read or holds none.
 std::optional<int64_t> ReadHoldTime(const std::string& path);
+
+/// The try file at `path`: two 16-bit little-endian counters (good calls,
+/// then failed calls), one length byte and that many bytes of text, and
+/// nothing more. Nothing when it cannot be read or is shorter, longer or
+/// otherwise not of that form.
+std::optional<TryNote> ReadTryNote(const std::string& path);
 
 struct AreaNotes {
   /// The zone of the zone directory; nothing when it was not found.

@@ -2,8 +2,12 @@
 #include "outbound/control_notes.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +23,18 @@ namespace {
 
 using test::LocalTimeOf;
 using test::MakeDirs;
+using test::ReadFile;
 using test::TempDir;
+using test::TestData;
 using test::WriteFile;
 
-/// A walk over zone areas below one temporary directory, main zone 2.
+/// A walk over zone areas below one temporary directory, main zone 2;
+/// `keep_notes` as a run with a JSON report or a web page has it.
 struct NotesWalk : test::Walk {
-  NotesWalk() { settings.mainzone = 2; }
+  explicit NotesWalk(bool keep_notes = true) {
+    settings.mainzone = 2;
+    scanner.keep_notes = keep_notes;
+  }
 };
 
 /// An outbound with a crash packet, a hold flow file, an empty normal flow
@@ -39,9 +49,11 @@ void BuildOutbound(NotesWalk& w, bool with_control_files) {
   WriteFile(w.dir.Path("outbound/00f10014.req"), "files\r\n", day);
   WriteFile(w.dir.Path("outbound/00f1000a.pnt/0000000c.dut"), std::string(7, 'p'), day);
   if (!with_control_files) return;
-  WriteFile(w.dir.Path("outbound/00f1000a.bsy"), "", day);
-  WriteFile(w.dir.Path("outbound/00F10014.CSY"), "", day);
+  WriteFile(w.dir.Path("outbound/00f1000a.bsy"), ReadFile(TestData("binkd/session.bsy")), day);
+  WriteFile(w.dir.Path("outbound/00F10014.CSY"), ReadFile(TestData("binkd/calling.csy")), day);
   WriteFile(w.dir.Path("outbound/00f10014.hld"), "1800000000\n", day);
+  WriteFile(w.dir.Path("outbound/00f10014.try"),
+            ReadFile(TestData("binkd/good1-failed2-refused.try")), day + 60);
   WriteFile(w.dir.Path("outbound/00f1000a.pnt/0000000c.bsy"), "", day);
   WriteFile(w.dir.Path("outbound/00f1001e.hld"), "soon\n", day);  // no time
   WriteFile(w.dir.Path("outbound/readme.bsy"), "", day);         // of no address
@@ -55,19 +67,28 @@ TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
   const AreaNotes& notes = w.scanner.notes;
   ASSERT_EQ(notes.zone, std::optional<uint16_t>(2));
 
+  const time_t day = LocalTimeOf(2024, 3, 9);
   const ControlNotes* node = notes.Find({2, 241, 10, 0});
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->flavours, "ch");  // the empty .FLO lists nothing: no "f"
   EXPECT_TRUE(node->busy);
   EXPECT_FALSE(node->call);
   EXPECT_EQ(node->hold_until, std::nullopt);
+  EXPECT_EQ(node->busy_since, std::optional<long long>(day));
+  EXPECT_EQ(node->last_try, std::nullopt);
 
   const ControlNotes* called = notes.Find({2, 241, 20, 0});
   ASSERT_NE(called, nullptr);
   EXPECT_EQ(called->flavours, "");  // a request carries no flavour
   EXPECT_FALSE(called->busy);
   EXPECT_TRUE(called->call);
+  EXPECT_EQ(called->busy_since, std::optional<long long>(day));
   EXPECT_EQ(called->hold_until, std::optional<int64_t>(1800000000));
+  ASSERT_TRUE(called->last_try.has_value());
+  EXPECT_EQ(called->last_try->good, 1);
+  EXPECT_EQ(called->last_try->failed, 2);
+  EXPECT_EQ(called->last_try->text, "Connection refused");
+  EXPECT_EQ(called->last_try->at, day + 60);
 
   const ControlNotes* point = notes.Find({2, 241, 10, 12});
   ASSERT_NE(point, nullptr);
@@ -161,6 +182,187 @@ TEST(ControlNotesTest, HoldTimeFromTheFirstLine) {
   EXPECT_EQ(ReadHoldTime(dir.Path("missing.hld")), std::nullopt);
   MakeDirs(dir.Path("00f10014.hld"));
   EXPECT_EQ(ReadHoldTime(dir.Path("00f10014.hld")), std::nullopt);
+}
+
+// Without a report that shows them, the walk opens nothing but flow files
+// (a control file that were opened would show here) and keeps no notes;
+// its entries, totals and screen are those of the walk with notes.
+TEST(ControlNotesTest, WithoutNotesOnlyFlowFilesAreOpened) {
+  struct Opened {
+    std::set<std::string> names;
+    bool gathered = false;
+  };
+  auto walk = [](bool keep_notes, Opened* opened, std::vector<std::string>* rows,
+                 std::string* screen) {
+    NotesWalk w(keep_notes);
+    BuildOutbound(w, true);
+    w.AddArea("outbound");
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(inotify_add_watch(fd, w.dir.Path("outbound").c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(fd, w.dir.Path("outbound/00f1000a.pnt").c_str(), IN_OPEN), 0);
+    ASSERT_TRUE(w.Scan(0).ok);
+    alignas(inotify_event) char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && !(event->mask & IN_ISDIR)) opened->names.insert(event->name);
+        p += sizeof(inotify_event) + event->len;
+      }
+    close(fd);
+    opened->gathered = w.scanner.notes.size() != 0;
+    for (const OutboundEntry& e : w.table.entries)
+      rows->push_back(std::to_string(e.address.node) + "." + std::to_string(e.address.point) +
+                      " " + std::to_string(e.files) + " " + std::to_string(e.bytes));
+    std::sort(rows->begin(), rows->end());
+    *screen = w.console.Text();
+  };
+  Opened plain, noted;
+  std::vector<std::string> plain_rows, noted_rows;
+  std::string plain_screen, noted_screen;
+  walk(false, &plain, &plain_rows, &plain_screen);
+  walk(true, &noted, &noted_rows, &noted_screen);
+
+  EXPECT_EQ(plain.names, (std::set<std::string>{"00f1000a.hlo", "00F1000A.FLO"}));
+  EXPECT_FALSE(plain.gathered);
+  EXPECT_EQ(noted.names, (std::set<std::string>{"00f1000a.hlo", "00F1000A.FLO", "00f10014.hld",
+                                                "00f1001e.hld", "00f10014.try"}));
+  EXPECT_TRUE(noted.gathered);
+  EXPECT_EQ(plain_rows, noted_rows);
+  EXPECT_EQ(plain_screen, noted_screen);
+}
+
+TEST(ControlNotesTest, TryFilesAsBinkdWritesThem) {
+  const struct {
+    const char* file;
+    int good;
+    int failed;
+    const char* text;
+  } cases[] = {
+      {"good1-failed0-connect.try", 1, 0, "CONNECT/BND"},
+      {"good0-failed1-bad-password.try", 0, 1, "Bad password"},
+      {"good0-failed1-refused.try", 0, 1, "Connection refused"},
+      {"good1-failed2-refused.try", 1, 2, "Connection refused"},
+      {"good0-failed0-after-hold.try", 0, 0, "Connection refused"},
+      {"good0-failed2-timeout.try", 0, 2, "Timeout!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = TestData(std::string("binkd/") + c.file);
+    std::optional<TryNote> note = ReadTryNote(path);
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(note->good, c.good);
+    EXPECT_EQ(note->failed, c.failed);
+    EXPECT_EQ(note->text, c.text);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(note->at, st.st_mtime);
+  }
+  // binkd's hold file is its time without a line end.
+  EXPECT_EQ(ReadHoldTime(TestData("binkd/after-three-failures.hld")),
+            std::optional<int64_t>(1798108904));
+}
+
+TEST(ControlNotesTest, GarbledTryFilesGiveNothing) {
+  const std::string text = "Connection refused";
+  const std::string good = std::string("\x01\x00\x02\x00\x12", 5) + text;
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool read;
+  } cases[] = {
+      {"as binkd writes it", good, true},
+      {"no text", std::string("\x05\x01\x00\x80\x00", 5), true},
+      {"empty", "", false},
+      {"counters only", std::string("\x01\x00\x02\x00", 4), false},
+      {"text cut short", good.substr(0, good.size() - 1), false},
+      {"a byte after the text", good + "\n", false},
+      {"a text file", "Connection refused\n", false},
+      {"length 255, nothing after it", std::string("\x00\x00\x00\x00\xFF", 5), false},
+      {"large", std::string(100000, '\xFF'), false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Path("00f10014.try");
+    WriteFile(path, c.bytes);
+    std::optional<TryNote> note = ReadTryNote(path);
+    EXPECT_EQ(note.has_value(), c.read);
+  }
+  WriteFile(dir.Path("00f10015.try"), std::string("\x05\x01\x00\x80\x00", 5));
+  std::optional<TryNote> full = ReadTryNote(dir.Path("00f10015.try"));
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ(full->good, 261);
+  EXPECT_EQ(full->failed, 32768);
+  EXPECT_EQ(full->text, "");
+
+  // Neither a directory nor a FIFO without a writer: nothing, at once.
+  EXPECT_EQ(ReadTryNote(dir.Path("missing.try")), std::nullopt);
+  MakeDirs(dir.Path("00f10016.try"));
+  EXPECT_EQ(ReadTryNote(dir.Path("00f10016.try")), std::nullopt);
+  ASSERT_EQ(mkfifo(dir.Path("00f10017.try").c_str(), 0600), 0);
+  EXPECT_EQ(ReadTryNote(dir.Path("00f10017.try")), std::nullopt);
+}
+
+TEST(ControlNotesTest, KindsAndMissingFilesPerAddress) {
+  NotesWalk w;
+  const std::string files = w.dir.Path("files/");
+  WriteFile(files + "0000fff0.mo1", std::string(100, 'e'));
+  WriteFile(files + "0000FFF0.SAZ", std::string(200, 'e'));
+  WriteFile(files + "0a1b2c3d.pkt", std::string(30, 'e'));
+  WriteFile(files + "news.zip", std::string(400, 'f'));
+  WriteFile(files + "0000fff0.mo", std::string(5, 'f'));   // no last character
+  WriteFile(files + "0000fffg.mo1", std::string(6, 'f'));  // not hexadecimal
+  WriteFile(files + "0000fff0.xx1", std::string(7, 'f'));  // no day
+  WriteFile(files + "empty.txt", "");
+  std::string flow = "^" + files + "0000fff0.mo1\r\n" + "#" + files + "0000FFF0.SAZ\r\n" +
+                     files + "0a1b2c3d.pkt\r\n" + "@" + files + "news.zip\r\n" + files +
+                     "0000fff0.mo\r\n" + files + "0000fffg.mo1\r\n" + files +
+                     "0000fff0.xx1\r\n" + files + "empty.txt\r\n" +
+                     // Sent already, or to be passed over: not missing.
+                     "~" + files + "gone.zip\r\n" + "!" + files + "skip.zip\r\n" +
+                     "^" + files + "lost.zip\r\n";
+  WriteFile(w.dir.Path("outbound/00f1000a.flo"), flow);
+  // 105 missing files of another node, and one that is there.
+  std::string many = files + "news.zip\r\n";
+  for (int i = 0; i < 105; ++i) many += "^" + files + "m" + std::to_string(i) + ".zip\r\n";
+  WriteFile(w.dir.Path("outbound/00f10014.hlo"), many);
+  WriteFile(w.dir.Path("outbound/00f1000a.out"), std::string(60, 'n'));
+  WriteFile(w.dir.Path("outbound/00f1000a.cut"), "");
+  WriteFile(w.dir.Path("outbound/00f1000a.req"), "files\r\n");
+  w.AddArea("outbound");
+  ASSERT_TRUE(w.Scan(0).ok);
+
+  const ControlNotes* n = w.scanner.notes.Find({2, 241, 10, 0});
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->kinds.netmail.files, 2);
+  EXPECT_EQ(n->kinds.netmail.bytes, 60);
+  EXPECT_EQ(n->kinds.echomail.files, 3);
+  EXPECT_EQ(n->kinds.echomail.bytes, 330);
+  EXPECT_EQ(n->kinds.files.files, 4);
+  EXPECT_EQ(n->kinds.files.bytes, 418);
+  EXPECT_EQ(n->kinds.requests, 1);
+  // The kinds add up to the address's files and bytes (a request's own).
+  int64_t files_in_rows = 0, bytes_in_rows = 0;
+  for (const OutboundEntry& e : w.table.entries) {
+    files_in_rows += e.files;
+    bytes_in_rows += e.bytes;
+  }
+  EXPECT_EQ(files_in_rows, 2 + 3 + 4 + 1 + 1);
+  EXPECT_EQ(bytes_in_rows, 60 + 330 + 418 + 7 + 400);
+
+  EXPECT_EQ(n->missing, std::vector<std::string>{files + "lost.zip"});
+  EXPECT_EQ(n->missing_count, 1);
+
+  // At most the first 100 in listing order, all counted.
+  const ControlNotes* many_missing = w.scanner.notes.Find({2, 241, 20, 0});
+  ASSERT_NE(many_missing, nullptr);
+  EXPECT_EQ(many_missing->missing_count, 105);
+  ASSERT_EQ(many_missing->missing.size(), kMissingKept);
+  EXPECT_EQ(many_missing->missing.front(), files + "m0.zip");
+  EXPECT_EQ(many_missing->missing.back(), files + "m99.zip");
+  EXPECT_EQ(many_missing->kinds.files.files, 1);
 }
 
 TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "outbound/item_names.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/timing.h"
@@ -83,6 +84,15 @@ Opened OpenWithWaiting(Scanner& scanner, const std::string& path, LineReader* re
   return Opened::kUnreadable;
 }
 
+/// A line that the mailer passes over ("~" sent already, "!" skipped):
+/// its file is not waiting to be sent, found or not.
+bool IsSkippedLine(std::string_view path) { return path[0] == '~' || path[0] == '!'; }
+
+void NoteMissing(ControlNotes& notes, std::string_view path) {
+  if (notes.missing.size() < kMissingKept) notes.missing.emplace_back(path);
+  ++notes.missing_count;
+}
+
 }  // namespace
 
 std::optional<std::string_view> ListedPath(std::string_view line) {
@@ -118,16 +128,32 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
 
   int64_t files = 0;
   int64_t bytes = 0;
+  // The address's notes, looked up at the first thing to note.
+  ControlNotes* notes = nullptr;
+  auto noted = [&]() -> ControlNotes& {
+    if (!notes) notes = NotesOf(scanner, item.address);
+    return *notes;
+  };
   std::string line;
   while (reader.ReadLine(&line)) {
     std::optional<std::string_view> path = ListedPath(line);
     if (!path) continue;
     // A path with wildcards stands for its first match only.
     std::optional<FoundFile> listed = FindFirst(std::string(*path), SearchMask::kEverything);
-    if (!listed || listed->size == 0) continue;
+    if (!listed) {
+      if (scanner.keep_notes && !IsSkippedLine(*path)) NoteMissing(noted(), *path);
+      continue;
+    }
+    if (listed->size == 0) continue;
     ++files;
     bytes += listed->size;
     scanner.totals.bytes += listed->size;
+    if (scanner.keep_notes) {
+      ItemKinds& kinds = noted().kinds;
+      KindCount& kind = IsMailBundleName(listed->name) ? kinds.echomail : kinds.files;
+      kind.files += 1;
+      kind.bytes += listed->size;
+    }
   }
   reader.Close();
 

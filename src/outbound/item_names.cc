@@ -64,7 +64,24 @@ ControlKind ControlKindOf(std::string_view name) {
   if (extension == "BSY") return ControlKind::kBusy;
   if (extension == "CSY") return ControlKind::kCall;
   if (extension == "HLD") return ControlKind::kHold;
+  if (extension == "TRY") return ControlKind::kTry;
   return ControlKind::kNone;
+}
+
+bool IsMailBundleName(std::string_view name) {
+  if (name.size() != kItemNameLength || name[8] != '.') return false;
+  const std::string upper = UpperName(name);
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < 8; ++i)
+    if (!digit(upper[i]) && !(upper[i] >= 'A' && upper[i] <= 'F')) return false;
+  const std::string_view extension = std::string_view(upper).substr(9);
+  if (extension == "PKT") return true;
+  static constexpr std::string_view kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  const char last = extension[2];
+  if (!digit(last) && !(last >= 'A' && last <= 'Z')) return false;
+  for (std::string_view day : kDays)
+    if (extension.compare(0, 2, day) == 0) return true;
+  return false;
 }
 
 char FlavourOf(std::string_view name) {

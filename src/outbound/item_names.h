@@ -37,10 +37,15 @@ ItemKind KindOfItem(std::string_view name, bool in_zone_directory);
 
 /// The mailer's control files, by the last three characters of a
 /// 12-character name upper-cased.
-enum class ControlKind { kNone, kBusy, kCall, kHold };
+enum class ControlKind { kNone, kBusy, kCall, kHold, kTry };
 ControlKind ControlKindOf(std::string_view name);
 
 /// The flavour letter of a flow file's or packet's name, lower-cased.
 char FlavourOf(std::string_view name);
+
+/// Whether a listed file's name is that of a mail bundle: eight hexadecimal
+/// digits, then ".SU", ".MO", ".TU", ".WE", ".TH", ".FR" or ".SA" and one
+/// digit or letter, or ".PKT" (any case).
+bool IsMailBundleName(std::string_view name);
 
 }  // namespace quorvel

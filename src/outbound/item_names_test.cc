@@ -102,13 +102,29 @@ TEST(ControlKindOfTest, NamesOfControlFilesAndFlavours) {
       {"00F1000A.BSY", ControlKind::kBusy}, {"00f1000a.bsy", ControlKind::kBusy},
       {"00f1000a.Csy", ControlKind::kCall}, {"00f1000a.hld", ControlKind::kHold},
       {"00f1000a.bs", ControlKind::kNone},  {"00f1000a.bsyx", ControlKind::kNone},
-      {"README.BSY", ControlKind::kNone},   {"00f1000a.try", ControlKind::kNone},
+      {"README.BSY", ControlKind::kNone},   {"00f1000a.try", ControlKind::kTry},
+      {"00F1000A.TRY", ControlKind::kTry},  {"00f1000a.tr", ControlKind::kNone},
   };
   for (const auto& k : kinds) EXPECT_EQ(ControlKindOf(k.name), k.kind) << k.name;
 
   EXPECT_EQ(FlavourOf("00F1000A.CUT"), 'c');
   EXPECT_EQ(FlavourOf("00f1000a.ilo"), 'i');
   EXPECT_EQ(FlavourOf("00f1000a.Hlo"), 'h');
+}
+
+TEST(MailBundleNameTest, EightHexDigitsAndADayOrPkt) {
+  const struct {
+    const char* name;
+    bool bundle;
+  } cases[] = {
+      {"0000fff0.mo1", true},  {"0000FFF0.SAZ", true},  {"abcdef01.su0", true},
+      {"abcdef01.tu9", true},  {"abcdef01.weA", true},  {"abcdef01.th5", true},
+      {"abcdef01.fr1", true},  {"12345678.pkt", true},  {"12345678.PKT", true},
+      {"0000fff0.mo", false},  {"0000fff0.mo!", false}, {"0000fffg.mo1", false},
+      {"000fff0.mo1", false},  {"0000fff0.xx1", false}, {"0000fff0_mo1", false},
+      {"news.zip", false},     {"12345678.pk", false},  {"0000fff0.mo10", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsMailBundleName(c.name), c.bundle) << c.name;
 }
 
 }  // namespace

@@ -35,26 +35,46 @@ std::vector<std::string> ListNames(const std::string& dir) {
 /// lists nothing to send, or an item gone meanwhile, shows no flavour.
 void NoteFlavour(Scanner& scanner, const Item& item, size_t before) {
   if (scanner.table.size() <= before || scanner.table.entries[before].files == 0) return;
-  AddFlavour(scanner.notes.For(item.address), FlavourOf(item.name));
+  if (ControlNotes* notes = NotesOf(scanner, item.address)) AddFlavour(*notes, FlavourOf(item.name));
 }
 
-/// Notes a busy, call or hold file of the item's address.
+/// Notes the kind of a packet or request whose entry was just made.
+void NoteSingleFile(Scanner& scanner, ItemKind kind, const Item& item, size_t before) {
+  if (scanner.table.size() <= before) return;
+  ControlNotes* notes = NotesOf(scanner, item.address);
+  if (!notes) return;
+  if (kind == ItemKind::kRequest) {
+    ++notes->kinds.requests;
+    return;
+  }
+  notes->kinds.netmail.files += 1;
+  notes->kinds.netmail.bytes += scanner.table.entries[before].bytes;
+}
+
+/// Notes a busy, call, hold or try file of the item's address.
 void NoteControlFile(Scanner& scanner, const Item& item) {
+  if (!scanner.keep_notes) return;
   const ControlKind kind = ControlKindOf(item.name);
   if (kind == ControlKind::kNone) return;
-  ControlNotes& notes = scanner.notes.For(item.address);
+  ControlNotes& notes = *NotesOf(scanner, item.address);
   switch (kind) {
     case ControlKind::kBusy:
-      notes.busy = true;
-      break;
     case ControlKind::kCall:
-      notes.call = true;
+      (kind == ControlKind::kBusy ? notes.busy : notes.call) = true;
+      // The lock has stood since the first of the two was made.
+      if (std::optional<long long> since = ModificationTime(item.path))
+        if (!notes.busy_since || *since < *notes.busy_since) notes.busy_since = since;
       break;
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):
       // the later time holds.
       if (std::optional<int64_t> until = ReadHoldTime(item.path))
         if (!notes.hold_until || *until > *notes.hold_until) notes.hold_until = until;
+      break;
+    case ControlKind::kTry:
+      // Likewise the later of two try files tells of the last call.
+      if (std::optional<TryNote> tried = ReadTryNote(item.path))
+        if (!notes.last_try || tried->at > notes.last_try->at) notes.last_try = std::move(tried);
       break;
     case ControlKind::kNone:
       break;
@@ -74,9 +94,11 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
     case ItemKind::kPacket:
       AddSingleFileEntry(scanner, item);
       NoteFlavour(scanner, item, before);
+      NoteSingleFile(scanner, kind, item, before);
       return {};
     case ItemKind::kRequest:
       AddSingleFileEntry(scanner, item);
+      NoteSingleFile(scanner, kind, item, before);
       return {};
     case ItemKind::kPointDirectory:
       return ScanPointDirectory(scanner, item);
@@ -97,6 +119,10 @@ Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals
       totals(run_totals),
       table(entry_table),
       open_flow_file(std::move(open)) {}
+
+ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address) {
+  return scanner.keep_notes ? &scanner.notes.For(address) : nullptr;
+}
 
 void Spinner(Scanner& scanner) {
   static constexpr char kMarks[] = {'\\', '|', '/', '-'};

@@ -44,10 +44,18 @@ struct Scanner {
   EntryTable& table;
   FlowFileOpener open_flow_file;  // empty: LineReader::Open
   int spinner_phase = 0;
-  /// The zone area in hand beside its entries: its zone, flavours and
-  /// control files; cleared when ScanZoneArea starts.
+  /// The zone area in hand beside its entries: its zone, and per address
+  /// flavours, control files, kinds and missing files; cleared when
+  /// ScanZoneArea starts.
   AreaNotes notes{};
+  /// Whether the per-address notes are gathered at all: only a report that
+  /// shows them needs them, and without it no control file is opened.
+  bool keep_notes = false;
 };
+
+/// The notes of `address`, made when there are none yet; nullptr when the
+/// walk keeps no notes.
+ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address);
 
 /// A scan either completes or ends the run: a flow file that exists and
 /// stayed unreadable through all its waiting cycles.

@@ -76,6 +76,12 @@ std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask) 
   return found;
 }
 
+std::optional<long long> ModificationTime(const std::string& path) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<long long>(st.st_mtime);
+}
+
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;

@@ -35,6 +35,10 @@ struct FoundFile {
 /// followed; a loop, a dangling link or an overlong path give nothing.
 std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask);
 
+/// The modification time (Unix seconds) of exactly `path`, "*" and "?"
+/// being plain characters; links are followed. Nothing when it is missing.
+std::optional<long long> ModificationTime(const std::string& path);
+
 /// Calls `visit` with the name of every entry of directory `dir` in the file
 /// system's own order, "." and ".." included. Returns false when the
 /// directory cannot be listed (then `visit` was never called).

@@ -109,6 +109,17 @@ struct ReplacementFile {
   std::string buffer_;
 };
 
+/// A small regular file read whole, as bytes, with the modification time
+/// it had when it was opened. Nothing else is opened (a FIFO never blocks).
+struct SmallFile {
+  std::string bytes;
+  long long modified = 0;  // Unix seconds
+};
+
+/// Reads the regular file at `path` when it holds at most `max_bytes`
+/// bytes; a larger file gives EFBIG.
+OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file);
+
 /// Appends `line` (bytes, its line end included) to the file at `path` with
 /// one write through O_APPEND, creating the file when it is missing. Before
 /// the append, a character 26 in the file's last 128 bytes cuts the file at

@@ -64,13 +64,7 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-/// A path is given to the file system as its bytes, and Linux paths are
-/// mostly UTF-8 already: those stand as they are. Other bytes are read as
-/// code page 437, like the rest of the configuration, so the JSON stays
-/// valid.
-std::string PathText(std::string_view path) {
-  return IsUtf8(path) ? std::string(path) : Cp437TextToUtf8(path);
-}
+Json KindJson(const KindCount& k) { return Json{{"files", k.files}, {"bytes", k.bytes}}; }
 
 Json EntryJson(const JsonEntry& e) {
   const FidoAddress& a = e.address;
@@ -93,10 +87,55 @@ Json EntryJson(const JsonEntry& e) {
   j["hold_until"] = e.hold_until ? Json(IsoLocalTime(*e.hold_until)) : Json(nullptr);
   j["oversize"] = e.oversize;
   j["stale"] = e.stale;
+  j["busy_since"] = e.busy_since ? Json(IsoLocalTime(*e.busy_since)) : Json(nullptr);
+  j["busy_stale"] = e.busy_stale;
+  if (e.last_try) {
+    j["last_try"] = {{"text", PathText(e.last_try->text)},
+                     {"good", e.last_try->good},
+                     {"failed", e.last_try->failed},
+                     {"at", IsoLocalTime(*e.last_try_at)}};
+  } else {
+    j["last_try"] = nullptr;
+  }
+  j["kinds"] = {{"netmail", KindJson(e.kinds.netmail)},
+                {"echomail", KindJson(e.kinds.echomail)},
+                {"files", KindJson(e.kinds.files)},
+                {"requests", e.kinds.requests}};
+  Json missing = Json::array();
+  for (const std::string& path : e.missing) missing.push_back(PathText(path));
+  j["missing"] = std::move(missing);
+  j["missing_count"] = e.missing_count;
   return j;
 }
 
 }  // namespace
+
+/// A path is given to the file system as its bytes, and Linux paths are
+/// mostly UTF-8 already: those stand as they are. Other bytes are read as
+/// code page 437, like the rest of the configuration, so the JSON stays
+/// valid.
+std::string PathText(std::string_view path) {
+  return IsUtf8(path) ? std::string(path) : Cp437TextToUtf8(path);
+}
+
+long long UnixTimeOf(const LocalTime& t) {
+  // Days from the civil date (proleptic Gregorian), after H. Hinnant.
+  const long long y = t.year - (t.month <= 2);
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long mp = (t.month + 9) % 12;
+  const long long doy = (153 * mp + 2) / 5 + t.day - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = era * 146097 + doe - 719468;
+  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second - t.utc_offset_seconds;
+}
+
+int64_t RowBytes(const JsonReport& report) {
+  int64_t sum = 0;
+  for (const JsonZoneArea& area : report.zone_areas)
+    for (const JsonEntry& e : area.entries) sum += e.bytes;
+  return sum;
+}
 
 JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const ControlNotes* notes,
                       const Settings& settings, const LocalTime& start) {
@@ -113,6 +152,18 @@ JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const Co
     e.busy = notes->busy;
     e.call = notes->call;
     if (notes->hold_until) e.hold_until = ToLocalTime(*notes->hold_until);
+    if (notes->busy_since) {
+      e.busy_since = ToLocalTime(*notes->busy_since);
+      const long long limit = static_cast<long long>(settings.busy_stale_hours) * 3600;
+      e.busy_stale = settings.busy_stale_hours > 0 && UnixTimeOf(start) - *notes->busy_since > limit;
+    }
+    if (notes->last_try) {
+      e.last_try = notes->last_try;
+      e.last_try_at = ToLocalTime(notes->last_try->at);
+    }
+    e.kinds = notes->kinds;
+    e.missing = notes->missing;
+    e.missing_count = notes->missing_count;
   }
   e.oversize = IsOversize(settings, entry);
   e.stale = IsStale(settings, start, entry);
@@ -143,7 +194,9 @@ std::string JsonReportText(const JsonReport& report) {
   j["version"] = std::string(kQuorvelVersion);
   j["started"] = IsoLocalTime(report.started);
   j["zone_areas"] = std::move(areas);
-  j["totals"] = {{"bytes", report.totals.bytes}, {"files", report.totals.files}};
+  j["totals"] = {{"bytes", report.totals.bytes},
+                 {"files", report.totals.files},
+                 {"row_bytes", RowBytes(report)}};
   // Every text above is UTF-8 already; replacing keeps dump from throwing
   // should one ever not be.
   return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The machine-readable report (json_file): the rows of the table with what
-// the table has no room for, flavours and busy, call and hold flags, for
-// web status pages and monitoring.
+// the table has no room for (flavours, the mailer's busy, call, hold and try
+// files, what the items are, the listed files that are missing), for web
+// status pages and monitoring. The web page (html_file) is made from the
+// same records.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,13 @@ struct JsonEntry {
   std::optional<LocalTime> hold_until;
   bool oversize = false;  // above its limit, with or without "-m"
   bool stale = false;     // waiting longer than max_age, with or without "-m"
+  std::optional<LocalTime> busy_since;
+  bool busy_stale = false;  // busy for longer than busy_stale_hours
+  std::optional<TryNote> last_try;
+  std::optional<LocalTime> last_try_at;
+  ItemKinds kinds;
+  std::vector<std::string> missing;  // bytes as the flow files list them
+  int64_t missing_count = 0;
 };
 
 struct JsonZoneArea {
@@ -44,6 +53,7 @@ struct JsonZoneArea {
   std::string caption;
   std::optional<uint16_t> zone;  // nothing when the directory was not found
   std::vector<JsonEntry> entries;  // the table's rows, in the table's order
+  bool bar = false;  // whether the table shows the zone area's bar
 };
 
 struct JsonReport {
@@ -56,6 +66,16 @@ struct JsonReport {
 /// result), with the walk's `notes` of that address (nullptr: none).
 JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const ControlNotes* notes,
                       const Settings& settings, const LocalTime& start);
+
+/// The Unix time of a local time that carries its offset from UTC.
+long long UnixTimeOf(const LocalTime& time);
+
+/// A path or a text from a file as UTF-8: one that is valid UTF-8 already
+/// stands as it is, any other is read as code page 437.
+std::string PathText(std::string_view path);
+
+/// The sum of the bytes of every row, packets and requests included.
+int64_t RowBytes(const JsonReport& report);
 
 /// ISO 8601 with the offset from UTC: "2026-12-06T14:03:09+01:00".
 std::string IsoLocalTime(const LocalTime& time);

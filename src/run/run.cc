@@ -72,6 +72,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
                      NameSources& names, const LogContext& log, JsonReport* json) {
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
                   env.open_flow_file);
+  scanner.keep_notes = json != nullptr;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
@@ -80,12 +81,13 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
       return false;
     }
     const ZoneArea& area = run.settings.zone_areas[i];
+    const bool bar = run.table.size() != 0;
     WriteOutboundBar(out, area.caption, run.table.size());
     MergeEntries(run.table);
     OrderEntries(run.table);
     JsonZoneArea* json_area = nullptr;
     if (json) {
-      json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}});
+      json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}, bar});
       json_area = &json->zone_areas.back();
     }
     for (OutboundEntry& entry : run.table.entries) {
