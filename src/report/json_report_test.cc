@@ -47,6 +47,17 @@ JsonReport SampleReport() {
   node.busy = true;
   node.hold_until = LocalTime{2027, 1, 15, 13, 45, 0, 20700};
   node.oversize = true;
+  node.busy_since = LocalTime{2026, 12, 6, 2, 0, 0, 3600};
+  node.busy_stale = true;
+  node.last_try = TryNote{"Connection refused", 1, 2, 0};
+  node.last_try_at = LocalTime{2026, 12, 6, 13, 0, 5, 3600};
+  node.kinds.netmail = {1, 45};
+  node.kinds.echomail = {1, 12000};
+  node.kinds.files = {0, 0};
+  node.kinds.requests = 1;
+  // Listed paths are bytes: UTF-8 stays, others are code page 437.
+  node.missing = {"/srv/files/gone.zip", "/srv/M\x81ll.zip"};
+  node.missing_count = 230;
   JsonEntry point = Named({2, 241, 10, 12}, "", "");
   point.name_found = false;
   point.oldest = {24, 12, 2025};
@@ -79,19 +90,33 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
          {"address": "2:241/10.0", "zone": 2, "net": 241, "node": 10, "point": 0,
           "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05",
           "bytes": 12345, "files": 3, "flavours": ["c", "h"], "busy": true, "call": false,
-          "hold_until": "2027-01-15T13:45:00+05:45", "oversize": true, "stale": false},
+          "hold_until": "2027-01-15T13:45:00+05:45", "oversize": true, "stale": false,
+          "busy_since": "2026-12-06T02:00:00+01:00", "busy_stale": true,
+          "last_try": {"text": "Connection refused", "good": 1, "failed": 2,
+                       "at": "2026-12-06T13:00:05+01:00"},
+          "kinds": {"netmail": {"files": 1, "bytes": 45}, "echomail": {"files": 1, "bytes": 12000},
+                    "files": {"files": 0, "bytes": 0}, "requests": 1},
+          "missing": ["/srv/files/gone.zip", "/srv/Müll.zip"], "missing_count": 230},
          {"address": "2:241/10.12", "zone": 2, "net": 241, "node": 10, "point": 12,
           "name": null, "name_source": null, "oldest": "2025-12-24",
           "bytes": 0, "files": 1, "flavours": ["o"], "busy": false, "call": true,
-          "hold_until": null, "oversize": false, "stale": true},
+          "hold_until": null, "oversize": false, "stale": true,
+          "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
+            "netmail": {"files": 0, "bytes": 0}, "echomail": {"files": 0, "bytes": 0},
+            "files": {"files": 0, "bytes": 0}, "requests": 0},
+          "missing": [], "missing_count": 0},
          {"address": "65535:40000/32768.0", "zone": 65535, "net": 40000, "node": 32768,
           "point": 0, "name": "* Big", "name_source": "nodelist", "oldest": "1999-03-05",
           "bytes": 5000000000, "files": 70000, "flavours": [], "busy": false, "call": false,
-          "hold_until": null, "oversize": false, "stale": false}
+          "hold_until": null, "oversize": false, "stale": false,
+          "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
+            "netmail": {"files": 0, "bytes": 0}, "echomail": {"files": 0, "bytes": 0},
+            "files": {"files": 0, "bytes": 0}, "requests": 0},
+          "missing": [], "missing_count": 0}
        ]},
       {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": []}
     ],
-    "totals": {"bytes": 5000012345, "files": 70004}
+    "totals": {"bytes": 5000012345, "files": 70004, "row_bytes": 5000012345}
   })");
   const std::string text = JsonReportText(SampleReport());
   EXPECT_EQ(json::parse(text), expected);
@@ -178,6 +203,34 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   EXPECT_EQ(full.hold_until->year, 2027);
   EXPECT_FALSE(full.oversize);
   EXPECT_FALSE(full.stale);  // 10 days exactly
+}
+
+TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
+  const LocalTime start{1999, 3, 20, 9, 0, 0, 3600};
+  const long long now = UnixTimeOf(start);
+  EXPECT_EQ(now, 921916800);  // 1999-03-20 08:00:00 UTC
+  const struct {
+    int hours;               // busy_stale_hours
+    long long busy_for;      // seconds before the start
+    bool stale;
+  } cases[] = {
+      {6, 6 * 3600, false},  {6, 6 * 3600 + 1, true}, {1, 3601, true},
+      {0, 99 * 3600, false}, {-2, 99 * 3600, false}, {2147483647, 30LL * 365 * 86400, false},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    settings.busy_stale_hours = c.hours;
+    OutboundEntry entry;
+    entry.files = 1;
+    ControlNotes notes;
+    notes.busy = true;
+    notes.busy_since = now - c.busy_for;
+    RowResult row;
+    row.written = true;
+    const JsonEntry e = JsonEntryOf(entry, row, &notes, settings, start);
+    EXPECT_EQ(e.busy_stale, c.stale) << c.hours << " " << c.busy_for;
+    ASSERT_TRUE(e.busy_since.has_value());
+  }
 }
 
 TEST(JsonReportTest, FileIsReplacedWholeAndLeavesNothingBeside) {
