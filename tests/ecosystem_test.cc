@@ -162,9 +162,9 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
   }
 
   ASSERT_EQ(s.zone_areas.size(), 2u);
-  EXPECT_EQ(s.zone_areas[0].path, "/var/spool/ftn/outbound");
+  EXPECT_EQ(s.zone_areas[0].path, "/var/spool/ftn/outb");
   EXPECT_EQ(s.zone_areas[0].caption, "Zone 2 - FidoNet Europe");
-  EXPECT_EQ(s.zone_areas[1].path, "/var/spool/ftn/outbound.001");
+  EXPECT_EQ(s.zone_areas[1].path, "/var/spool/ftn/outb.001");
   EXPECT_EQ(s.zone_areas[1].caption, "Zone 1 - FidoNet North America");
 
   EXPECT_EQ(s.ansi_background, "40");
@@ -181,7 +181,7 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
   EXPECT_EQ(s.not_found, Padded("-- unlisted system --", 31));
   EXPECT_EQ(s.max_size_node, 500000);
   EXPECT_EQ(s.max_size_nonode, 100000);
-  EXPECT_EQ(s.log_file, "/var/log/ftn/mailer.log");
+  EXPECT_EQ(s.log_file, "/var/log/binkd/binkd");
   EXPECT_EQ(s.json_file, "/var/lib/ftn/quorvel.json");
   EXPECT_EQ(s.max_age, 14);
 
@@ -225,11 +225,38 @@ TEST(ManPage, DocumentsEveryKeywordAndTheSections) {
   for (const char* keyword : kKeywords)
     EXPECT_NE(page.find(std::string("\n.TP\n.BI ") + keyword + " "), std::string::npos)
         << "no entry for " << keyword;
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONFIGURATION",
-                              "FILES", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES", "SEE ALSO"})
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONFIGURATION", "FILES", "EXIT STATUS",
+        "ENVIRONMENT", "SIGNALS", "DIAGNOSTICS", "EXAMPLES", "SEE ALSO", "BUGS"})
     EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
-  for (const char* variable : {"NO_COLOR", "TERM", "LC_ALL", "LC_CTYPE", "LANG", "TZ"})
+  for (const char* variable :
+       {"QUORVEL_CONFIG", "NO_COLOR", "TERM", "LC_ALL", "LC_CTYPE", "LANG", "TZ"})
     EXPECT_NE(page.find(variable), std::string::npos) << variable;
+  // Every line the program writes to standard error has its entry.
+  for (const char* verb : {"open", "create", "write", "append to", "list", "read"})
+    EXPECT_NE(page.find(std::string("\n.BI \"quorvel: cannot ") + verb + " \""), std::string::npos)
+        << "no DIAGNOSTICS entry for: quorvel: cannot " << verb;
+}
+
+// The documents a user reads: the help words with "?" are quoted wherever a
+// command shows them (unquoted, the shell expands "?" to a one-letter file
+// name), and the README's apt line names every package that the build needs.
+TEST(Documents, QuoteTheHelpWordsAndNameTheBuildPackages) {
+  for (const char* doc : {"README.md", "docs/quorvel.1", "examples/quorvel.cfg.example"}) {
+    const std::string text = ReadFile(SourcePath(doc));
+    for (const char* unquoted : {"quorvel ?", "quorvel -?", "quorvel \\-?", "quorvel /?"})
+      EXPECT_EQ(text.find(unquoted), std::string::npos) << doc << ": " << unquoted;
+  }
+  const std::string deps = ReadFile(SourcePath(".ci/deps"));
+  const size_t list = deps.find("pkgs=(");
+  ASSERT_NE(list, std::string::npos);
+  const std::string packages = deps.substr(list + 6, deps.find(')', list) - list - 6);
+  const std::string readme = ReadFile(SourcePath("README.md"));
+  const size_t apt = readme.find("apt-get install ");
+  ASSERT_NE(apt, std::string::npos);
+  std::string line = readme.substr(apt + 16, readme.find('`', apt) - apt - 16);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  EXPECT_EQ(line, packages) << "the README's apt line and .ci/deps differ";
 }
 
 // ---------------------------------------------------------------------------

@@ -93,5 +93,21 @@ TEST(Example, ScreenInThePlainLocaleShowsTheFileTable) {
   EXPECT_EQ(r.out.substr(start, table.size()), table);
 }
 
+// The documented command that dates a fresh checkout's example outbound
+// (examples/set-dates) gives exactly the tested dates and so the expected
+// display files.
+TEST(Example, SetDatesScriptGivesTheExpectedTable) {
+  TempDir dir;
+  const std::string root = dir.Path("example");
+  fs::copy(SourcePath("examples"), root, fs::copy_options::recursive);
+  for (const char* stale : {"quorvel.log", "stat.ASC", "stat.ANS"}) fs::remove(root + "/" + stale);
+  for (const Dated& d : kDates) SetMtime(root + "/" + d.path, LocalTimeOf(2020, 6, 15));
+  RunOutput dated = RunCommand({"sh", root + "/set-dates"}, dir.root);
+  ASSERT_EQ(dated.exit_code, 0) << dated.err;
+  RunOutput r = RunQuorvel({"stat"}, root, {"LC_ALL=C"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(root + "/stat.ASC"), ReadFile(SourcePath("tests/expected/example.ASC")));
+}
+
 }  // namespace
 }  // namespace quorvel::test
