@@ -182,7 +182,7 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
   EXPECT_EQ(s.max_size_node, 500000);
   EXPECT_EQ(s.max_size_nonode, 100000);
   EXPECT_EQ(s.log_file, "/var/log/binkd/binkd");
-  EXPECT_EQ(s.json_file, "/var/lib/ftn/quorvel.json");
+  EXPECT_EQ(s.json_file, "/var/lib/ftn/stat/quorvel.json");
   EXPECT_EQ(s.max_age, 14);
 
   // One nodelist line: one second of waiting, no tone. Three name rows:
