@@ -27,7 +27,8 @@
 
 namespace {
 
-char g_buffer[65536];
+char g_buffer[65536];   // flow files are read into it
+char g_output[65536];   // the bytes written out
 long long g_sum = 0;  // keeps the looked-up sizes alive
 
 bool EndsWith(const char* name, size_t len, const char* suffix) {
@@ -102,8 +103,8 @@ std::string ReadWhole(const std::string& path) {
 
 void WriteBytes(int fd, long long count) {
   while (count > 0) {
-    size_t n = count < static_cast<long long>(sizeof g_buffer) ? count : sizeof g_buffer;
-    ssize_t w = write(fd, g_buffer, n);
+    size_t n = count < static_cast<long long>(sizeof g_output) ? count : sizeof g_output;
+    ssize_t w = write(fd, g_output, n);
     if (w <= 0) return;
     count -= w;
   }
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
   const std::string output = argv[2];
   const long long screen = atoll(argv[3]), asc = atoll(argv[4]), ans = atoll(argv[5]);
   const long long log_lines = atoll(argv[6]), log_bytes = atoll(argv[7]);
-  memset(g_buffer, '-', sizeof g_buffer);
+  memset(g_output, '-', sizeof g_output);
 
   std::vector<std::string> lists;
   lists.push_back(ReadWhole(root + "/quorvel.cfg"));

@@ -215,16 +215,65 @@ long long CountLines(const std::string& path) {
   return std::count(text.begin(), text.end(), '\n');
 }
 
+/// The file as text; a log's lines without their time stamps ("* 24 Dec
+/// 10:44:31 "), which differ from run to run.
+std::string Contents(const std::string& path, bool log) {
+  std::ifstream f(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!log) return text;
+  std::string masked;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (end - pos > 18) masked.append(text, pos + 18, end - pos - 18);
+    pos = end;
+  }
+  return masked;
+}
+
+/// The outputs of a warm-up run: screen, display files and log, kept as
+/// files beside the fixture so that the benchmark itself stays small.
+struct Outputs {
+  std::string screen, asc, ans, log;
+};
+
+Outputs Kept(const std::string& root, const std::string& label, int binary) {
+  const std::string stem = root + "/kept-" + label + "-" + std::to_string(binary);
+  return {stem + ".screen", stem + ".ASC", stem + ".ANS", stem + ".log"};
+}
+
+Outputs Keep(const std::string& root, const std::string& label, int binary) {
+  Outputs kept = Kept(root, label, binary);
+  fs::copy_file(root + "/screen.txt", kept.screen, fs::copy_options::overwrite_existing);
+  std::error_code ignored;
+  fs::copy_file(root + "/out.ASC", kept.asc, fs::copy_options::overwrite_existing, ignored);
+  fs::copy_file(root + "/out.ANS", kept.ans, fs::copy_options::overwrite_existing, ignored);
+  fs::copy_file(root + "/q.log", kept.log, fs::copy_options::overwrite_existing, ignored);
+  return kept;
+}
+
+/// Which of the outputs differ; empty when all are byte for byte the same
+/// (the log apart from its time stamps).
+std::string Differences(const Outputs& a, const Outputs& b, bool display_files) {
+  std::string d;
+  if (Contents(a.screen, false) != Contents(b.screen, false)) d += " screen";
+  if (display_files && Contents(a.asc, false) != Contents(b.asc, false)) d += " .ASC";
+  if (display_files && Contents(a.ans, false) != Contents(b.ans, false)) d += " .ANS";
+  if (Contents(a.log, true) != Contents(b.log, true)) d += " log";
+  return d;
+}
+
 struct Mode {
   const char* label;
   bool display_files;
   bool oversize_log;
 };
 
-/// One size, one mode, one binary: the warm-up run of both, then paired
-/// rounds. False when the program failed.
+/// One size, one mode, one binary (the `index`th): the warm-up run of
+/// both, then paired rounds. Every binary after the first must write the
+/// same outputs as the first. False when the program failed or differed.
 bool Measure(const std::string& root, const std::string& floor, const std::string& binary,
-             const Mode& mode, int rounds) {
+             int index, const Mode& mode, int rounds) {
   const std::string out = root + "/out", log = root + "/q.log", screen = root + "/screen.txt";
   std::vector<std::string> program{binary, mode.display_files ? out : "ohne"};
   if (mode.oversize_log) program.push_back("-m");
@@ -245,6 +294,12 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
                                       std::to_string(ans),
                                       std::to_string(CountLines(log)),
                                       std::to_string(FileSize(log))};
+  std::string differences;
+  if (index > 0)
+    differences = Differences(Kept(root, mode.label, 0), Keep(root, mode.label, index),
+                              mode.display_files);
+  else
+    Keep(root, mode.label, 0);
   unlink(log.c_str());
   Run(floor_args, root, "/dev/null");
 
@@ -269,8 +324,11 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
          mode.label, Median(cpu), Median(sys), Median(floor_cpu), Median(floor_sys),
          Median(ratio), peak / 1024.0, floor_peak / 1024.0,
          floor_peak > 0 ? static_cast<double>(peak) / floor_peak : 0.0);
+  if (index > 0)
+    printf("          outputs %s\n",
+           differences.empty() ? "the same as the first binary's" : ("DIFFER:" + differences).c_str());
   fflush(stdout);
-  return true;
+  return differences.empty();
 }
 
 }  // namespace
@@ -323,10 +381,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) lists += FileSize(root + "/points" + std::to_string(i) + ".lst");
     printf("%d addresses, %d points, %d listed files, %d nodelist nodes, lists %.1f MiB\n", size,
            size / 10, size / 2 * 3, size * 2, lists / 1048576.0);
-    for (const auto& bin : binaries) {
-      printf(" %s\n", bin.c_str());
+    for (size_t b = 0; b < binaries.size(); ++b) {
+      printf(" %s\n", binaries[b].c_str());
       for (const Mode& mode : modes)
-        if (!Measure(root, floor, bin, mode, rounds)) rc = 1;
+        if (!Measure(root, floor, binaries[b], static_cast<int>(b), mode, rounds)) rc = 1;
     }
     if (!keep) fs::remove_all(root);
   }
