@@ -16,9 +16,11 @@ void NameIndex::Add(uint64_t key, std::string_view field, size_t room) {
 }
 
 void NameIndex::Seal(Keep keep) {
-  // The stable sort keeps rows of one key in the order they were added.
-  std::stable_sort(rows_.begin(), rows_.end(),
-                   [](const Row& a, const Row& b) { return a.key < b.key; });
+  // The stable sort keeps rows of one key in the order they were added. A
+  // list kept in address order needs none.
+  auto by_key = [](const Row& a, const Row& b) { return a.key < b.key; };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), by_key))
+    std::stable_sort(rows_.begin(), rows_.end(), by_key);
   size_t out = 0;
   for (size_t i = 0; i < rows_.size();) {
     size_t end = i + 1;

@@ -20,7 +20,7 @@ std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
     index->opened = true;
     size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
     NodelistPosition position;
-    std::string line;
+    std::string_view line;
     while (reader->ReadLine(&line)) {
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
       if (field) index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);

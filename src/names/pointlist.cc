@@ -30,7 +30,7 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
   }
   size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
   PointlistHost& host = HostOfZone(index, list.zone);
-  std::string line;
+  std::string_view line;
   while (reader->ReadLine(&line)) {
     std::optional<PointLine> point = ApplyPointlistLine(line, &host);
     // A point line before the search's first host line belongs to no

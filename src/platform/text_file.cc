@@ -61,6 +61,23 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+/// The first line end (CR or LF) or end-of-text mark in [p, end), or end.
+/// Lines are short: the search for LF looks a window ahead, so that a file
+/// with CR line ends is not searched to the buffer's end for every line.
+const char* LineEnd(const char* p, const char* end) {
+  const char* window = end - p > 1024 ? p + 1024 : end;
+  const char* stop = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(window - p)));
+  if (!stop) stop = window;
+  if (const void* cr = memchr(p, '\r', static_cast<size_t>(stop - p)))
+    stop = static_cast<const char*>(cr);
+  if (const void* eot = memchr(p, 26, static_cast<size_t>(stop - p)))
+    stop = static_cast<const char*>(eot);
+  if (stop < window || window == end) return stop;
+  for (p = window; p < end && *p != '\n' && *p != '\r' && *p != 26; ++p) {
+  }
+  return p;
+}
+
 }  // namespace
 
 OpenResult LineReader::Open(const std::string& path) {
@@ -123,8 +140,7 @@ bool LineReader::ReadLine(std::string* line) {
     // end-of-text mark in one piece.
     const char* begin = buffer_ + pos_;
     const char* end = buffer_ + len_;
-    const char* p = begin;
-    while (p < end && *p != '\n' && *p != '\r' && *p != 26) ++p;
+    const char* p = LineEnd(begin, end);
     size_t room = kMaxLineLength - std::min(line->size(), kMaxLineLength);
     line->append(begin, std::min(static_cast<size_t>(p - begin), room));
     pos_ += static_cast<size_t>(p - begin);
@@ -142,6 +158,35 @@ bool LineReader::ReadLine(std::string* line) {
     if (buffer_[pos_] == '\n') ++pos_;
     return true;
   }
+}
+
+bool LineReader::ReadLine(std::string_view* line) {
+  if (AtEnd()) {
+    ended_ = true;
+    pos_ = len_;
+    return false;
+  }
+  const char* begin = buffer_ + pos_;
+  const char* end = buffer_ + len_;
+  const char* p = LineEnd(begin, end);
+  // A line that runs past the buffer, or a CR at its end whose LF may come
+  // with the next read, is put together in a string of its own.
+  if (p == end || (*p == '\r' && p + 1 == end)) {
+    bool more = ReadLine(&spanning_);
+    *line = spanning_;
+    return more;
+  }
+  *line = std::string_view(begin, std::min(static_cast<size_t>(p - begin), kMaxLineLength));
+  pos_ = static_cast<size_t>(p - buffer_);
+  const char c = *p;
+  if (c == 26) {
+    ended_ = true;
+    len_ = pos_;  // nothing after the end of the text is read
+    return true;
+  }
+  ++pos_;
+  if (c == '\r' && buffer_[pos_] == '\n') ++pos_;
+  return true;
 }
 
 namespace {

@@ -35,6 +35,9 @@ struct LineReader {
   OpenResult Open(const std::string& path);
   /// Gives the next line; false at the end of the text.
   bool ReadLine(std::string* line);
+  /// The same lines as ReadLine, as views that stay valid until the next
+  /// call: a line that lies whole in the read buffer is not copied.
+  bool ReadLine(std::string_view* line);
   /// True when no character stands before the end of the text.
   bool AtEnd();
   void Close();
@@ -52,6 +55,7 @@ struct LineReader {
   char buffer_[65536];
   size_t pos_ = 0;
   size_t len_ = 0;
+  std::string spanning_;  // a line that the buffer does not hold whole
 };
 
 /// An output file of the run (a display file, the JSON report) made ready

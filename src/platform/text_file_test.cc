@@ -33,6 +33,15 @@ std::vector<std::string> ReadAll(const std::string& content) {
   // Past the end it stays at the end.
   EXPECT_FALSE(reader.ReadLine(&line));
   EXPECT_TRUE(reader.AtEnd());
+  // The views give the same lines.
+  LineReader views;
+  EXPECT_TRUE(views.Open(dir.Path("f.txt")).ok());
+  std::vector<std::string> viewed;
+  std::string_view view;
+  while (views.ReadLine(&view)) viewed.emplace_back(view);
+  EXPECT_FALSE(views.ReadLine(&view));
+  EXPECT_TRUE(views.AtEnd());
+  EXPECT_EQ(lines, viewed);
   return lines;
 }
 
@@ -87,6 +96,21 @@ TEST(LineReader, LineEnds) {
       {"a long line across the read buffer's edge",
        std::string(70000, 'y') + "\nafter",
        {std::string(255, 'y'), "after"}},
+      {"a CR LF whose LF is the read buffer's last byte",
+       std::string(65534, 'x') + "\r\nafter",
+       {std::string(255, 'x'), "after"}},
+      {"a lone CR as the read buffer's last byte",
+       "a\n" + std::string(65533, 'x') + "\rafter\r\n",
+       {"a", std::string(255, 'x'), "after"}},
+      {"an LF as the read buffer's last byte",
+       "a\n" + std::string(65533, 'x') + "\nafter",
+       {"a", std::string(255, 'x'), "after"}},
+      {"CR line ends and LF far behind them",
+       std::string(2000, 'c') + "\rd\re\r" + std::string(3000, 'f') + "\ng",
+       {std::string(255, 'c'), "d", "e", std::string(255, 'f'), "g"}},
+      {"Ctrl-Z after a short line in a long file",
+       "a\r\nb\x1A" + std::string(5000, 'z'),
+       {"a", "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
