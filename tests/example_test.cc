@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The bundled example, run end to end: its display files and log lines are
-// compared byte for byte with the expected files beside this test.
+// The bundled example, run end to end: its screen, display files and log
+// lines are compared byte for byte with the expected files in
+// tests/expected. example.screen is example.ASC's table up to its
+// "Press Enter" lines in UTF-8 with LF line ends (converted outside the
+// program), after the title and information lines of the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,11 +68,30 @@ TEST(Example, DisplayFilesAndLogAreExactlyAsExpected) {
   EXPECT_EQ(ReadFile(root + "/out/stat.ANS"), ReadFile(SourcePath("tests/expected/example.ANS")));
   EXPECT_EQ(MaskTimes(ReadFile(root + "/quorvel.log")),
             ReadFile(SourcePath("tests/expected/example.log")));
-  // The screen shows the same table as the plain file, without "Press Enter".
-  std::string asc = ReadFile(root + "/out/stat.ASC");
-  std::vector<std::string> screen = Lines(r.out);
-  ASSERT_GE(screen.size(), 8u);
-  EXPECT_EQ(screen[7].substr(0, 3), "\xE2\x95\x92") << "box characters in UTF-8 (C.UTF-8)";
+  // The screen shows the same table as the plain file, without "Press Enter",
+  // its box characters in UTF-8 (C.UTF-8).
+  EXPECT_EQ(r.out, ReadFile(SourcePath("tests/expected/example.screen")));
+}
+
+TEST(Example, ReferenceProgramGivesTheSameBytes) {
+  // The benchmark's reference program (pairwise tally, a read of the lists
+  // for every row) must produce what the program does, or its timings
+  // compare nothing.
+  TempDir fast_dir, reference_dir;
+  const std::string fast_root = CopyOfExample(fast_dir);
+  const std::string reference_root = CopyOfExample(reference_dir);
+  RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8"};
+  RunOutput fast = RunQuorvelWith({"stat", "-m"}, fast_root, options);
+  RunOutput reference =
+      RunCommand({QUORVEL_REFERENCE_BINARY, "stat", "-m"}, reference_root, options);
+  ASSERT_EQ(fast.exit_code, 0) << fast.err;
+  ASSERT_EQ(reference.exit_code, 0) << reference.err;
+  EXPECT_EQ(reference.out, fast.out);
+  for (const char* file : {"/stat.ASC", "/stat.ANS"})
+    EXPECT_EQ(ReadFile(reference_root + file), ReadFile(fast_root + file)) << file;
+  EXPECT_EQ(MaskTimes(ReadFile(reference_root + "/quorvel.log")),
+            MaskTimes(ReadFile(fast_root + "/quorvel.log")));
 }
 
 TEST(Example, ScreenInThePlainLocaleShowsTheFileTable) {

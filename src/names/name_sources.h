@@ -24,6 +24,23 @@ struct PointlistIndex;
 /// Opens a list file for reading; tests count the opens through it.
 using ListOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
 
+struct NameSources;
+
+/// A search of the nodelist or the pointlists for the name of an address.
+using ListSearch = std::optional<std::string> (*)(NameSources& sources, const FidoAddress& address);
+
+/// The name of a node (point 0) from the nodelist: the last line that names
+/// it. The first call reads the whole nodelist into an index; a run that
+/// never asks never opens it.
+std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address);
+
+/// The name of a point from the pointlists of its zone: the first point line
+/// that names it, in the lists before the first one that cannot be opened
+/// or is empty. Each list is read once per run. Shows the status
+/// text " searching in pointlist ..." at the cursor and puts the cursor back
+/// to column 21 on every way out.
+std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address);
+
 /// The name sources of a run. The nodelist and the pointlists are read at
 /// most once per run, when the first row needs them.
 struct NameSources {
@@ -38,6 +55,10 @@ struct NameSources {
   /// The name table's naming rows sorted by address, built on first use.
   std::vector<const NameEntry*> name_index;
   bool name_index_built = false;
+  /// The searches a row asks: the run-wide ones, or in the benchmark's
+  /// reference program the plain ones that read the lists for every row.
+  ListSearch nodelist_search = NodelistName;
+  ListSearch pointlist_search = PointlistName;
 };
 
 /// The name-table row that names `address` (all four numbers equal), or null.
@@ -51,17 +72,5 @@ const NameEntry* FindName(NameSources& sources, const FidoAddress& address);
 
 /// A list field as a 31-character name: `pre_string`, the field, blanks.
 std::string NameText(std::string_view field, std::string_view pre_string);
-
-/// The name of a node (point 0) from the nodelist: the last line that names
-/// it. The first call reads the whole nodelist into an index; a run that
-/// never asks never opens it.
-std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address);
-
-/// The name of a point from the pointlists of its zone: the first point line
-/// that names it, in the lists before the first one that cannot be opened
-/// or is empty. Each list is read once per run. Shows the status
-/// text " searching in pointlist ..." at the cursor and puts the cursor back
-/// to column 21 on every way out.
-std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address);
 
 }  // namespace quorvel

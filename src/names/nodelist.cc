@@ -34,9 +34,6 @@ std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
 
 std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address) {
   if (address.point != 0) return std::nullopt;
-#ifdef QUORVEL_REFERENCE_PASSES
-  return NodelistNameByScan(sources.settings, address, sources.open_list);
-#endif
   if (!sources.nodelist) sources.nodelist = ReadNodelist(sources);
   std::optional<std::string_view> field =
       sources.nodelist->names.Find(NodeKey(address.zone, address.net, address.node));

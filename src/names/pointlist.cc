@@ -63,9 +63,6 @@ std::optional<std::string> FindPoint(NameSources& sources, const FidoAddress& ad
 }  // namespace
 
 std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address) {
-#ifdef QUORVEL_REFERENCE_PASSES
-  return PointlistNameByScan(sources.settings, sources.console, address, sources.open_list);
-#endif
   sources.console.Write(kPointlistStatus);
   sources.console.Flush();
   std::optional<std::string> name = FindPoint(sources, address);

@@ -25,11 +25,11 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
   std::optional<std::string> listed;
   const char* source;
   if (entry.address.point == 0) {
-    listed = NodelistName(names, entry.address);
+    listed = names.nodelist_search(names, entry.address);
     source = "nodelist";
   } else {
     // Shows its status text in red and puts the cursor back to column 21.
-    listed = PointlistName(names, entry.address);
+    listed = names.pointlist_search(names, entry.address);
     source = "pointlist";
   }
   if (listed) {

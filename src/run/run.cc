@@ -83,8 +83,8 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     const ZoneArea& area = run.settings.zone_areas[i];
     const bool bar = run.table.size() != 0;
     WriteOutboundBar(out, area.caption, run.table.size());
-    MergeEntries(run.table);
-    OrderEntries(run.table);
+    env.passes.merge_entries(run.table);
+    env.passes.order_entries(run.table);
     JsonZoneArea* json_area = nullptr;
     if (json) {
       json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}, bar});
@@ -109,6 +109,8 @@ int Run(RunContext& run, RunEnvironment& env) {
   ReplacementFile* json_file = json_path.empty() ? nullptr : &out.AddOtherFile(json_path);
   if (!BeginReport(out, env.timing)) return kExitFailure;
   NameSources names(run.settings, c);
+  names.nodelist_search = env.passes.nodelist_name;
+  names.pointlist_search = env.passes.pointlist_name;
   LogContext log{run.settings, c, run.start_time, run.log_oversize};
   JsonReport json;
   json.started = run.start_time;

@@ -6,13 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "names/name_sources.h"
+#include "outbound/entry.h"
 #include "outbound/scan.h"
+#include "tally/tally.h"
 
 namespace quorvel {
 
 struct Console;
 struct Timing;
 struct Clock;
+
+/// The passes that have a literal reference form: the program runs the fast
+/// ones; the benchmark's reference program the literal ones, which give the
+/// same output slowly.
+struct RunPasses {
+  void (*merge_entries)(EntryTable& table) = MergeEntries;
+  void (*order_entries)(EntryTable& table) = OrderEntries;
+  ListSearch nodelist_name = NodelistName;
+  ListSearch pointlist_name = PointlistName;
+};
 
 /// What a run is given from outside; main builds the real one, tests their
 /// own.
@@ -22,9 +35,14 @@ struct RunEnvironment {
   Clock& clock;
   std::string config_path = "quorvel.cfg";
   FlowFileOpener open_flow_file;  // empty: the real open
+  RunPasses passes;
 };
 
 /// Runs the program on `args` (argument 1 first) and returns the exit code.
 int RunProgram(const std::vector<std::string>& args, RunEnvironment& env);
+
+/// The whole process: the command line, the real console, timing and
+/// clock, and RunProgram with `passes`.
+int ProgramMain(int argc, char** argv, const RunPasses& passes);
 
 }  // namespace quorvel

@@ -18,7 +18,7 @@ struct RunFixture {
 
   int Run(const std::vector<std::string>& args, const std::string& config) {
     test::WriteFile(dir.Path("quorvel.cfg"), config);
-    RunEnvironment env{console, timing, clock, dir.Path("quorvel.cfg"), {}};
+    RunEnvironment env{console, timing, clock, dir.Path("quorvel.cfg"), {}, {}};
     return RunProgram(args, env);
   }
 };

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tally/tally.h"
 
-#ifdef QUORVEL_REFERENCE_PASSES
-#include "tally/pairwise.h"
-#endif
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -221,9 +217,6 @@ void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf
 }  // namespace
 
 void MergeEntries(EntryTable& table) {
-#ifdef QUORVEL_REFERENCE_PASSES
-  return MergeEntriesPairwise(table);
-#endif
   std::vector<OutboundEntry>& entries = table.entries;
   std::vector<std::pair<uint64_t, size_t>> by_address(entries.size());
   for (size_t p = 0; p < entries.size(); ++p)
@@ -258,9 +251,6 @@ void MergeEntries(EntryTable& table) {
 }
 
 void OrderEntries(EntryTable& table) {
-#ifdef QUORVEL_REFERENCE_PASSES
-  return OrderEntriesPairwise(table);
-#endif
   OrderWithinGroups(
       table.entries,
       [](const OutboundEntry& e) {
