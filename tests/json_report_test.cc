@@ -241,7 +241,8 @@ TEST(JsonReport, RunGivesTheExpectedReportAndChangesNothingElse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    const std::string with = BuildQueue(dir, "with", "json_file out/queue.json\r\n" + c.extra);
+    const std::string with = BuildQueue(
+        dir, "with", "json_file out/queue.json\r\nhtml_file out/queue.html\r\n" + c.extra);
     const std::string plain = BuildQueue(dir, "plain", "");
     RunOutput r = RunQuorvel(c.args, with);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -260,12 +261,16 @@ TEST(JsonReport, RunGivesTheExpectedReportAndChangesNothingElse) {
       for (json& e : expected["zone_areas"][0]["entries"]) e["stale"] = false;
     EXPECT_EQ(report, expected) << report.dump(2);
 
+    // The display files, the log and the screen are those of a run without
+    // either report.
     EXPECT_EQ(ReadFile(with + "/out/stat.ASC"), ReadFile(plain + "/out/stat.ASC"));
     EXPECT_EQ(ReadFile(with + "/out/stat.ANS"), ReadFile(plain + "/out/stat.ANS"));
     EXPECT_EQ(MaskLogTimes(ReadFile(with + "/mailer.log")),
               MaskLogTimes(ReadFile(plain + "/mailer.log")));
+    EXPECT_EQ(r.out, p.out);
     EXPECT_EQ(DirectoryNamesOf(with + "/out"),
-              (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
+              (std::vector<std::string>{"queue.html", "queue.json", "stat.ANS", "stat.ASC"}));
+    EXPECT_NE(ReadFile(with + "/out/queue.html").find("2:241/10.12"), std::string::npos);
   }
 }
 
@@ -300,6 +305,8 @@ TEST(JsonReport, ControlFilesAreOpenedOnlyForAReport) {
   } cases[] = {
       {"", flow_files},
       {"json_file queue.json\r\n",
+       {"00f1000a.hlo", "00f10014.flo", "00f10014.try", "00f1001e.hld"}},
+      {"html_file queue.html\r\n",
        {"00f1000a.hlo", "00f10014.flo", "00f10014.try", "00f1001e.hld"}},
   };
   for (const auto& c : cases) {

@@ -101,6 +101,13 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
          ASSERT_EQ(symlink("queue.json", (root + "/bbs/queue.json").c_str()), 0);
        },
        "quorvel: cannot create bbs/queue.json: Too many levels of symbolic links\n"},
+      {"the web page's directory is missing", "bbs/stat",
+       "json_file bbs/queue.json\r\nhtml_file www/queue.html\r\n", [](const std::string&) {},
+       "quorvel: cannot create www/queue.html: No such file or directory\n"},
+      {"the web page's target is a directory, screen only", "ohne",
+       "html_file bbs/queue.html\r\n",
+       [](const std::string& root) { MakeDirs(root + "/bbs/queue.html"); },
+       "quorvel: cannot create bbs/queue.html: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
+#include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report.h"
 #include "run/run_context.h"
@@ -107,6 +108,8 @@ int Run(RunContext& run, RunEnvironment& env) {
   ReportOutputs out(c, run.settings, run.output_name);
   const std::string& json_path = run.settings.json_file;
   ReplacementFile* json_file = json_path.empty() ? nullptr : &out.AddOtherFile(json_path);
+  const std::string& html_path = run.settings.html_file;
+  ReplacementFile* html_file = html_path.empty() ? nullptr : &out.AddOtherFile(html_path);
   if (!BeginReport(out, env.timing)) return kExitFailure;
   NameSources names(run.settings, c);
   names.nodelist_search = env.passes.nodelist_name;
@@ -114,19 +117,27 @@ int Run(RunContext& run, RunEnvironment& env) {
   LogContext log{run.settings, c, run.start_time, run.log_oversize};
   JsonReport json;
   json.started = run.start_time;
-  if (!ReportZoneAreas(run, env, out, names, log, json_file ? &json : nullptr))
+  // The web page is made from the JSON report's records.
+  const bool reporting = json_file || html_file;
+  if (!ReportZoneAreas(run, env, out, names, log, reporting ? &json : nullptr))
     return kExitFailure;
   TotalsNotice(log, run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
-  if (!json_file) return kExitOk;
-  // Written after the display files, so that it never tells of a run whose
+  // Written after the display files, so that they never tell of a run whose
   // table did not come out.
   json.totals = run.totals;
-  if (int error = WriteJsonReport(*json_file, json)) {
-    WarnCannot(c, "write", json_path, error);
-    return kExitFailure;
-  }
-  return kExitOk;
+  int code = kExitOk;
+  if (json_file)
+    if (int error = WriteJsonReport(*json_file, json)) {
+      WarnCannot(c, "write", json_path, error);
+      code = kExitFailure;
+    }
+  if (html_file)
+    if (int error = WriteHtmlReport(*html_file, json, run.settings)) {
+      WarnCannot(c, "write", html_path, error);
+      code = kExitFailure;
+    }
+  return code;
 }
 
 }  // namespace

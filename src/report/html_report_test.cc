@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "report/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/report_test_util.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+TEST(HtmlReportTest, ColoursAreThoseOfTheAnsiFile) {
+  const struct {
+    const char* what;
+    const char* codes[4];  // background, frame, highlight, text as the color line gives
+    ConsoleColors frame, text, highlight;
+  } cases[] = {
+      // Bold from the first line turns 30-37 into the bright colours.
+      {"the example", {"40", "33;40", "36;40", "37;40"}, {6, 0, true}, {7, 0, true}, {3, 0, true}},
+      {"blue background", {"44", "31;44", "32;44", "30;44"}, {4, 1, true}, {0, 1, true},
+       {2, 1, true}},
+      {"bright codes and a reset", {"40", "93;40", "0;36", "22;35"}, {14, 0, true},
+       {5, 0, false}, {3, 0, false}},
+      // No color line: "ESC[m" and "ESC[0;1;;m" are resets (an empty
+      // parameter is 0), so everything is light grey on black.
+      {"no color line", {"", ";", ";", ";"}, {7, 0, false}, {7, 0, false}, {7, 0, false}},
+      {"unknown codes change nothing", {"40", "5;33;x;999", "1234;36", ";7"}, {6, 0, true},
+       {7, 0, false}, {3, 0, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s;
+    s.ansi_background = c.codes[0];
+    s.ansi_frame_color = c.codes[1];
+    s.ansi_highlight_color = c.codes[2];
+    s.ansi_text_color = c.codes[3];
+    const PageColors colors = PageColorsOf(s);
+    auto same = [](const ConsoleColors& a, const ConsoleColors& b) {
+      return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold;
+    };
+    EXPECT_TRUE(same(colors.frame, c.frame)) << colors.frame.foreground << " "
+                                             << colors.frame.background << " " << colors.frame.bold;
+    EXPECT_TRUE(same(colors.text, c.text)) << colors.text.foreground << " "
+                                           << colors.text.background << " " << colors.text.bold;
+    EXPECT_TRUE(same(colors.highlight, c.highlight))
+        << colors.highlight.foreground << " " << colors.highlight.background << " "
+        << colors.highlight.bold;
+  }
+  ConsoleColors yellow{6, 0, true};
+  EXPECT_EQ(yellow.shown(), 14);
+  EXPECT_EQ(ConsoleColorHex(14), "#FFFF55");
+  EXPECT_EQ(ConsoleColorHex(4), "#AA0000");
+  EXPECT_EQ(ConsoleColorHex(1), "#0000AA");
+}
+
+TEST(HtmlReportTest, TextsAreEscapedAndControlBytesShowAsGlyphs) {
+  EXPECT_EQ(HtmlText("<script>alert('x')</script> & \"q\""),
+            "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
+  EXPECT_EQ(HtmlText(std::string("a\x01\x1b[2J\x7f\0", 8)), "a☺←[2J⌂ ");
+  EXPECT_EQ(HtmlText("Müller"), "Müller");
+}
+
+/// A report of one zone area with a bar and one without, and hostile texts
+/// in every place a text from outside reaches the page.
+JsonReport HostileReport() {
+  JsonReport r;
+  r.started = {2026, 12, 24, 10, 30, 0, 0};
+  JsonZoneArea area;
+  area.path = "/srv/out";
+  area.caption = "Zone <2> & \"Friends\"";
+  area.bar = true;
+  JsonEntry listed;
+  listed.address = {2, 241, 10, 0};
+  listed.name_found = true;
+  listed.name = "<script>window.pwned=1</script>";
+  listed.name_source = "nodelist";
+  listed.oldest = {5, 3, 1999};
+  listed.bytes = 12345;
+  listed.files = 3;
+  listed.flavours = "cf";
+  listed.busy = true;
+  listed.busy_since = LocalTime{2026, 12, 24, 1, 0, 0, 0};
+  listed.busy_stale = true;
+  listed.last_try = TryNote{"<img src=x onerror=alert(1)>", 1, 2, 0};
+  listed.last_try_at = LocalTime{2026, 12, 24, 10, 0, 0, 0};
+  listed.missing = {"/srv/\"gone\".zip"};
+  listed.missing_count = 1;
+  JsonEntry unnamed;
+  unnamed.address = {2, 241, 20, 1};
+  unnamed.oldest = {24, 12, 2026};
+  unnamed.bytes = 7;
+  unnamed.files = 1;
+  area.entries = {listed, unnamed};
+  JsonZoneArea empty;
+  empty.path = "/srv/none";
+  empty.caption = "No bar for me";
+  r.zone_areas = {area, empty};
+  r.totals = {12345, 4};
+  return r;
+}
+
+TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
+  Settings s;
+  s.not_found = "-- unlisted --" + std::string(17, ' ');
+  const std::string page = HtmlReportText(HostileReport(), s);
+  // Only the page's own script element; the texts from outside are text.
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;window.pwned=1&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_NE(page.find("Zone &lt;2&gt; &amp; &quot;Friends&quot;"), std::string::npos);
+  EXPECT_NE(page.find("/srv/&quot;gone&quot;.zip"), std::string::npos);
+  size_t scripts = 0;
+  for (size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1))
+    ++scripts;
+  EXPECT_EQ(scripts, 1u);
+  // Nothing that could make a request.
+  for (const char* fetch : {"http:", "https:", "src=\"", "href=", "url(", "@import", "//"})
+    EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+
+  // The rows as the display files show them, the list's name highlighted.
+  EXPECT_NE(page.find(">2:241/10.0        </td><td class=\"h name\""), std::string::npos);
+  EXPECT_NE(page.find(">-- unlisted --                 </td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"f name\""), std::string::npos);
+  EXPECT_NE(page.find(">   12345</td>"), std::string::npos);
+  EXPECT_NE(page.find(">    3</td>"), std::string::npos);
+  EXPECT_NE(page.find("> 5. 3.1999</td>"), std::string::npos);
+  EXPECT_NE(page.find("last try: "), std::string::npos);
+  EXPECT_NE(page.find("1 listed file missing"), std::string::npos);
+  EXPECT_NE(page.find("crash, normal"), std::string::npos);
+  // One bar: the zone area without one in the table has none here either.
+  EXPECT_EQ(page.find("No bar for me"), std::string::npos);
+  EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
+}
+
+TEST(HtmlReportTest, FileIsReplacedWhole) {
+  TempDir dir;
+  const std::string path = dir.Path("queue.html");
+  test::WriteFile(path, "old");
+  ReplacementFile file;
+  ASSERT_TRUE(file.Create(path));
+  ASSERT_EQ(WriteHtmlReport(file, HostileReport(), Settings{}), 0);
+  EXPECT_NE(ReadFile(path).find("</html>\n"), std::string::npos);
+  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.html"});
+}
+
+}  // namespace
+}  // namespace quorvel
