@@ -361,6 +361,39 @@ TEST(Installation, PutsProgramManualAndDocumentationUnderThePrefix) {
 }
 
 // ---------------------------------------------------------------------------
+// A build without tests and benchmarks (the package's) makes the program and
+// the subsystem libraries and nothing else.
+
+TEST(Build, WithoutTestsAndBenchmarksMakesOnlyTheProgram) {
+  TempDir dir;
+  const std::string build = dir.Path("build");
+  RunOutput configured = RunTool({CMakeCommand(), "-S", SourcePath("."), "-B", build,
+                                  "-DQUORVEL_TESTS=OFF", "-DQUORVEL_BENCH=OFF"});
+  ASSERT_EQ(configured.exit_code, 0) << configured.out << configured.err;
+  RunOutput help = RunTool({CMakeCommand(), "--build", build, "--target", "help"});
+  ASSERT_EQ(help.exit_code, 0) << help.err;
+  // The subsystem libraries, one quorvel_library() line each.
+  std::set<std::string> libraries;
+  for (const auto& line : Lines(ReadFile(SourcePath("CMakeLists.txt"))))
+    if (line.rfind("quorvel_library(", 0) == 0)
+      libraries.insert("quorvel_" + line.substr(16, line.find_first_of(" )", 16) - 16));
+  EXPECT_GE(libraries.size(), 8u);
+  std::set<std::string> extra;
+  bool program = false;
+  for (const auto& line : Lines(help.out)) {
+    const size_t at = line.find("quorvel");
+    if (line.rfind("... ", 0) != 0 || at != 4) continue;
+    const std::string target = line.substr(at, line.find(' ', at) - at);
+    if (target == "quorvel")
+      program = true;
+    else if (!libraries.count(target))
+      extra.insert(target);
+  }
+  EXPECT_TRUE(program) << help.out;
+  EXPECT_EQ(extra, std::set<std::string>{}) << "built beside the program";
+}
+
+// ---------------------------------------------------------------------------
 // The example systemd units.
 
 /// The "Key=value" lines of a unit file by "[Section]Key", in file order.
