@@ -22,10 +22,6 @@ std::string_view Piece(std::string_view line, size_t start, std::string_view mar
   return line.substr(start, at - start);
 }
 
-/// The text after the index just past the keyword (empty when none).
-std::string_view RestFrom(std::string_view line, size_t from) {
-  return from >= line.size() ? std::string_view() : line.substr(from);
-}
 
 std::string_view Cut(std::string_view text, size_t length) { return text.substr(0, length); }
 
@@ -48,23 +44,28 @@ uint16_t ShortField(std::string_view piece) {
   return static_cast<uint16_t>(TextToNumber(TrimBlanks(Cut(piece, 10))));
 }
 
-/// The 0-based place of `keyword` when its first occurrence stands at a
-/// 1-based position from 1 to `last` (0 for anywhere).
-std::optional<size_t> KeywordAt(std::string_view line, std::string_view keyword, size_t last) {
+/// The rest of the line after `keyword`, when the keyword's first
+/// occurrence starts at a 1-based position from 1 to `last` (0 for
+/// anywhere); nothing otherwise.
+std::optional<std::string_view> TextAfter(std::string_view line, std::string_view keyword,
+                                          size_t last) {
   size_t at = line.find(keyword);
   if (at == kNpos) return std::nullopt;
   if (last != 0 && at + 1 > last) return std::nullopt;
-  return at;
+  return line.substr(at + keyword.size());
 }
 
-/// Reads a name line whose keyword stands at `at`. Returns false when the
+/// The 0-based place in `line` where `rest`, the end of `line`, begins.
+size_t PlaceOf(std::string_view line, std::string_view rest) { return line.size() - rest.size(); }
+
+/// Reads a name line whose keyword ends at `start`. Returns false when the
 /// line stopped early (no ":", "/" or "."): nothing more is read from it.
-bool ReadNameLine(std::string_view line, size_t at, Console& console, Settings* settings) {
+bool ReadNameLine(std::string_view line, size_t start, Console& console, Settings* settings) {
   settings->name_table.emplace_back();
   const size_t row = settings->name_table.size();
   NameEntry& entry = settings->name_table.back();
 
-  entry.address.zone = ShortField(Piece(line, at + 4, ":"));
+  entry.address.zone = ShortField(Piece(line, start, ":"));
   size_t colon = line.find(':');
   if (colon == kNpos) return false;
 
@@ -93,28 +94,30 @@ bool ReadNameLine(std::string_view line, size_t at, Console& console, Settings* 
   return true;
 }
 
-void ReadZonepathLine(std::string_view line, size_t at, Settings* settings) {
+void ReadZonepathLine(std::string_view line, size_t start, Settings* settings) {
   constexpr std::string_view kCaptionMark = ")name\"";
   ZoneArea area;
-  area.path = std::string(Cut(Piece(line, at + 9, kCaptionMark), 79));
+  area.path = std::string(Cut(Piece(line, start, kCaptionMark), 79));
   size_t mark = line.find(kCaptionMark);
   size_t caption_start = mark == kNpos ? 5 : mark + kCaptionMark.size();
   area.caption = std::string(Cut(Piece(line, caption_start, "\"end"), 82));
   settings->zone_areas.push_back(std::move(area));
 }
 
-void ReadColorLine(std::string_view line, size_t at, Settings* settings) {
-  // Two characters at a fixed place; places past the line's end give none.
+/// Reads a color line whose keyword ends at `start`: four two-character
+/// codes, one, four, seven and ten characters after the keyword's end.
+void ReadColorLine(std::string_view line, size_t start, Settings* settings) {
+  // Places past the line's end give no characters.
   auto code = [&](size_t offset) {
     std::string c;
-    for (size_t i = at + offset; i < at + offset + 2 && i < line.size(); ++i) c += line[i];
+    for (size_t i = start + offset; i < start + offset + 2 && i < line.size(); ++i) c += line[i];
     return c;
   };
-  std::string background = code(6);
+  std::string background = code(1);
   settings->ansi_background = background;
-  settings->ansi_frame_color = std::string(Cut(code(9) + ";" + background, 5));
-  settings->ansi_highlight_color = std::string(Cut(code(12) + ";" + background, 5));
-  settings->ansi_text_color = std::string(Cut(code(15) + ";" + background, 5));
+  settings->ansi_frame_color = std::string(Cut(code(4) + ";" + background, 5));
+  settings->ansi_highlight_color = std::string(Cut(code(7) + ";" + background, 5));
+  settings->ansi_text_color = std::string(Cut(code(10) + ";" + background, 5));
 }
 
 void ReadPointlistLine(std::string_view rest, Settings* settings) {
@@ -182,51 +185,52 @@ int32_t TextToNumber(std::string_view text) {
 void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
                             Settings* settings) {
   line = Cut(line, kMaxLineLength);
-  if (auto at = KeywordAt(line, "mainzone", 0))
-    settings->mainzone = static_cast<uint16_t>(TextToNumber(TrimBlanks(RestFrom(line, *at + 8))));
+  if (auto rest = TextAfter(line, "mainzone", 0))
+    settings->mainzone = static_cast<uint16_t>(TextToNumber(TrimBlanks(*rest)));
 
-  if (auto at = KeywordAt(line, "name", 2))
-    if (!ReadNameLine(line, *at, console, settings)) return;
+  if (auto rest = TextAfter(line, "name", 2))
+    if (!ReadNameLine(line, PlaceOf(line, *rest), console, settings)) return;
 
-  if (auto at = KeywordAt(line, "zonepath(", 0)) ReadZonepathLine(line, *at, settings);
+  if (auto rest = TextAfter(line, "zonepath(", 0))
+    ReadZonepathLine(line, PlaceOf(line, *rest), settings);
 
-  if (auto at = KeywordAt(line, "color", 0)) ReadColorLine(line, *at, settings);
+  if (auto rest = TextAfter(line, "color", 0)) ReadColorLine(line, PlaceOf(line, *rest), settings);
 
-  if (auto at = KeywordAt(line, "pointlist", 3))
-    ReadPointlistLine(RestFrom(line, *at + 9), settings);
+  if (auto rest = TextAfter(line, "pointlist", 3))
+    ReadPointlistLine(*rest, settings);
 
-  if (auto at = KeywordAt(line, "nodelist", 3)) {
-    settings->nodelist = TrimBlanks(RestFrom(line, *at + 8));
+  if (auto rest = TextAfter(line, "nodelist", 3)) {
+    settings->nodelist = TrimBlanks(*rest);
     timing.Wait(1000);
   }
 
   // The cut comes before the trimming, so blanks after the keyword count.
-  if (auto at = KeywordAt(line, "pre_string", 3))
-    settings->pre_string = DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 10), 10)));
+  if (auto rest = TextAfter(line, "pre_string", 3))
+    settings->pre_string = DropEnds(TrimBlanks(Cut(*rest, 10)));
 
-  if (auto at = KeywordAt(line, "not_found", 3))
-    settings->not_found = FixedWidth(DropEnds(TrimBlanks(Cut(RestFrom(line, *at + 9), 35))), 31);
+  if (auto rest = TextAfter(line, "not_found", 3))
+    settings->not_found = FixedWidth(DropEnds(TrimBlanks(Cut(*rest, 35))), 31);
 
-  if (auto at = KeywordAt(line, "max_size_nonode", 3))
-    settings->max_size_nonode = TextToNumber(TrimBlanks(RestFrom(line, *at + 15)));
+  if (auto rest = TextAfter(line, "max_size_nonode", 3))
+    settings->max_size_nonode = TextToNumber(TrimBlanks(*rest));
 
-  if (auto at = KeywordAt(line, "max_size_node", 3))
-    settings->max_size_node = TextToNumber(TrimBlanks(RestFrom(line, *at + 13)));
+  if (auto rest = TextAfter(line, "max_size_node", 3))
+    settings->max_size_node = TextToNumber(TrimBlanks(*rest));
 
-  if (auto at = KeywordAt(line, "log_file", 3))
-    settings->log_file = TrimBlanks(RestFrom(line, *at + 8));
+  if (auto rest = TextAfter(line, "log_file", 3))
+    settings->log_file = TrimBlanks(*rest);
 
-  if (auto at = KeywordAt(line, "json_file", 3))
-    settings->json_file = TrimBlanks(RestFrom(line, *at + 9));
+  if (auto rest = TextAfter(line, "json_file", 3))
+    settings->json_file = TrimBlanks(*rest);
 
-  if (auto at = KeywordAt(line, "max_age", 3))
-    settings->max_age = TextToNumber(TrimBlanks(RestFrom(line, *at + 7)));
+  if (auto rest = TextAfter(line, "max_age", 3))
+    settings->max_age = TextToNumber(TrimBlanks(*rest));
 
-  if (auto at = KeywordAt(line, "html_file", 3))
-    settings->html_file = TrimBlanks(RestFrom(line, *at + 9));
+  if (auto rest = TextAfter(line, "html_file", 3))
+    settings->html_file = TrimBlanks(*rest);
 
-  if (auto at = KeywordAt(line, "busy_stale_hours", 3))
-    settings->busy_stale_hours = TextToNumber(TrimBlanks(RestFrom(line, *at + 16)));
+  if (auto rest = TextAfter(line, "busy_stale_hours", 3))
+    settings->busy_stale_hours = TextToNumber(TrimBlanks(*rest));
 }
 
 OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,

@@ -5,24 +5,12 @@
 #include <string>
 
 #include "base/fido_address.h"
+#include "base/right_aligned.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 
 namespace quorvel {
 namespace {
-
-// The mailer's log fills its date and time with blanks, not zeros.
-std::string TwoColumns(int value) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < 2) digits.insert(0, 2 - digits.size(), ' ');
-  return digits;
-}
-
-std::string ZeroPadded(int value, size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
-}
 
 // Days since 1970-01-01 of a proleptic Gregorian date, so that the distance
 // of two dates is a plain subtraction across months, years and leap days.
@@ -42,8 +30,10 @@ const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
 
 std::string LogLine(const LocalTime& time, std::string_view text) {
   const char* month = time.month >= 1 && time.month <= 12 ? kMonthNames[time.month - 1] : "???";
-  std::string line = "* " + TwoColumns(time.day) + " " + month + " " + TwoColumns(time.hour) +
-                     ":" + TwoColumns(time.minute) + ":" + TwoColumns(time.second) +
+  // The mailer's log fills its date and time with blanks, not zeros.
+  std::string line = "* " + RightAligned(time.day, 2) + " " + month + " " +
+                     RightAligned(time.hour, 2) + ":" + RightAligned(time.minute, 2) + ":" +
+                     RightAligned(time.second, 2) +
                      " QUORVEL ";
   line += text;
   line += "\r\n";
@@ -85,8 +75,8 @@ void StaleNotice(const LogContext& log, const OutboundEntry& entry) {
   if (!log.log_oversize || !IsStale(log.settings, log.start_time, entry)) return;
   const Date& d = entry.date;
   LogWriter(log, "Outbound of " + AddressString(entry.address) + " waiting since " +
-                     ZeroPadded(d.day, 2) + "." + ZeroPadded(d.month, 2) + "." +
-                     ZeroPadded(d.year, 4));
+                     RightAligned(d.day, 2, '0') + "." + RightAligned(d.month, 2, '0') + "." +
+                     RightAligned(d.year, 4, '0'));
 }
 
 void TotalsNotice(const LogContext& log, const RunTotals& totals) {

@@ -2,7 +2,6 @@
 #include "names/list_scan.h"
 
 #include <cerrno>
-#include <memory>
 
 #include "names/list_line.h"
 #include "platform/console.h"
@@ -19,12 +18,12 @@ std::optional<std::string> NodelistNameByScan(const Settings& settings,
                                               const FidoAddress& address,
                                               const ListOpener& open) {
   if (address.point != 0) return std::nullopt;
-  auto reader = std::make_unique<LineReader>();
-  if (!OpenListFile(open, settings.nodelist, reader.get()).ok()) return std::nullopt;
+  LineReader reader;
+  if (!OpenListFile(open, settings.nodelist, &reader).ok()) return std::nullopt;
   std::optional<std::string> name;
   NodelistPosition position;
   std::string line;
-  while (reader->ReadLine(&line)) {
+  while (reader.ReadLine(&line)) {
     std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
     if (field && position.zone == address.zone && position.net == address.net &&
         position.node == address.node) {
@@ -39,22 +38,22 @@ namespace {
 std::optional<std::string> SearchPointlists(const Settings& settings, const FidoAddress& address,
                                             const ListOpener& open) {
   PointlistHost host;
-  auto reader = std::make_unique<LineReader>();
+  LineReader reader;
   std::string line;
   for (const PointlistRef& list : settings.pointlists) {
-    if (!OpenListFile(open, list.path, reader.get()).ok() || reader->AtEnd()) return std::nullopt;
+    if (!OpenListFile(open, list.path, &reader).ok() || reader.AtEnd()) return std::nullopt;
     if (list.zone != address.zone) {
-      reader->Close();
+      reader.Close();
       continue;
     }
-    while (reader->ReadLine(&line)) {
+    while (reader.ReadLine(&line)) {
       std::optional<PointLine> point = ApplyPointlistLine(line, &host);
       if (point && point->point != 0 && host.known && host.net == address.net &&
           host.node == address.node && point->point == address.point) {
         return NameText(point->name_field, settings.pre_string);
       }
     }
-    reader->Close();
+    reader.Close();
   }
   return std::nullopt;
 }

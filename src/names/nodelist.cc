@@ -15,13 +15,13 @@ namespace {
 std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
   auto index = std::make_unique<NodelistIndex>();
   const Settings& settings = sources.settings;
-  auto reader = std::make_unique<LineReader>();
-  if (OpenListFile(sources.open_list, settings.nodelist, reader.get()).ok()) {
+  LineReader reader;
+  if (OpenListFile(sources.open_list, settings.nodelist, &reader).ok()) {
     index->opened = true;
     size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
     NodelistPosition position;
     std::string_view line;
-    while (reader->ReadLine(&line)) {
+    while (reader.ReadLine(&line)) {
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
       if (field) index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }

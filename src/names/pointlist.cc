@@ -23,15 +23,15 @@ PointlistHost& HostOfZone(PointlistIndex& index, uint16_t zone) {
 void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
   const Settings& settings = sources.settings;
   const PointlistRef& list = settings.pointlists[index.next++];
-  auto reader = std::make_unique<LineReader>();
-  if (!OpenListFile(sources.open_list, list.path, reader.get()).ok() || reader->AtEnd()) {
+  LineReader reader;
+  if (!OpenListFile(sources.open_list, list.path, &reader).ok() || reader.AtEnd()) {
     index.ended = true;
     return;
   }
   size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
   PointlistHost& host = HostOfZone(index, list.zone);
   std::string_view line;
-  while (reader->ReadLine(&line)) {
+  while (reader.ReadLine(&line)) {
     std::optional<PointLine> point = ApplyPointlistLine(line, &host);
     // A point line before the search's first host line belongs to no
     // host, and point 0 is the node itself, never a point.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
-#include <memory>
 
 #include "platform/text_file.h"
 
@@ -17,11 +16,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::optional<int64_t> ReadHoldTime(const std::string& path) {
-  // The reader carries a large buffer; it lives only for this one line.
-  auto reader = std::make_unique<LineReader>();
-  if (!reader->Open(path).ok()) return std::nullopt;
+  LineReader reader;
+  if (!reader.Open(path).ok()) return std::nullopt;
   std::string line;
-  if (!reader->ReadLine(&line)) return std::nullopt;
+  if (!reader.ReadLine(&line)) return std::nullopt;
   size_t at = 0;
   while (at < line.size() && IsBlank(line[at])) ++at;
   size_t end = line.size();

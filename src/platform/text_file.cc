@@ -78,6 +78,8 @@ const char* LineEnd(const char* p, const char* end) {
   return p;
 }
 
+constexpr size_t kReadBufferSize = 65536;
+
 }  // namespace
 
 OpenResult LineReader::Open(const std::string& path) {
@@ -85,6 +87,7 @@ OpenResult LineReader::Open(const std::string& path) {
   OpenResult r;
   struct stat st {};
   fd_ = OpenRegular(path, O_RDONLY, 0, &r.error, &st);
+  if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
   mtime_ = static_cast<long long>(st.st_mtime);
   size_ = static_cast<long long>(st.st_size);
   read_ = 0;
@@ -109,7 +112,7 @@ bool LineReader::Fill() {
     return false;
   }
   for (;;) {
-    ssize_t n = read(fd_, buffer_, sizeof buffer_);
+    ssize_t n = read(fd_, buffer_.get(), kReadBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ended_ = true;
@@ -138,8 +141,8 @@ bool LineReader::ReadLine(std::string* line) {
     if (pos_ >= len_ && !Fill()) return true;  // last line without a line end
     // Take the run of ordinary characters up to the next line end or
     // end-of-text mark in one piece.
-    const char* begin = buffer_ + pos_;
-    const char* end = buffer_ + len_;
+    const char* begin = buffer_.get() + pos_;
+    const char* end = buffer_.get() + len_;
     const char* p = LineEnd(begin, end);
     size_t room = kMaxLineLength - std::min(line->size(), kMaxLineLength);
     line->append(begin, std::min(static_cast<size_t>(p - begin), room));
@@ -166,8 +169,8 @@ bool LineReader::ReadLine(std::string_view* line) {
     pos_ = len_;
     return false;
   }
-  const char* begin = buffer_ + pos_;
-  const char* end = buffer_ + len_;
+  const char* begin = buffer_.get() + pos_;
+  const char* end = buffer_.get() + len_;
   const char* p = LineEnd(begin, end);
   // A line that runs past the buffer, or a CR at its end whose LF may come
   // with the next read, is put together in a string of its own.
@@ -177,7 +180,7 @@ bool LineReader::ReadLine(std::string_view* line) {
     return more;
   }
   *line = std::string_view(begin, std::min(static_cast<size_t>(p - begin), kMaxLineLength));
-  pos_ = static_cast<size_t>(p - buffer_);
+  pos_ = static_cast<size_t>(p - buffer_.get());
   const char c = *p;
   if (c == 26) {
     ended_ = true;

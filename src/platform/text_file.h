@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,9 @@ struct LineReader {
   long long size_ = 0;  // at the open
   long long read_ = 0;
   bool ended_ = false;
-  char buffer_[65536];
+  /// 64 KiB, taken when a file is first opened, so that a reader costs
+  /// little on the stack.
+  std::unique_ptr<char[]> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
   std::string spanning_;  // a line that the buffer does not hold whole

@@ -54,6 +54,11 @@ std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
+TEST(LineReader, CheapOnTheStack) {
+  // Its buffer lives on the heap, so that a reader can be a local variable.
+  EXPECT_LT(sizeof(LineReader), 256u);
+}
+
 TEST(LineReader, LineEnds) {
   using Lines = std::vector<std::string>;
   const std::string a255(255, 'a');

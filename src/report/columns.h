@@ -8,16 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/right_aligned.h"
 #include "config/settings.h"
 
 namespace quorvel {
 
 /// The width of the name column of a row.
 constexpr size_t kNameWidth = 31;
-
-/// `value` in decimal with leading blanks up to `width`; a number with more
-/// digits is written whole, so its line grows instead of losing digits.
-std::string RightAligned(int64_t value, size_t width);
 
 /// `text` with blanks appended, cut to exactly `width` characters.
 std::string FitToWidth(std::string_view text, size_t width);

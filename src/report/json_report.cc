@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/fido_address.h"
+#include "base/right_aligned.h"
 #include "base/version.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
@@ -18,14 +19,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Digits(int64_t value, int width) {
-  char buffer[32];
-  snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
-  return buffer;
-}
-
 std::string IsoDate(int year, int month, int day) {
-  return Digits(year, 4) + "-" + Digits(month, 2) + "-" + Digits(day, 2);
+  return RightAligned(year, 4, '0') + "-" + RightAligned(month, 2, '0') + "-" +
+         RightAligned(day, 2, '0');
 }
 
 /// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
@@ -172,9 +168,10 @@ JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const Co
 
 std::string IsoLocalTime(const LocalTime& t) {
   const long minutes = std::labs(t.utc_offset_seconds) / 60;
-  return IsoDate(t.year, t.month, t.day) + "T" + Digits(t.hour, 2) + ":" + Digits(t.minute, 2) +
-         ":" + Digits(t.second, 2) + (t.utc_offset_seconds < 0 ? "-" : "+") +
-         Digits(minutes / 60, 2) + ":" + Digits(minutes % 60, 2);
+  return IsoDate(t.year, t.month, t.day) + "T" + RightAligned(t.hour, 2, '0') + ":" +
+         RightAligned(t.minute, 2, '0') + ":" + RightAligned(t.second, 2, '0') +
+         (t.utc_offset_seconds < 0 ? "-" : "+") +
+         RightAligned(minutes / 60, 2, '0') + ":" + RightAligned(minutes % 60, 2, '0');
 }
 
 std::string JsonReportText(const JsonReport& report) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
+#include "base/right_aligned.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
@@ -31,13 +32,6 @@ bool AsksForOversizeLog(const std::vector<std::string>& args) {
 std::string NormalisedOutputName(const std::string& name) {
   if (name == "ohne" || name == "OHNE" || name == "Ohne") return "ohne";
   return name;
-}
-
-std::string RightAligned(std::string_view text, size_t width) {
-  std::string s;
-  if (text.size() < width) s.assign(width - text.size(), ' ');
-  s += text;
-  return s;
 }
 
 /// The configured outbound directories and the output name.

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// Fixed-width columns of the table, the log and the reports: text and
+// numbers right-aligned with a fill in front, never cut.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// `text` with `fill` in front up to `width` characters; a longer text is
+/// given whole, so that its line grows instead of losing characters.
+std::string RightAligned(std::string_view text, size_t width, char fill = ' ');
+
+/// `value` in decimal, right-aligned the same way ("%*lld", or with '0'
+/// "%0*lld" for values of 0 and above).
+std::string RightAligned(int64_t value, size_t width, char fill = ' ');
+
+}  // namespace quorvel

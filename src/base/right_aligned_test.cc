@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#include "base/right_aligned.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+TEST(RightAlignedTest, FilledInFrontAndNeverCut) {
+  const struct {
+    int64_t value;
+    size_t width;
+    char fill;
+    const char* text;
+  } cases[] = {
+      {7, 2, ' ', " 7"},          {7, 2, '0', "07"},          {1998, 4, '0', "1998"},
+      {0, 5, ' ', "    0"},       {-12, 5, ' ', "  -12"},     {123456, 3, ' ', "123456"},
+      {21750, 8, ' ', "   21750"}, {5, 0, ' ', "5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RightAligned(c.value, c.width, c.fill), c.text) << c.value << " " << c.width;
+  EXPECT_EQ(RightAligned(std::string_view("outbound"), 12), "    outbound");
+  EXPECT_EQ(RightAligned(std::string_view("outbound"), 4), "outbound");
+}
+
+}  // namespace
+}  // namespace quorvel
