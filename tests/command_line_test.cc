@@ -71,7 +71,7 @@ TEST(CommandLine, VersionPrintsOneLineAndReadsNoConfiguration) {
 TEST(CommandLine, MissingConfigurationIsReportedAndTheRunGoesOn) {
   TempDir dir;
   RunOutput r = RunQuorvel({"ohne"}, dir.root);
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "quorvel: cannot open quorvel.cfg: No such file or directory\n");
   std::vector<std::string> lines = Lines(r.out);
   ASSERT_GE(lines.size(), 6u);

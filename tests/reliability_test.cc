@@ -265,7 +265,10 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     const SpecialCase& c = r.c;
     SCOPED_TRACE(std::string(KindName(c.kind)) + " as the " + RoleName(c.role));
     ASSERT_FALSE(r.run.timed_out) << "the run hung";
-    EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+    // A configuration or a log that cannot be used is told once, and ends
+    // the run (which goes on as usual) with exit code 1.
+    const bool told = c.role == Role::kConfiguration || c.role == Role::kLog;
+    EXPECT_EQ(r.run.exit_code, told ? 1 : 0) << r.run.err;
     EXPECT_EQ(r.pending, "") << "something was written into the FIFO";
     EXPECT_EQ(r.run.out.find("Fileaccess denied"), std::string::npos) << "it waited";
 
@@ -275,7 +278,12 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
       EXPECT_NE(r.run.out.find("Whole bytes in outboundpath:          0"), std::string::npos);
       continue;
     }
-    EXPECT_EQ(r.run.err, "");
+    if (c.role == Role::kLog) {
+      EXPECT_EQ(r.run.err.rfind("quorvel: cannot append to ", 0), 0u) << r.run.err;
+      EXPECT_EQ(Lines(r.run.err).size(), 1u) << "once a run: " << r.run.err;
+    } else {
+      EXPECT_EQ(r.run.err, "");
+    }
 
     std::optional<Row> node = RowOf(r.run.out, "2:241/10.0");
     std::optional<Row> point = RowOf(r.run.out, "2:241/10.3");

@@ -8,6 +8,7 @@
 #include "base/right_aligned.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -49,7 +50,9 @@ void LogWriter(const LogContext& log, std::string_view text) {
     return;
   }
   // A log that cannot be opened loses this line only; the next one tries again.
-  AppendLine(log.settings.log_file, line);
+  OpenResult appended = AppendLine(log.settings.log_file, line);
+  if (!appended.ok() && log.warnings)
+    log.warnings->Cannot("append to", log.settings.log_file, appended.error);
 }
 
 bool IsOversize(const Settings& settings, const OutboundEntry& entry) {

@@ -12,6 +12,7 @@
 namespace quorvel {
 
 struct Console;
+struct Warnings;
 
 /// The log's share of the run.
 struct LogContext {
@@ -19,6 +20,9 @@ struct LogContext {
   Console& console;
   LocalTime start_time;  // every line of a run bears it
   bool log_oversize = false;
+  /// Where a log that cannot be appended to is reported; none in tests
+  /// that do not look.
+  Warnings* warnings = nullptr;
 };
 
 /// "Jan" .. "Dec" as the mailer's log writes them ("Mai", "Okt").
@@ -28,7 +32,8 @@ extern const char* const kMonthNames[12];
 std::string LogLine(const LocalTime& time, std::string_view text);
 
 /// Appends one line to the log file, or writes it to the console when no
-/// log file is set. A log that cannot be written loses only this line.
+/// log file is set. A log that cannot be written loses only this line; it
+/// is reported once a run.
 void LogWriter(const LogContext& log, std::string_view text);
 
 /// With "-m": one line for an entry above its limit (nodes max_size_node,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/scan.h"
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "outbound/item_names.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -22,11 +24,14 @@ uint16_t NameField(std::string_view upper, size_t from, size_t count) {
 }
 
 /// The names of a directory in the file system's order; nothing when it
-/// cannot be listed. The names are taken first so that a walk that must
-/// end early (a flow file that stays unreadable) can simply return.
-std::vector<std::string> ListNames(const std::string& dir) {
+/// cannot be listed, which is reported unless the directory has gone. The
+/// names are taken first so that a walk that must end early (a flow file
+/// that stays unreadable) can simply return.
+std::vector<std::string> ListNames(Scanner& scanner, const std::string& dir) {
   std::vector<std::string> names;
-  ListDirectory(dir, [&](std::string_view name) { names.emplace_back(name); });
+  if (!ListDirectory(dir, [&](std::string_view name) { names.emplace_back(name); }) &&
+      errno != ENOENT && scanner.warnings)
+    scanner.warnings->Cannot("list", dir, errno);
   return names;
 }
 
@@ -156,7 +161,7 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
   // The point directory is listed under its real name; only the naming
   // rules see it upper-cased.
   const std::string dir = directory.path;
-  for (const std::string& entry : ListNames(dir)) {
+  for (const std::string& entry : ListNames(scanner, dir)) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
@@ -170,7 +175,7 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
 }
 
 ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone) {
-  for (const std::string& entry : ListNames(dir)) {
+  for (const std::string& entry : ListNames(scanner, dir)) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;

@@ -18,6 +18,7 @@ namespace quorvel {
 
 struct Console;
 struct Timing;
+struct Warnings;
 
 /// Opens a flow file for reading; the real one is LineReader::Open, tests
 /// put in one that fails a given number of times.
@@ -51,6 +52,9 @@ struct Scanner {
   /// Whether the per-address notes are gathered at all: only a report that
   /// shows them needs them, and without it no control file is opened.
   bool keep_notes = false;
+  /// Where a directory that exists but cannot be listed is reported; none
+  /// in tests that do not look.
+  Warnings* warnings = nullptr;
 };
 
 /// The notes of `address`, made when there are none yet; nullptr when the

@@ -40,8 +40,9 @@ std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask);
 std::optional<long long> ModificationTime(const std::string& path);
 
 /// Calls `visit` with the name of every entry of directory `dir` in the file
-/// system's own order, "." and ".." included. Returns false when the
-/// directory cannot be listed (then `visit` was never called).
+/// system's own order, "." and ".." included. Returns false, with errno
+/// telling why, when the directory cannot be listed (then `visit` was
+/// never called).
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit);
 
 /// Joins a directory and a name with "/" (no doubled "/").

@@ -19,4 +19,10 @@ void WarnCannot(Console& screen, std::string_view verb, std::string_view path, i
   fflush(err);
 }
 
+void Warnings::Cannot(std::string_view verb, const std::string& path, int error) {
+  std::string key(verb);
+  key.append(1, '\0').append(path);
+  if (named.insert(key).second) WarnCannot(screen, verb, path, error);
+}
+
 }  // namespace quorvel

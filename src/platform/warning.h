@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -17,5 +19,18 @@ struct Console;
 /// both the message also comes after them.
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error,
                 FILE* err = stderr);
+
+/// The run's failures that do not end it (a log that cannot be appended
+/// to, a directory that cannot be listed, a missing configuration): each
+/// names its file once a run, and any of them makes the exit code 1.
+struct Warnings {
+  explicit Warnings(Console& screen) : screen(screen) {}
+  /// WarnCannot, unless `path` was named with `verb` before in this run.
+  void Cannot(std::string_view verb, const std::string& path, int error);
+  bool any() const { return !named.empty(); }
+
+  Console& screen;
+  std::set<std::string> named;  // verb and path
+};
 
 }  // namespace quorvel

@@ -64,10 +64,12 @@ void ShowRunInformation(Console& c, const RunContext& run) {
 /// keeps each zone area's rows for the JSON report when there is one.
 /// False when a flow file stayed unreadable (the run ends).
 bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
-                     NameSources& names, const LogContext& log, JsonReport* json) {
+                     NameSources& names, const LogContext& log, JsonReport* json,
+                     Warnings& warnings) {
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
                   env.open_flow_file);
   scanner.keep_notes = json != nullptr;
+  scanner.warnings = &warnings;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
@@ -96,7 +98,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
   return true;
 }
 
-int Run(RunContext& run, RunEnvironment& env) {
+int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   Console& c = env.console;
   ShowRunInformation(c, run);
   ReportOutputs out(c, run.settings, run.output_name);
@@ -108,12 +110,12 @@ int Run(RunContext& run, RunEnvironment& env) {
   NameSources names(run.settings, c);
   names.nodelist_search = env.passes.nodelist_name;
   names.pointlist_search = env.passes.pointlist_name;
-  LogContext log{run.settings, c, run.start_time, run.log_oversize};
+  LogContext log{run.settings, c, run.start_time, run.log_oversize, &warnings};
   JsonReport json;
   json.started = run.start_time;
   // The web page is made from the JSON report's records.
   const bool reporting = json_file || html_file;
-  if (!ReportZoneAreas(run, env, out, names, log, reporting ? &json : nullptr))
+  if (!ReportZoneAreas(run, env, out, names, log, reporting ? &json : nullptr, warnings))
     return kExitFailure;
   TotalsNotice(log, run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
@@ -150,7 +152,10 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   ShowTitle(c);
   Settings settings;
   OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &settings);
-  if (!config.ok()) WarnCannot(c, "open", env.config_path, config.error);
+  // Failures that do not end the run are told as they happen and end it
+  // with exit code 1.
+  Warnings warnings(c);
+  if (!config.ok()) warnings.Cannot("open", env.config_path, config.error);
   // From here on the settings are only read.
   RunContext run{std::move(settings), "", log_oversize, start_time, {}, {}};
 
@@ -163,7 +168,8 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     code = kExitOk;
   } else {
     run.output_name = NormalisedOutputName(args[0]);
-    code = Run(run, env);
+    code = Run(run, env, warnings);
+    if (code == kExitOk && warnings.any()) code = kExitFailure;
   }
   // The exit colour; on a terminal it gives back the terminal's own colours.
   c.SetColor(kLightGrey);

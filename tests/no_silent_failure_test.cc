@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// Failures that do not end the run are told: one line on standard error
+// for each file, once a run, exit code 1, and the run goes on as usual.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr char kZone[] = "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n";
+constexpr char kTotals[] = "Whole files in ... :       2";
+
+/// Two nodes above max_size_node in outbound/, so that "-m" logs several
+/// lines.
+void BuildOutbound(const TempDir& dir, const std::string& config) {
+  WriteFile(dir.Path("quorvel.cfg"), config);
+  WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+  WriteFile(dir.Path("outbound/00f10014.out"), std::string(200, 'p'));
+}
+
+RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
+                RunOptions options = {}) {
+  options.env.push_back("LC_ALL=C");
+  options.timeout_seconds = 30;
+  return RunQuorvelWith(args, cwd, options);
+}
+
+TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::string config;  // empty: no quorvel.cfg
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+    bool table;  // the run went on to its totals
+  };
+  const std::string log_lines = std::string(kZone) + "max_size_node 10\r\n";
+  const Case cases[] = {
+      {"a log that cannot be opened", log_lines + "log_file nowhere/mailer.log\r\n",
+       {"stat", "-m"}, 1,
+       "quorvel: cannot append to nowhere/mailer.log: No such file or directory\n", true},
+      {"a log that is a directory", log_lines + "log_file outbound\r\n", {"stat", "-m"}, 1,
+       "quorvel: cannot append to outbound: Is a directory\n", true},
+      {"a missing configuration", "", {"stat"}, 1,
+       "quorvel: cannot open quorvel.cfg: No such file or directory\n", true},
+      {"a missing configuration, help wanted", "", {"-?"}, 0,
+       "quorvel: cannot open quorvel.cfg: No such file or directory\n", false},
+      {"a zone area that does not exist is no failure",
+       std::string(kZone) + "zonepath(missing)name\"Gone\"end\r\n", {"stat"}, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    BuildOutbound(dir, c.config);
+    if (c.config.empty()) unlink(dir.Path("quorvel.cfg").c_str());
+    RunOutput r = RunIn(c.args, dir.root);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err);
+    if (c.table) {
+      EXPECT_NE(r.out.find(c.config.empty() ? "Whole files in ... :       0" : kTotals),
+                std::string::npos)
+          << r.out;
+      EXPECT_TRUE(Exists(dir.Path("stat.ASC")));
+    }
+  }
+}
+
+// Directories the mailer's user keeps to itself (mode 700): the table
+// would say nothing waits. Made real by running as nobody.
+TEST(NoSilentFailure, DirectoriesThatCannotBeListed) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as nobody";
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(closed)name\"Zone 2\"end\r\n"
+            "zonepath(open.003)name\"Zone 3\"end\r\n");
+  WriteFile(dir.Path("closed/00f1000a.out"), std::string(100, 'p'));
+  WriteFile(dir.Path("open.003/00f10014.out"), std::string(200, 'p'));
+  WriteFile(dir.Path("open.003/00f10014.pnt/00000001.out"), std::string(50, 'p'));
+  for (const char* closed : {"closed", "open.003/00f10014.pnt"})
+    ASSERT_EQ(chmod(dir.Path(closed).c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.root.c_str(), 0777), 0);
+  RunOptions options;
+  options.uid = kNobody;
+  options.gid = kNogroup;
+  if (RunIn({"--version"}, dir.root, options).out != "Quorvel Version 4.0 #03\n")
+    GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
+
+  // Standard error into the same pipe: each line stands on its own.
+  const std::string command = std::string(QUORVEL_BINARY) + " stat 2>&1";
+  options.env.push_back("LC_ALL=C");
+  options.timeout_seconds = 30;
+  RunOutput r = RunCommand({"sh", "-c", command}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::vector<std::string> lines = Lines(r.out);
+  const std::string zone = "quorvel: cannot list closed: Permission denied";
+  const std::string point = "quorvel: cannot list open.003/00f10014.pnt: Permission denied";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), zone), 1) << r.out;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), point), 1) << r.out;
+  EXPECT_NE(r.out.find("Whole files in ... :       1"), std::string::npos) << r.out;
+  EXPECT_TRUE(Exists(dir.Path("stat.ASC")));
+}
+
+}  // namespace
+}  // namespace quorvel::test
