@@ -24,10 +24,11 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + day_of_era - 719468;
 }
 
-}  // namespace
+/// "Jan" .. "Dec" as the mailer's log writes them ("Mai", "Okt").
+constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
+                                         "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
 
-const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
-                                     "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
+}  // namespace
 
 std::string LogLine(const LocalTime& time, std::string_view text) {
   const char* month = time.month >= 1 && time.month <= 12 ? kMonthNames[time.month - 1] : "???";

@@ -25,9 +25,6 @@ struct LogContext {
   Warnings* warnings = nullptr;
 };
 
-/// "Jan" .. "Dec" as the mailer's log writes them ("Mai", "Okt").
-extern const char* const kMonthNames[12];
-
 /// The whole line for `text`, its CR LF included.
 std::string LogLine(const LocalTime& time, std::string_view text);
 

@@ -49,12 +49,23 @@ TEST(LogLineTest, FillsDateAndTimeWithBlanks) {
 }
 
 TEST(LogLineTest, MonthNamesAreTheMailersOwn) {
-  const char* expected[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
-                              "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
-  for (int month = 1; month <= 12; ++month) {
-    LocalTime t{2014, month, 1, 0, 0, 0, 0};
-    EXPECT_EQ(LogLine(t, "x").substr(5, 3), expected[month - 1]) << month;
-  }
+  // The mailer writes its log with German month names where they differ
+  // from the English ones ("Mai", "Okt"); a month outside 1..12 (a broken
+  // clock) gives "???" rather than a read beyond the names.
+  const struct {
+    int month;
+    const char* line;
+  } cases[] = {
+      {1, "*  1 Jan  0: 0: 0 QUORVEL x\r\n"},  {2, "*  1 Feb  0: 0: 0 QUORVEL x\r\n"},
+      {3, "*  1 Mar  0: 0: 0 QUORVEL x\r\n"},  {4, "*  1 Apr  0: 0: 0 QUORVEL x\r\n"},
+      {5, "*  1 Mai  0: 0: 0 QUORVEL x\r\n"},  {6, "*  1 Jun  0: 0: 0 QUORVEL x\r\n"},
+      {7, "*  1 Jul  0: 0: 0 QUORVEL x\r\n"},  {8, "*  1 Aug  0: 0: 0 QUORVEL x\r\n"},
+      {9, "*  1 Sep  0: 0: 0 QUORVEL x\r\n"},  {10, "*  1 Okt  0: 0: 0 QUORVEL x\r\n"},
+      {11, "*  1 Nov  0: 0: 0 QUORVEL x\r\n"}, {12, "*  1 Dec  0: 0: 0 QUORVEL x\r\n"},
+      {0, "*  1 ???  0: 0: 0 QUORVEL x\r\n"},  {13, "*  1 ???  0: 0: 0 QUORVEL x\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LogLine(LocalTime{2014, c.month, 1, 0, 0, 0, 0}, "x"), c.line) << c.month;
 }
 
 TEST_F(LogTest, MissingLogIsCreated) {

@@ -365,6 +365,25 @@ TEST(ControlNotesTest, KindsAndMissingFilesPerAddress) {
   EXPECT_EQ(many_missing->kinds.files.files, 1);
 }
 
+TEST(ControlNotesTest, OfTwoHoldFilesTheLaterTimeHolds) {
+  // Names that differ in case only are two files; whichever the listing
+  // gives first, the later time is the one that holds.
+  const struct {
+    const char* lower;
+    const char* upper;
+  } cases[] = {{"1800000000\n", "1900000000\n"}, {"1900000000\n", "1800000000\n"}};
+  for (const auto& c : cases) {
+    NotesWalk w;
+    WriteFile(w.dir.Path("outbound/00f10014.hld"), c.lower);
+    WriteFile(w.dir.Path("outbound/00F10014.HLD"), c.upper);
+    w.AddArea("outbound");
+    ASSERT_TRUE(w.Scan(0).ok);
+    const ControlNotes* notes = w.scanner.notes.Find({2, 241, 20, 0});
+    ASSERT_NE(notes, nullptr) << c.lower;
+    EXPECT_EQ(notes->hold_until, std::optional<int64_t>(1900000000)) << c.lower;
+  }
+}
+
 TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
   ControlNotes notes;
   for (char c : std::string("ohcdohfic")) AddFlavour(notes, c);

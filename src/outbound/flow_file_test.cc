@@ -71,10 +71,12 @@ struct FrameTiming : CountingTiming {
   void Wait(int ms) override {
     CountingTiming::Wait(ms);
     frames.push_back(console.Line(console.Row()));
+    shown.push_back(console.shown);
     columns.push_back(console.Column());
   }
   MemoryConsole& console;
   std::vector<std::string> frames;
+  std::vector<std::string> shown;  // the screen as last flushed, at each wait
   std::vector<int> columns;
 };
 
@@ -271,6 +273,16 @@ TEST_F(FlowFixture, WaitingFramesThenReadOnceFree) {
   EXPECT_EQ(table.entries[0].bytes, 300);
   EXPECT_EQ(table.entries[0].files, 1);
   EXPECT_EQ(totals.files, 1);
+}
+
+TEST_F(FlowFixture, EveryFrameIsShownBeforeItsWait) {
+  // The screen is flushed frame by frame: each frame stands on the screen
+  // during its 25 ms, not only once the cycle is over.
+  WriteFlow("");
+  FailOpen(EACCES, 1);
+  ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
+  ASSERT_EQ(timing.frames.size(), 80u);
+  EXPECT_EQ(timing.shown, timing.frames);
 }
 
 TEST_F(FlowFixture, StillUnreadableAfterTwentyCyclesEndsTheScan) {

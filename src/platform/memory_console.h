@@ -24,7 +24,10 @@ struct MemoryConsole : Console {
   int Row() const override { return row_; }
   void MoveToColumn(int column) override;
   bool LineHasText() const override { return !rows[row_ - 1].empty(); }
-  void Flush() override { ++flushes; }
+  void Flush() override {
+    ++flushes;
+    shown = Text();
+  }
   bool IsTerminal() const override { return false; }
   void Bell() override { ++bells; }
 
@@ -38,6 +41,9 @@ struct MemoryConsole : Console {
 
   std::vector<std::vector<ScreenCell>> rows{1};
   int flushes = 0;
+  /// The screen as the last Flush showed it: what a viewer saw while the
+  /// program went on to something slow.
+  std::string shown;
   int bells = 0;
   int clears = 0;
 

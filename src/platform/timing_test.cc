@@ -31,6 +31,16 @@ TEST(SystemTiming, ToneRingsTheBellOnlyOnATerminal) {
   EXPECT_EQ(0, plain.bells);
 }
 
+TEST(SystemTiming, WaitShowsTheScreenBeforeItSleeps) {
+  // Whatever stands on the screen is seen during the wait, not after it.
+  MemoryConsole console;
+  SystemTiming timing(console);
+  console.Write("waiting");
+  timing.Wait(1);
+  EXPECT_EQ(console.flushes, 1);
+  EXPECT_EQ(console.shown, "waiting");
+}
+
 TEST(ToLocalTime, FollowsTheTimeZone) {
   std::optional<std::string> saved;
   if (const char* tz = getenv("TZ")) saved = tz;

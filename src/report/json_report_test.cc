@@ -144,6 +144,31 @@ TEST(JsonReportTest, TextsBecomeUtf8) {
   EXPECT_EQ(j["zone_areas"][1]["path"], "/srv/ö");
 }
 
+TEST(JsonReportTest, PathsThatAreNotUtf8AreCodePage437) {
+  // What is not well-formed UTF-8 is read as code page 437, never passed
+  // on as it is: overlong forms, surrogates (U+D800..U+DFFF written as
+  // UTF-8), code points above U+10FFFF and cut sequences.
+  const struct {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"/srv/\xED\x9F\xBF", "/srv/\xED\x9F\xBF"},  // U+D7FF, just below the surrogates
+      {"/srv/\xED\xA0\x80", "/srv/\xCF\x86\xC3\xA1\xC3\x87"},  // U+D800: "φáÇ"
+      {"/srv/\xED\xBF\xBF", "/srv/\xCF\x86\xE2\x94\x90\xE2\x94\x90"},  // U+DFFF: "φ┐┐"
+      {"/srv/\xC0\xAF", "/srv/\xE2\x94\x94\xC2\xBB"},  // an overlong "/": "└»"
+      {"/srv/\xF4\x90\x80\x80",
+       "/srv/\xE2\x8C\xA0\xC3\x89\xC3\x87\xC3\x87"},  // above U+10FFFF: "⌠ÉÇÇ"
+      {"/srv/\xC3", "/srv/\xE2\x94\x9C"},  // cut after its first byte: "├"
+  };
+  for (const auto& c : cases) {
+    JsonReport r;
+    JsonZoneArea area;
+    area.path = c.path;
+    r.zone_areas = {area};
+    EXPECT_EQ(json::parse(JsonReportText(r))["zone_areas"][0]["path"], c.text) << c.path;
+  }
+}
+
 TEST(JsonReportTest, LocalTimeWithItsOffset) {
   const struct {
     LocalTime time;

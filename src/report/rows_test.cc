@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,32 @@ TEST_F(RowTest, RowColumns) {
     EXPECT_EQ(Visible(ansi[5]), c.row);
     EXPECT_EQ(ascii[6].substr(0, 1), "\xC6");  // the footer follows the row
   }
+}
+
+/// Name sources whose nodelist search notes what the screen showed when
+/// it began: the search can take long, and the row's start must be seen.
+struct WatchedSources : NameSources {
+  WatchedSources(const Settings& s, MemoryConsole& c) : NameSources(s, c), screen(c) {
+    nodelist_search = [](NameSources& sources, const FidoAddress&) {
+      auto& self = static_cast<WatchedSources&>(sources);
+      self.shown_at_search = self.screen.shown;
+      return std::optional<std::string>();
+    };
+  }
+  MemoryConsole& screen;
+  std::string shown_at_search = "(no search)";
+};
+
+TEST_F(RowTest, StartOfTheRowIsShownBeforeTheNameSearch) {
+  ReportOutputs out(screen, settings, "ohne");
+  WatchedSources names(settings, screen);
+  LogContext log{settings, screen, start, false};
+  ASSERT_TRUE(BeginReport(out, timing));
+  OutboundEntry entry = Entry({2, 241, 10, 0}, {1, 2, 1997}, 100, 1);
+  WriteEntryRow(out, names, log, entry);
+  std::vector<std::string> shown = test::Lines(names.shown_at_search);
+  ASSERT_EQ(shown.size(), 6u) << names.shown_at_search;
+  EXPECT_EQ(shown[5], "\xB3 2:241/10.0        ");
 }
 
 TEST_F(RowTest, ColourFileRowSwitchesBetweenFrameAndText) {

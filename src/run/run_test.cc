@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/memory_console.h"
 #include "platform/timing.h"
 #include "support/fixture.h"
@@ -18,9 +21,11 @@ struct RunFixture {
 
   int Run(const std::vector<std::string>& args, const std::string& config) {
     test::WriteFile(dir.Path("quorvel.cfg"), config);
-    RunEnvironment env{console, timing, clock, dir.Path("quorvel.cfg"), {}, {}};
+    RunEnvironment env{console, timing, clock, dir.Path("quorvel.cfg"), open_flow_file, {}};
     return RunProgram(args, env);
   }
+
+  FlowFileOpener open_flow_file;  // empty: the real open
 };
 
 TEST(Run, ColoursOfTitleInformationAndExit) {
@@ -55,6 +60,33 @@ TEST(Run, HelpIsInLightRedThenWhite) {
   EXPECT_EQ(f.console.Line(3), "Hilfe zu Quorvel :  ****  Quorvel-Help :");
   EXPECT_EQ(f.console.ColorAt(3, 1), 12);
   EXPECT_EQ(f.console.ColorAt(5, 2), 15);
+}
+
+TEST(Run, FlowFileThatStaysUnreadableEndsTheRun) {
+  // Through all its waiting cycles the flow file cannot be opened: the run
+  // ends with exit code 1 and the stderr line, the previous display files
+  // stay, no totals are logged and no JSON report is written.
+  RunFixture f;
+  const std::string out = f.dir.Path("outbound");
+  test::WriteFile(out + "/00F1000A.OUT", "packet");
+  test::WriteFile(out + "/00F1000B.FLO", "");
+  test::WriteFile(f.dir.Path("stat.ASC"), "old ASC");
+  test::WriteFile(f.dir.Path("stat.ANS"), "old ANS");
+  f.open_flow_file = [](const std::string&, LineReader*) { return OpenResult{EACCES}; };
+  testing::internal::CaptureStderr();
+  const int code = f.Run({f.dir.Path("stat"), "-m"},
+                         "mainzone 2\r\nzonepath(" + out + ")name\"Z\"end\r\nlog_file " +
+                             f.dir.Path("q.log") + "\r\njson_file " + f.dir.Path("q.json") +
+                             "\r\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err, "quorvel: cannot read " + out + "/00F1000B.FLO: " + strerror(EACCES) + "\n");
+  EXPECT_EQ(f.timing.waited_ms, 40000);
+  EXPECT_EQ(test::ReadFile(f.dir.Path("stat.ASC")), "old ASC");
+  EXPECT_EQ(test::ReadFile(f.dir.Path("stat.ANS")), "old ANS");
+  EXPECT_FALSE(test::Exists(f.dir.Path("q.log")));
+  EXPECT_FALSE(test::Exists(f.dir.Path("q.json")));
+  EXPECT_EQ(f.console.color(), 7);
 }
 
 TEST(Run, EveryNodelistLineCostsASecond) {
