@@ -2,6 +2,8 @@
 #include "config/config_reader.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "platform/console.h"
@@ -182,6 +184,38 @@ int32_t TextToNumber(std::string_view text) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
+int64_t TextToLimit(std::string_view text) {
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  size_t i = text.find_first_not_of(' ');
+  if (i == kNpos) return 0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  if (i >= text.size()) return 0;
+  const uint64_t base = hex ? 16 : 10;
+  // Beyond the range of a 64-bit pattern (hexadecimal) or of a signed
+  // 64-bit number (decimal): the largest value.
+  const uint64_t limit = hex ? std::numeric_limits<uint64_t>::max()
+                             : static_cast<uint64_t>(kLargest) + (negative ? 1 : 0);
+  uint64_t value = 0;
+  bool beyond = false;
+  for (; i < text.size(); ++i) {
+    int digit = hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    if (digit < 0) return 0;
+    if (value > (limit - static_cast<uint64_t>(digit)) / base) beyond = true;
+    if (!beyond) value = value * base + static_cast<uint64_t>(digit);
+  }
+  if (beyond) return negative ? std::numeric_limits<int64_t>::min() : kLargest;
+  // A hexadecimal number is a 64-bit two's-complement pattern; the sign
+  // negates it.
+  if (negative) value = 0u - value;
+  return static_cast<int64_t>(value);
+}
+
 void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
                             Settings* settings) {
   line = Cut(line, kMaxLineLength);
@@ -212,10 +246,10 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     settings->not_found = FixedWidth(DropEnds(TrimBlanks(Cut(*rest, 35))), 31);
 
   if (auto rest = TextAfter(line, "max_size_nonode", 3))
-    settings->max_size_nonode = TextToNumber(TrimBlanks(*rest));
+    settings->max_size_nonode = TextToLimit(TrimBlanks(*rest));
 
   if (auto rest = TextAfter(line, "max_size_node", 3))
-    settings->max_size_node = TextToNumber(TrimBlanks(*rest));
+    settings->max_size_node = TextToLimit(TrimBlanks(*rest));
 
   if (auto rest = TextAfter(line, "log_file", 3))
     settings->log_file = TrimBlanks(*rest);
@@ -224,7 +258,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     settings->json_file = TrimBlanks(*rest);
 
   if (auto rest = TextAfter(line, "max_age", 3))
-    settings->max_age = TextToNumber(TrimBlanks(*rest));
+    settings->max_age = TextToLimit(TrimBlanks(*rest));
 
   if (auto rest = TextAfter(line, "html_file", 3))
     settings->html_file = TrimBlanks(*rest);

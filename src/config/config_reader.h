@@ -23,6 +23,12 @@ std::string TrimBlanks(std::string_view text);
 /// nothing after them. Anything else gives 0.
 int32_t TextToNumber(std::string_view text);
 
+/// The same text as a signed 64-bit limit (max_size_node, max_size_nonode,
+/// max_age): "$" and hexadecimal digits are a 64-bit pattern; a number
+/// beyond the range counts as the largest value (the smallest when it is
+/// negative). Anything else gives 0.
+int64_t TextToLimit(std::string_view text);
+
 /// Reads the configuration at `path` into `settings` (which should start as
 /// Settings{}). Writes the "Loading ." progress text to `console` and waits
 /// 1000 ms through `timing` after every nodelist line. The result tells

@@ -322,9 +322,19 @@ TEST(ReadConfiguration, LinesGiveSettings) {
        {"max_size_nonode 100000"},
        [&](Settings& s) { s.max_size_nonode = 100000; }},
       {"max_size_node", {"max_size_node  20000 "}, [&](Settings& s) { s.max_size_node = 20000; }},
-      {"max_size_node in hex",
+      {"max_size_node in hex, a 64-bit pattern",
        {"max_size_node $FFFFFFFF"},
-       [&](Settings& s) { s.max_size_node = -1; }},
+       [&](Settings& s) { s.max_size_node = 0xFFFFFFFF; }},
+      {"limits beyond 32 bits",
+       {"max_size_node 3000000000", "max_size_nonode 5000000000", "max_age 4294967296"},
+       [&](Settings& s) {
+         s.max_size_node = 3000000000;
+         s.max_size_nonode = 5000000000;
+         s.max_age = 4294967296;
+       }},
+      {"a limit beyond 64 bits is the largest",
+       {"max_size_node 99999999999999999999"},
+       [&](Settings& s) { s.max_size_node = INT64_MAX; }},
       {"max_size_node after max_size_nonode on one line is past position 3",
        {"max_size_nonode 1 max_size_node 2"},
        [&](Settings& s) { s.max_size_nonode = 0; }},
@@ -411,6 +421,39 @@ TEST(TextToNumber, Cases) {
       {"0x10", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value, TextToNumber(c.text)) << "[" << c.text << "]";
+}
+
+TEST(TextToLimit, Cases) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"42", 42},
+      {"  -42", -42},
+      {"2147483648", 2147483648LL},
+      {"3000000000", 3000000000LL},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"99999999999999999999", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"-99999999999999999999", INT64_MIN},
+      {"12a", 0},
+      {"99999999999999999999x", 0},
+      {"42 ", 0},
+      {"-", 0},
+      {"$", 0},
+      {"$ff", 255},
+      {"$FFFFFFFF", 0xFFFFFFFFLL},
+      {"$7FFFFFFFFFFFFFFF", INT64_MAX},
+      {"$FFFFFFFFFFFFFFFF", -1},
+      {"$10000000000000000", INT64_MAX},
+      {"-$10", -16},
+      {"$1G", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.value, TextToLimit(c.text)) << "[" << c.text << "]";
 }
 
 TEST(TrimBlanks, OnlyBlanksAreRemoved) {

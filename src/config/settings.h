@@ -42,11 +42,11 @@ struct Settings {
   std::string nodelist;
   std::string pre_string;  // at most 8 characters once its quotes are gone
   std::string not_found;   // empty, or exactly 31 characters
-  int32_t max_size_nonode = 0;
-  int32_t max_size_node = 0;
+  int64_t max_size_nonode = 0;  // limits are 64-bit, like the sizes
+  int64_t max_size_node = 0;
   std::string log_file;
   std::string json_file;
-  int32_t max_age = 0;
+  int64_t max_age = 0;
   std::string html_file;
   /// Hours after which a busy or call file counts as left behind by a
   /// mailer that ended without removing it; 0 or less: never.

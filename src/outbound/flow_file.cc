@@ -32,7 +32,7 @@ bool IsGone(int error, const std::string& path) {
   if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV ||
       error == EISDIR || error == ENXIO || error == ENAMETOOLONG)
     return true;
-  std::optional<FoundFile> found = FindFirst(path, SearchMask::kEverything);
+  std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything);
   return !found || !found->is_regular;
 }
 

@@ -144,7 +144,7 @@ void Spinner(Scanner& scanner) {
 void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
-  std::optional<FoundFile> found = FindFirst(item.path, SearchMask::kEverything);
+  std::optional<FoundFile> found = FindExact(item.path, SearchMask::kEverything);
   if (!found) return;
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);
@@ -194,7 +194,7 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   const ZoneArea& area = scanner.settings.zone_areas[index];
   scanner.notes.Clear();
 
-  std::optional<FoundFile> found = FindFirst(area.path, SearchMask::kFilesAndDirectories);
+  std::optional<FoundFile> found = FindExact(area.path, SearchMask::kFilesAndDirectories);
   if (!found) return {};
 
   Spinner(scanner);

@@ -82,6 +82,10 @@ std::optional<long long> ModificationTime(const std::string& path) {
   return static_cast<long long>(st.st_mtime);
 }
 
+std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask) {
+  return Lookup(path, LastComponent(path), mask);
+}
+
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;

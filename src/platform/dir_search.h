@@ -39,6 +39,10 @@ std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask);
 /// being plain characters; links are followed. Nothing when it is missing.
 std::optional<long long> ModificationTime(const std::string& path);
 
+/// Looks up `path` itself: "*" and "?" in it are plain characters (a
+/// packet may be named "0001000?.out"). Symbolic links are followed.
+std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask);
+
 /// Calls `visit` with the name of every entry of directory `dir` in the file
 /// system's own order, "." and ".." included. Returns false, with errno
 /// telling why, when the directory cannot be listed (then `visit` was

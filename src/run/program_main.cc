@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ int ProgramMain(int argc, char** argv, const RunPasses& passes) {
   auto console = MakeStandardConsole();
   SystemTiming timing(*console);
   SystemClock clock;
-  RunEnvironment env{*console, timing, clock, "quorvel.cfg", {}, passes};
+  // QUORVEL_CONFIG names another configuration; relative paths inside it
+  // stay relative to the current directory.
+  const char* config = getenv("QUORVEL_CONFIG");
+  RunEnvironment env{*console, timing, clock, config && *config ? config : "quorvel.cfg", {},
+                     passes};
   return RunProgram(args, env);
 }
 

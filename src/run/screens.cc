@@ -25,7 +25,7 @@ void ShowTitle(Console& c) {
 }
 
 bool IsHelpWord(std::string_view arg) {
-  return arg == "?" || arg == "-?" || arg == "/?" || arg == "--help";
+  return arg == "?" || arg == "-?" || arg == "/?" || arg == "--help" || arg == "-h";
 }
 
 void ShowHelp(Console& c) {
