@@ -45,18 +45,6 @@ std::string CopyOfExample(const TempDir& dir) {
   return root;
 }
 
-// The log's time stamp (columns 3 to 17) differs from run to run.
-std::string MaskTimes(std::string log) {
-  size_t at = 0;
-  while (at + 17 <= log.size()) {
-    for (size_t i = at + 2; i < at + 17; ++i) log[i] = '#';
-    size_t next = log.find("\r\n", at);
-    if (next == std::string::npos) break;
-    at = next + 2;
-  }
-  return log;
-}
-
 TEST(Example, DisplayFilesAndLogAreExactlyAsExpected) {
   TempDir dir;
   std::string root = CopyOfExample(dir);
@@ -66,7 +54,7 @@ TEST(Example, DisplayFilesAndLogAreExactlyAsExpected) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), ReadFile(SourcePath("tests/expected/example.ASC")));
   EXPECT_EQ(ReadFile(root + "/out/stat.ANS"), ReadFile(SourcePath("tests/expected/example.ANS")));
-  EXPECT_EQ(MaskTimes(ReadFile(root + "/quorvel.log")),
+  EXPECT_EQ(MaskLogTimes(ReadFile(root + "/quorvel.log")),
             ReadFile(SourcePath("tests/expected/example.log")));
   // The screen shows the same table as the plain file, without "Press Enter",
   // its box characters in UTF-8 (C.UTF-8).
@@ -90,8 +78,8 @@ TEST(Example, ReferenceProgramGivesTheSameBytes) {
   EXPECT_EQ(reference.out, fast.out);
   for (const char* file : {"/stat.ASC", "/stat.ANS"})
     EXPECT_EQ(ReadFile(reference_root + file), ReadFile(fast_root + file)) << file;
-  EXPECT_EQ(MaskTimes(ReadFile(reference_root + "/quorvel.log")),
-            MaskTimes(ReadFile(fast_root + "/quorvel.log")));
+  EXPECT_EQ(MaskLogTimes(ReadFile(reference_root + "/quorvel.log")),
+            MaskLogTimes(ReadFile(fast_root + "/quorvel.log")));
 }
 
 TEST(Example, ScreenInThePlainLocaleShowsTheFileTable) {

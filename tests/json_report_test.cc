@@ -25,25 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-/// Sets the time zone of this process, and so of the runs it starts, for
-/// one test: a zone with a half-hour offset shows the offset in full.
-struct ScopedTimeZone {
-  explicit ScopedTimeZone(const char* tz) {
-    if (const char* old = getenv("TZ")) previous = old, had_previous = true;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_previous)
-      setenv("TZ", previous.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  std::string previous;
-  bool had_previous = false;
-};
-
 // UTC+05:45, written POSIX-style so that no time zone database is needed.
 const char kZone[] = "QRV-05:45";
 
@@ -202,25 +183,6 @@ json ExpectedQueue() {
   };
 }
 
-// The time stamps of the log (columns 3 to 17) differ from run to run.
-std::string MaskLogTimes(std::string log) {
-  for (size_t at = 0; at + 17 <= log.size();) {
-    for (size_t i = at + 2; i < at + 17; ++i) log[i] = '#';
-    size_t next = log.find("\r\n", at);
-    if (next == std::string::npos) break;
-    at = next + 2;
-  }
-  return log;
-}
-
-std::vector<std::string> DirectoryNamesOf(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
@@ -268,7 +230,7 @@ TEST(JsonReport, RunGivesTheExpectedReportAndChangesNothingElse) {
     EXPECT_EQ(MaskLogTimes(ReadFile(with + "/mailer.log")),
               MaskLogTimes(ReadFile(plain + "/mailer.log")));
     EXPECT_EQ(r.out, p.out);
-    EXPECT_EQ(DirectoryNamesOf(with + "/out"),
+    EXPECT_EQ(DirectoryNames(with + "/out"),
               (std::vector<std::string>{"queue.html", "queue.json", "stat.ANS", "stat.ASC"}));
     EXPECT_NE(ReadFile(with + "/out/queue.html").find("2:241/10.12"), std::string::npos);
   }
@@ -393,7 +355,7 @@ TEST(JsonReport, MissingDirectoryFailsBeforeTheHeader) {
   EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), "old table\r\n");
   EXPECT_FALSE(Exists(root + "/out/stat.ANS"));
   EXPECT_FALSE(Exists(root + "/mailer.log"));
-  EXPECT_EQ(DirectoryNamesOf(root + "/out"), std::vector<std::string>{"stat.ASC"});
+  EXPECT_EQ(DirectoryNames(root + "/out"), std::vector<std::string>{"stat.ASC"});
 }
 
 TEST(JsonReport, WrittenForTheScreenOnlyButNotWhenTheRunFails) {

@@ -78,13 +78,6 @@ std::optional<Row> RowOf(const std::string& screen, const std::string& address) 
   return std::nullopt;
 }
 
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // ---------------------------------------------------------------------------
 // Special files where a text file is expected.
 
@@ -386,7 +379,7 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
     EXPECT_EQ(r.err, std::string("quorvel: cannot write ") + f.failed + ": " + strerror(EFBIG) + "\n");
     EXPECT_EQ(ReadFile(dir.Path("stat.ASC")), "old plain table\r\n");
     EXPECT_EQ(ReadFile(dir.Path("stat.ANS")), "old colour table\r\n");
-    EXPECT_EQ(NamesIn(dir.root), (std::vector<std::string>{"outbound", "quorvel.cfg", "ref.ANS",
+    EXPECT_EQ(DirectoryNames(dir.root), (std::vector<std::string>{"outbound", "quorvel.cfg", "ref.ANS",
                                                            "ref.ASC", "stat.ANS", "stat.ASC"}))
         << "no temporary file stays";
     // The screen still shows the whole table.
@@ -604,7 +597,7 @@ void Record(const std::string& root, const std::string& relative, Snapshot* snap
   if (S_ISLNK(st.st_mode)) e.content = fs::read_symlink(path).string();
   (*snapshot)[relative] = e;
   if (S_ISDIR(st.st_mode))
-    for (const std::string& name : NamesIn(path)) Record(root, relative + "/" + name, snapshot);
+    for (const std::string& name : DirectoryNames(path)) Record(root, relative + "/" + name, snapshot);
 }
 
 TEST(ReadOnly, ARunChangesNothingInTheOutbound) {

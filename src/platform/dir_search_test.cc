@@ -20,6 +20,7 @@ namespace {
 using test::LocalTimeOf;
 using test::MakeDirs;
 using test::MakeSparseFile;
+using test::ScopedTimeZone;
 using test::TempDir;
 using test::WriteFile;
 
@@ -28,23 +29,6 @@ std::vector<std::string> Listing(const std::string& dir) {
   EXPECT_TRUE(ListDirectory(dir, [&](std::string_view n) { names.emplace_back(n); }));
   return names;
 }
-
-/// Sets TZ for one test and puts the old value back.
-struct ScopedTimeZone {
-  explicit ScopedTimeZone(const char* tz) {
-    if (const char* old = getenv("TZ")) saved = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved)
-      setenv("TZ", saved->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  std::optional<std::string> saved;
-};
 
 TEST(FindFirst, PlainPath) {
   TempDir dir;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/memory_console.h"
+#include "support/fixture.h"
 
 namespace quorvel {
 namespace {
@@ -42,8 +43,6 @@ TEST(SystemTiming, WaitShowsTheScreenBeforeItSleeps) {
 }
 
 TEST(ToLocalTime, FollowsTheTimeZone) {
-  std::optional<std::string> saved;
-  if (const char* tz = getenv("TZ")) saved = tz;
   // 1998-01-30 23:30:15 UTC.
   const long long t = 886203015;
   struct Case {
@@ -57,8 +56,7 @@ TEST(ToLocalTime, FollowsTheTimeZone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tz);
-    setenv("TZ", c.tz, 1);
-    tzset();
+    test::ScopedTimeZone zone(c.tz);
     LocalTime got = ToLocalTime(t);
     EXPECT_EQ(c.expected.year, got.year);
     EXPECT_EQ(c.expected.month, got.month);
@@ -68,11 +66,6 @@ TEST(ToLocalTime, FollowsTheTimeZone) {
     EXPECT_EQ(c.expected.second, got.second);
     EXPECT_EQ(c.expected.utc_offset_seconds, got.utc_offset_seconds);
   }
-  if (saved)
-    setenv("TZ", saved->c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

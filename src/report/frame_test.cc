@@ -26,7 +26,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::Visible;
 
-std::string Rep(char c, int n) { return std::string(n, c); }
+using test::Rep;
 
 // The table's lines as a caller of the mailbox sees them, spelled out.
 const std::string kTop = "\xD5" + Rep('\xCD', 77) + "\xB8";

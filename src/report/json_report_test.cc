@@ -19,7 +19,7 @@ using nlohmann::json;
 using test::ReadFile;
 using test::TempDir;
 
-std::string Rep(char c, int n) { return std::string(n, c); }
+using test::Rep;
 
 JsonEntry Named(FidoAddress address, std::string name, const char* source) {
   JsonEntry e;

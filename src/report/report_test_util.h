@@ -3,16 +3,18 @@
 // line, and the display files cut into lines.
 #pragma once
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/settings.h"
+#include "support/fixture.h"
 
 namespace quorvel::test {
+
+/// `n` times the character `c`, for golden lines written out by hand.
+inline std::string Rep(char c, int n) { return std::string(n, c); }
 
 /// The colour texts that the line "color 40 33 36 37" gives.
 inline Settings ColourSettings() {
@@ -53,20 +55,6 @@ inline std::string Visible(std::string_view line) {
     shown += line[i];
   }
   return shown;
-}
-
-/// The names in a directory, "." and ".." left out, sorted.
-inline std::vector<std::string> DirectoryNames(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace quorvel::test

@@ -25,7 +25,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::Visible;
 
-std::string Rep(char c, int n) { return std::string(n, c); }
+using test::Rep;
 
 const std::string kNotFound = "- unknown -" + Rep(' ', 20);
 

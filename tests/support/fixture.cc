@@ -11,6 +11,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -231,6 +232,40 @@ RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cw
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) {
+  if (const char* old = getenv("TZ")) previous_ = old, had_previous_ = true;
+  setenv("TZ", tz, 1);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (had_previous_)
+    setenv("TZ", previous_.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+std::string MaskLogTimes(std::string log) {
+  for (size_t at = 0; at + 17 <= log.size();) {
+    for (size_t i = at + 2; i < at + 17; ++i) log[i] = '#';
+    size_t next = log.find("\r\n", at);
+    if (next == std::string::npos) break;
+    at = next + 2;
+  }
+  return log;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(path, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

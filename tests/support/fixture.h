@@ -92,6 +92,27 @@ RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string
 RunOutput RunCommand(const std::vector<std::string>& argv, const std::string& cwd = ".",
                      const RunOptions& options = {});
 
+/// Sets TZ for the process (and so for the runs it starts) while it lives
+/// and puts the old value back.
+struct ScopedTimeZone {
+  explicit ScopedTimeZone(const char* tz);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::string previous_;
+  bool had_previous_ = false;
+};
+
+/// A log with the time stamp of every line (columns 3 to 17, which differ
+/// from run to run) replaced by "#".
+std::string MaskLogTimes(std::string log);
+
+/// The names in a directory, "." and ".." left out, sorted; none when it
+/// cannot be listed.
+std::vector<std::string> DirectoryNames(const std::string& path);
+
 /// The lines of `text` split at "\n" (a last empty piece dropped).
 std::vector<std::string> Lines(const std::string& text);
 
