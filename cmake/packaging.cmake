@@ -23,7 +23,8 @@ include(GNUInstallDirs)
 # its text ("/usr/share/doc/quorvel", "/usr/bin/quorvel") become those of
 # this installation; with GZIP on, the file is compressed as Debian wants it
 # (gzip -9n: no name, no time stamp). Each installation stages its files
-# apart, so installs into several prefixes at once do not meet.
+# apart, so installs into several prefixes at once do not meet, and removes
+# the staged copy again.
 function(quorvel_install_text source dir name gzip paths)
   set(replace "")
   if(paths)
@@ -56,6 +57,7 @@ function(quorvel_install_text source dir name gzip paths)
     file(READ \"${source}\" text)${replace}${write}
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${dir}\" TYPE FILE
          FILES \"\${stage}/${name}\")
+    file(REMOVE_RECURSE \"\${stage}\")
   ")
 endfunction()
 
