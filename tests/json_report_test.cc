@@ -91,6 +91,11 @@ std::string BuildQueue(const TempDir& dir, const std::string& name, const std::s
   WriteFile(out + "00f1001e.out", std::string(70, 'p'), DaysAgo(0));
   WriteFile(out + "00f1001e.hld", "1800000000\n", DaysAgo(0));
   WriteFile(out + "00f1000a.pnt/0000000c.hut", std::string(150, 'p'), DaysAgo(31));
+  // A node whose one listed file is gone: no row, but a mailer that calls
+  // it for ever.
+  WriteFile(out + "00f10028.flo", "^files/lost.zip\r\n", DaysAgo(2));
+  WriteFile(out + "00f10028.try", ReadFile(TestData("binkd/good0-failed2-timeout.try")),
+            HoursAgo(3));
   MakeDirs(root + "/out");
   return root;
 }
@@ -170,6 +175,12 @@ json ExpectedQueue() {
   node30["kinds"]["netmail"] = Kind(1, 70);
   // 1800000000 is 2027-01-15 08:00:00 UTC.
   node30["hold_until"] = "2027-01-15T13:45:00+05:45";
+  const json node40 = {
+      {"address", "2:241/40.0"}, {"zone", 2}, {"net", 241}, {"node", 40}, {"point", 0},
+      {"busy", false}, {"call", false}, {"hold_until", nullptr},
+      {"busy_since", nullptr}, {"busy_stale", false},
+      {"last_try", {{"text", "Timeout!"}, {"good", 0}, {"failed", 2}, {"at", IsoHoursAgo(3)}}},
+      {"missing", {"files/lost.zip"}}, {"missing_count", 1}};
   return json{
       {"program", "Quorvel"},
       {"version", "4.0 #03"},
@@ -177,8 +188,13 @@ json ExpectedQueue() {
        {{{"path", "outbound"},
          {"caption", "Zone 2 - Nähe"},
          {"zone", 2},
-         {"entries", {node10, point12, node20, node30}}},
-        {{"path", "nowhere"}, {"caption", "Nowhere"}, {"zone", nullptr}, {"entries", json::array()}}}},
+         {"entries", {node10, point12, node20, node30}},
+         {"others", {node40}}},
+        {{"path", "nowhere"},
+         {"caption", "Nowhere"},
+         {"zone", nullptr},
+         {"entries", json::array()},
+         {"others", json::array()}}}},
       {"totals", {{"bytes", 900}, {"files", 7}, {"row_bytes", 2600 + 150 + 350 + 70}}},
   };
 }
@@ -260,16 +276,16 @@ std::set<std::string> FilesOpenedIn(const std::string& dir, const std::function<
 // they hold; a plain run opens the flow files of the outbound and nothing
 // else there.
 TEST(JsonReport, ControlFilesAreOpenedOnlyForAReport) {
-  const std::set<std::string> flow_files = {"00f1000a.hlo", "00f10014.flo"};
+  const std::set<std::string> flow_files = {"00f1000a.hlo", "00f10014.flo", "00f10028.flo"};
+  std::set<std::string> with_control_files = flow_files;
+  with_control_files.insert({"00f10014.try", "00f10028.try", "00f1001e.hld"});
   const struct {
     const char* extra;
     std::set<std::string> opened;
   } cases[] = {
       {"", flow_files},
-      {"json_file queue.json\r\n",
-       {"00f1000a.hlo", "00f10014.flo", "00f10014.try", "00f1001e.hld"}},
-      {"html_file queue.html\r\n",
-       {"00f1000a.hlo", "00f10014.flo", "00f10014.try", "00f1001e.hld"}},
+      {"json_file queue.json\r\n", with_control_files},
+      {"html_file queue.html\r\n", with_control_files},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
+#include <algorithm>
 
 #include "platform/text_file.h"
 
@@ -49,6 +50,18 @@ std::optional<TryNote> ReadTryNote(const std::string& path) {
   note.text = b.substr(kHead);
   note.at = file.modified;
   return note;
+}
+
+std::vector<FidoAddress> AreaNotes::Addresses() const {
+  std::vector<uint64_t> keys;
+  keys.reserve(by_address_.size());
+  for (const auto& [key, notes] : by_address_) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  std::vector<FidoAddress> addresses;
+  for (uint64_t k : keys)
+    addresses.push_back({static_cast<uint16_t>(k >> 48), static_cast<uint16_t>(k >> 32),
+                         static_cast<uint16_t>(k >> 16), static_cast<uint16_t>(k)});
+  return addresses;
 }
 
 void AreaNotes::Clear() {

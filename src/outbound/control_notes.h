@@ -86,6 +86,8 @@ struct AreaNotes {
   /// The notes of `address`, or nullptr.
   const ControlNotes* Find(const FidoAddress& address) const;
   size_t size() const { return by_address_.size(); }
+  /// Every address with notes, ordered as (zone, net, node, point).
+  std::vector<FidoAddress> Addresses() const;
 
  private:
   std::unordered_map<uint64_t, ControlNotes> by_address_;

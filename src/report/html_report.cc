@@ -157,12 +157,27 @@ std::string Row(const JsonEntry& e, const Settings& settings) {
   return row + "</tr>\n";
 }
 
+/// The addresses that wait without a row (all they list is gone, or only a
+/// lock or a try file stands there), below the table; nothing when none.
+std::string OthersTable(const JsonReport& report, const Settings& settings) {
+  std::string rows;
+  for (const JsonZoneArea& area : report.zone_areas)
+    for (const JsonEntry& e : area.others)
+      rows += "<tr><td class=\"t address\">" + PageText(AddressText(e.address)) + "</td>" +
+              NotesCell(e, settings) + "</tr>\n";
+  if (rows.empty()) return "";
+  return "<table id=\"others\">\n<thead><tr><th colspan=\"2\" class=\"h\">Waiting without a "
+         "row: nothing they list is there</th></tr></thead>\n<tbody>\n" +
+         rows + "</tbody>\n</table>\n";
+}
+
 constexpr std::string_view kStyle = R"(html, body { margin: 0; padding: 0; }
 body { padding: 1em; font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; }
 table { border-collapse: collapse; border: 3px double; }
 th, td { border: 1px solid; padding: 0 .4em; white-space: pre; text-align: left; font-weight: normal; }
 td.bytes, td.files { text-align: right; }
 td.notes { white-space: normal; font-size: .85em; max-width: 40em; }
+table#others { margin-top: 1em; }
 tr.title th { text-align: center; }
 html.js thead th[data-sort] { cursor: pointer; text-decoration: underline dotted; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
@@ -315,6 +330,7 @@ std::string HtmlReportText(const JsonReport& report, const Settings& settings) {
           RightAligned(report.totals.files, 7) + "</span></td></tr>\n";
   page += "<tr class=\"version\"><td colspan=\"6\" class=\"t\"> Quorvel Version " +
           HtmlText(version) + "</td></tr>\n</tfoot>\n</table>\n";
+  page += OthersTable(report, settings);
   page += "<p class=\"t started\">As of " + ShortTime(report.started) + " (" +
           IsoLocalTime(report.started) + "); " + Plural(RowBytes(report), "byte", "bytes") +
           " in all rows.</p>\n";

@@ -97,6 +97,12 @@ JsonReport HostileReport() {
   unnamed.bytes = 7;
   unnamed.files = 1;
   area.entries = {listed, unnamed};
+  JsonEntry waiting;
+  waiting.address = {2, 241, 40, 0};
+  waiting.last_try = TryNote{"Timeout!", 0, 2, 0};
+  waiting.missing = {"/srv/lost.zip"};
+  waiting.missing_count = 1;
+  area.others = {waiting};
   JsonZoneArea empty;
   empty.path = "/srv/none";
   empty.caption = "No bar for me";
@@ -134,6 +140,12 @@ TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
   EXPECT_NE(page.find("last try: "), std::string::npos);
   EXPECT_NE(page.find("1 listed file missing"), std::string::npos);
   EXPECT_NE(page.find("crash, normal"), std::string::npos);
+  // The address without a row, below the table.
+  const size_t others = page.find("<table id=\"others\">");
+  ASSERT_NE(others, std::string::npos);
+  EXPECT_NE(page.find(">2:241/40.0        </td>", others), std::string::npos);
+  EXPECT_NE(page.find("last try: Timeout! (0 good, 2 failed)", others), std::string::npos);
+  EXPECT_EQ(HtmlReportText(JsonReport{}, s).find("<table id=\"others\">"), std::string::npos);
   // One bar: the zone area without one in the table has none here either.
   EXPECT_EQ(page.find("No bar for me"), std::string::npos);
   EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");

@@ -62,6 +62,65 @@ bool IsUtf8(std::string_view text) {
 
 Json KindJson(const KindCount& k) { return Json{{"files", k.files}, {"bytes", k.bytes}}; }
 
+/// What the walk noted of the entry's address.
+void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalTime& start,
+               JsonEntry* e) {
+  e->flavours = notes.flavours;
+  e->busy = notes.busy;
+  e->call = notes.call;
+  if (notes.hold_until) e->hold_until = ToLocalTime(*notes.hold_until);
+  if (notes.busy_since) {
+    e->busy_since = ToLocalTime(*notes.busy_since);
+    const long long limit = static_cast<long long>(settings.busy_stale_hours) * 3600;
+    e->busy_stale =
+        settings.busy_stale_hours > 0 && UnixTimeOf(start) - *notes.busy_since > limit;
+  }
+  if (notes.last_try) {
+    e->last_try = notes.last_try;
+    e->last_try_at = ToLocalTime(notes.last_try->at);
+  }
+  e->kinds = notes.kinds;
+  e->missing = notes.missing;
+  e->missing_count = notes.missing_count;
+}
+
+/// What the notes add to an address's record, as JSON.
+void AddWaiting(const JsonEntry& e, Json& j) {
+  j["busy_since"] = e.busy_since ? Json(IsoLocalTime(*e.busy_since)) : Json(nullptr);
+  j["busy_stale"] = e.busy_stale;
+  if (e.last_try) {
+    j["last_try"] = {{"text", PathText(e.last_try->text)},
+                     {"good", e.last_try->good},
+                     {"failed", e.last_try->failed},
+                     {"at", IsoLocalTime(*e.last_try_at)}};
+  } else {
+    j["last_try"] = nullptr;
+  }
+}
+
+Json MissingJson(const JsonEntry& e) {
+  Json missing = Json::array();
+  for (const std::string& path : e.missing) missing.push_back(PathText(path));
+  return missing;
+}
+
+/// An address without a row: what its notes tell.
+Json OtherJson(const JsonEntry& e) {
+  Json j;
+  j["address"] = AddressString(e.address);
+  j["zone"] = e.address.zone;
+  j["net"] = e.address.net;
+  j["node"] = e.address.node;
+  j["point"] = e.address.point;
+  j["busy"] = e.busy;
+  j["call"] = e.call;
+  j["hold_until"] = e.hold_until ? Json(IsoLocalTime(*e.hold_until)) : Json(nullptr);
+  AddWaiting(e, j);
+  j["missing"] = MissingJson(e);
+  j["missing_count"] = e.missing_count;
+  return j;
+}
+
 Json EntryJson(const JsonEntry& e) {
   const FidoAddress& a = e.address;
   Json flavours = Json::array();
@@ -83,23 +142,12 @@ Json EntryJson(const JsonEntry& e) {
   j["hold_until"] = e.hold_until ? Json(IsoLocalTime(*e.hold_until)) : Json(nullptr);
   j["oversize"] = e.oversize;
   j["stale"] = e.stale;
-  j["busy_since"] = e.busy_since ? Json(IsoLocalTime(*e.busy_since)) : Json(nullptr);
-  j["busy_stale"] = e.busy_stale;
-  if (e.last_try) {
-    j["last_try"] = {{"text", PathText(e.last_try->text)},
-                     {"good", e.last_try->good},
-                     {"failed", e.last_try->failed},
-                     {"at", IsoLocalTime(*e.last_try_at)}};
-  } else {
-    j["last_try"] = nullptr;
-  }
+  AddWaiting(e, j);
   j["kinds"] = {{"netmail", KindJson(e.kinds.netmail)},
                 {"echomail", KindJson(e.kinds.echomail)},
                 {"files", KindJson(e.kinds.files)},
                 {"requests", e.kinds.requests}};
-  Json missing = Json::array();
-  for (const std::string& path : e.missing) missing.push_back(PathText(path));
-  j["missing"] = std::move(missing);
+  j["missing"] = MissingJson(e);
   j["missing_count"] = e.missing_count;
   return j;
 }
@@ -143,26 +191,21 @@ JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const Co
   e.oldest = entry.date;
   e.bytes = entry.bytes;
   e.files = entry.files;
-  if (notes) {
-    e.flavours = notes->flavours;
-    e.busy = notes->busy;
-    e.call = notes->call;
-    if (notes->hold_until) e.hold_until = ToLocalTime(*notes->hold_until);
-    if (notes->busy_since) {
-      e.busy_since = ToLocalTime(*notes->busy_since);
-      const long long limit = static_cast<long long>(settings.busy_stale_hours) * 3600;
-      e.busy_stale = settings.busy_stale_hours > 0 && UnixTimeOf(start) - *notes->busy_since > limit;
-    }
-    if (notes->last_try) {
-      e.last_try = notes->last_try;
-      e.last_try_at = ToLocalTime(notes->last_try->at);
-    }
-    e.kinds = notes->kinds;
-    e.missing = notes->missing;
-    e.missing_count = notes->missing_count;
-  }
+  if (notes) TakeNotes(*notes, settings, start, &e);
   e.oversize = IsOversize(settings, entry);
   e.stale = IsStale(settings, start, entry);
+  return e;
+}
+
+bool TellsOfWaiting(const ControlNotes& n) {
+  return n.busy || n.call || n.hold_until || n.last_try || n.missing_count > 0;
+}
+
+JsonEntry JsonOtherOf(const FidoAddress& address, const ControlNotes& notes,
+                      const Settings& settings, const LocalTime& start) {
+  JsonEntry e;
+  e.address = address;
+  TakeNotes(notes, settings, start, &e);
   return e;
 }
 
@@ -184,6 +227,9 @@ std::string JsonReportText(const JsonReport& report) {
     a["caption"] = Cp437TextToUtf8(TrimBlanks(area.caption));
     a["zone"] = area.zone ? Json(*area.zone) : Json(nullptr);
     a["entries"] = std::move(entries);
+    Json others = Json::array();
+    for (const JsonEntry& e : area.others) others.push_back(OtherJson(e));
+    a["others"] = std::move(others);
     areas.push_back(std::move(a));
   }
   Json j;

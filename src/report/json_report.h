@@ -53,6 +53,9 @@ struct JsonZoneArea {
   std::string caption;
   std::optional<uint16_t> zone;  // nothing when the directory was not found
   std::vector<JsonEntry> entries;  // the table's rows, in the table's order
+  /// Addresses with a control file or missing listed files but no row (a
+  /// flow file whose files are all gone, a lock, a try file), by address.
+  std::vector<JsonEntry> others;
   bool bar = false;  // whether the table shows the zone area's bar
 };
 
@@ -76,6 +79,14 @@ std::string PathText(std::string_view path);
 
 /// The sum of the bytes of every row, packets and requests included.
 int64_t RowBytes(const JsonReport& report);
+
+/// Whether the walk's notes of an address tell something that its row would
+/// (a lock, a hold, a try, a missing file); flavours alone come with a row.
+bool TellsOfWaiting(const ControlNotes& notes);
+
+/// The record of an address that has no row, from its notes.
+JsonEntry JsonOtherOf(const FidoAddress& address, const ControlNotes& notes,
+                      const Settings& settings, const LocalTime& start);
 
 /// ISO 8601 with the offset from UTC: "2026-12-06T14:03:09+01:00".
 std::string IsoLocalTime(const LocalTime& time);

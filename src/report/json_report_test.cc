@@ -71,6 +71,13 @@ JsonReport SampleReport() {
   big.bytes = 5000000000;
   big.files = 70000;
   found.entries = {node, point, big};
+  JsonEntry other;
+  other.address = {2, 241, 40, 0};
+  other.call = true;
+  other.busy_since = LocalTime{2026, 12, 6, 14, 0, 0, 3600};
+  other.missing = {"/srv/lost.zip"};
+  other.missing_count = 1;
+  found.others = {other};
   JsonZoneArea missing;
   missing.path = "/var/spool/ftn/outbound.003";
   missing.caption = Rep(' ', 82);
@@ -113,8 +120,15 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
             "netmail": {"files": 0, "bytes": 0}, "echomail": {"files": 0, "bytes": 0},
             "files": {"files": 0, "bytes": 0}, "requests": 0},
           "missing": [], "missing_count": 0}
+       ],
+       "others": [
+         {"address": "2:241/40.0", "zone": 2, "net": 241, "node": 40, "point": 0,
+          "busy": false, "call": true, "hold_until": null,
+          "busy_since": "2026-12-06T14:00:00+01:00", "busy_stale": false, "last_try": null,
+          "missing": ["/srv/lost.zip"], "missing_count": 1}
        ]},
-      {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": []}
+      {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": [],
+       "others": []}
     ],
     "totals": {"bytes": 5000012345, "files": 70004, "row_bytes": 5000012345}
   })");

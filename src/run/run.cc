@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
+#include <unordered_set>
+
+
 #include "base/right_aligned.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
@@ -60,6 +63,19 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.SetColor(kWhite);
 }
 
+/// The addresses of the zone area whose notes tell why they wait but that
+/// got no row: nothing they list exists, or only a lock or a try file
+/// stands in the outbound.
+void AddOthers(const AreaNotes& notes, const RunContext& run, JsonZoneArea* area) {
+  std::unordered_set<uint64_t> rows;
+  for (const JsonEntry& e : area->entries) rows.insert(AddressKey(e.address));
+  for (const FidoAddress& address : notes.Addresses()) {
+    const ControlNotes& n = *notes.Find(address);
+    if (rows.count(AddressKey(address)) || !TellsOfWaiting(n)) continue;
+    area->others.push_back(JsonOtherOf(address, n, run.settings, run.start_time));
+  }
+}
+
 /// Scans, shows and releases every zone area in configuration order, and
 /// keeps each zone area's rows for the JSON report when there is one.
 /// False when a flow file stayed unreadable (the run ends).
@@ -84,7 +100,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     env.passes.order_entries(run.table);
     JsonZoneArea* json_area = nullptr;
     if (json) {
-      json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}, bar});
+      json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}, {}, bar});
       json_area = &json->zone_areas.back();
     }
     for (OutboundEntry& entry : run.table.entries) {
@@ -93,6 +109,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
         json_area->entries.push_back(JsonEntryOf(entry, row, scanner.notes.Find(entry.address),
                                                  run.settings, run.start_time));
     }
+    if (json_area) AddOthers(scanner.notes, run, json_area);
     run.table.Release();
   }
   return true;
