@@ -17,17 +17,20 @@ struct NameEntry {
   /// 31 characters when its line was read to the end; empty when the line
   /// stopped early (no ":", "/" or ".").
   std::string display_name;
+  friend bool operator==(const NameEntry&, const NameEntry&) = default;
 };
 
 /// One configured outbound directory.
 struct ZoneArea {
   std::string path;     // as written, at most 79 characters
   std::string caption;  // as written, at most 82 characters
+  friend bool operator==(const ZoneArea&, const ZoneArea&) = default;
 };
 
 struct PointlistRef {
   uint16_t zone = 0;
   std::string path;
+  friend bool operator==(const PointlistRef&, const PointlistRef&) = default;
 };
 
 struct Settings {
@@ -51,6 +54,7 @@ struct Settings {
   /// Hours after which a busy or call file counts as left behind by a
   /// mailer that ended without removing it; 0 or less: never.
   int32_t busy_stale_hours = 6;
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 }  // namespace quorvel

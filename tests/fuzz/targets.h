@@ -102,8 +102,35 @@ inline std::string PreStringFor(uint8_t choice) {
 
 }  // namespace detail
 
-/// quorvel.cfg from the input: read through the real reader, then the
-/// field limits of the settings and the progress text are checked.
+/// The lines of a text as the text rules give them, split by a plain loop
+/// over the bytes rather than by LineReader: CR LF, LF or CR end a line,
+/// the character 26 ends the text, only the first 255 characters of a line
+/// count.
+inline std::vector<std::string> PlainLines(std::string_view data) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (c == 26) break;
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      continue;
+    }
+    if (line.size() < kMaxLineLength) line += c;
+    open = true;
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+/// quorvel.cfg from the input: read through the real reader, and compared
+/// with the settings, the screen and the waiting that the plainly split
+/// lines give line by line; then the field limits of the settings and the
+/// progress text are checked.
 inline std::string ConfigurationTarget(std::string_view data, const std::string& scratch) {
   const std::string path = scratch + "/quorvel.cfg";
   if (!detail::WriteWhole(path, data)) return {};
@@ -143,25 +170,20 @@ inline std::string ConfigurationTarget(std::string_view data, const std::string&
   if (dots.size() > 6 || dots.find_first_not_of('.') != std::string_view::npos)
     return "unexpected progress text: \"" + text + "\"";
 
-  // One second of waiting for every nodelist line, nothing else.
-  long nodelist_lines = 0;
-  for (const std::string& line : lines) {
-    if (!line.empty() && line[0] == ';') continue;
-    if (line.size() > 1 && line[1] == ';') continue;
-    size_t at = line.find("nodelist");
-    if (at == std::string::npos || at > 2) continue;
-    // A name line that stopped early is not tested for later keywords.
-    size_t name = line.find("name");
-    if (name != std::string::npos && name <= 1) {
-      size_t colon = line.find(':'), slash = line.find('/'), dot = line.find('.');
-      if (colon == std::string::npos || slash == std::string::npos || dot == std::string::npos)
-        continue;
-    }
-    ++nodelist_lines;
+  // The same file, split plainly and applied line by line (a ";" in the
+  // first or second character makes a comment), must give the same.
+  MemoryConsole plain_console;
+  CountingTiming plain_timing;
+  Settings plain;
+  for (const std::string& line : PlainLines(data)) {
+    if ((line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';')) continue;
+    ApplyConfigurationLine(line, plain_console, plain_timing, &plain);
   }
-  if (timing.waited_ms != nodelist_lines * 1000)
-    return "waited " + std::to_string(timing.waited_ms) + " ms for " +
-           std::to_string(nodelist_lines) + " nodelist lines";
+  if (!(plain == settings)) return "the reader and the plainly split lines give other settings";
+  if (plain_console.Text() != text) return "the reader and the plain lines show other progress";
+  if (plain_timing.waited_ms != timing.waited_ms || timing.waited_ms % 1000 != 0)
+    return "waited " + std::to_string(timing.waited_ms) + " ms, the plain lines " +
+           std::to_string(plain_timing.waited_ms) + " ms";
   return {};
 }
 
