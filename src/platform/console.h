@@ -26,7 +26,10 @@ struct Console {
   virtual void Clear() = 0;
   /// Sets the text colour (0..15) for everything written after it.
   virtual void SetColor(int color) = 0;
-  /// Writes text at the cursor, overwriting what stands there.
+  /// Writes text at the cursor, overwriting what stands there. Control
+  /// bytes in it never reach a terminal as such, and a multi-byte UTF-8
+  /// text shows as it is on a UTF-8 screen (see screen_text.h); the
+  /// program's own sequences go through the other calls only.
   virtual void Write(std::string_view text) = 0;
   /// Ends the current line: the cursor goes to column 1 of the next row.
   virtual void LineEnd() = 0;
@@ -43,6 +46,9 @@ struct Console {
   virtual bool IsTerminal() const = 0;
   /// Writes a raw byte sequence that is not text (the terminal bell).
   virtual void Bell() = 0;
+  /// True when the screen is UTF-8, so that a multi-byte UTF-8 text takes
+  /// one column per character (ScreenColumns).
+  virtual bool ShowsUtf8() const { return false; }
 };
 
 /// The console for standard output: the terminal console when it is a

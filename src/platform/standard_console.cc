@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/screen_text.h"
 #include "platform/signals.h"
 
 namespace quorvel {
@@ -16,13 +17,10 @@ namespace {
 // Console colours 0..15 as SGR foreground codes.
 constexpr int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-void Put(FILE* out, std::string_view text, bool utf8) {
-  if (!utf8) {
-    fwrite(text.data(), 1, text.size(), out);
-    return;
-  }
-  std::string u = Cp437TextToUtf8(text);
-  fwrite(u.data(), 1, u.size(), out);
+void Put(FILE* out, std::u32string_view characters, bool utf8) {
+  std::string bytes;
+  AppendScreenBytes(characters, utf8, &bytes);
+  fwrite(bytes.data(), 1, bytes.size(), out);
 }
 
 }  // namespace
@@ -54,8 +52,9 @@ void TerminalConsole::SetColor(int color) {
 
 void TerminalConsole::Write(std::string_view text) {
   if (!text.empty()) line_has_text_ = true;
-  Put(out_, text, utf8_);
-  column_ += static_cast<int>(text.size());
+  const std::u32string shown = ScreenCharacters(text, utf8_);
+  Put(out_, shown, utf8_);
+  column_ += static_cast<int>(shown.size());
 }
 
 void TerminalConsole::LineEnd() {
@@ -93,12 +92,13 @@ void PlainConsole::Clear() {
 }
 
 void PlainConsole::Write(std::string_view text) {
+  const std::u32string shown = ScreenCharacters(text, utf8_);
   size_t at = static_cast<size_t>(column_ - 1);
-  if (line_.size() < at) line_.resize(at, ' ');
-  size_t over = std::min(text.size(), line_.size() - at);
-  line_.replace(at, over, text.substr(0, over));
-  line_.append(text.substr(over));
-  column_ += static_cast<int>(text.size());
+  if (line_.size() < at) line_.resize(at, U' ');
+  size_t over = std::min(shown.size(), line_.size() - at);
+  line_.replace(at, over, shown, 0, over);
+  line_.append(shown, over);
+  column_ += static_cast<int>(shown.size());
 }
 
 void PlainConsole::PrintLine() {

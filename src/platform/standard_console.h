@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -25,6 +26,7 @@ struct TerminalConsole : Console {
   void Flush() override;
   bool IsTerminal() const override { return true; }
   void Bell() override;
+  bool ShowsUtf8() const override { return utf8_; }
 
  private:
   void Raw(std::string_view bytes);
@@ -53,12 +55,13 @@ struct PlainConsole : Console {
   void Flush() override;
   bool IsTerminal() const override { return false; }
   void Bell() override {}
+  bool ShowsUtf8() const override { return utf8_; }
 
  private:
   void PrintLine();
   FILE* out_;
   bool utf8_;
-  std::string line_;
+  std::u32string line_;  // one character a column, as the screen shows it
   int column_ = 1;
   int row_ = 1;
 };

@@ -5,10 +5,25 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/screen_text.h"
 #include "report/columns.h"
 #include "report/report.h"
 
 namespace quorvel {
+namespace {
+
+/// The name column: the display files get `column` (the name cut or filled
+/// to the column's bytes), the screen the name fitted to its columns, so
+/// that a UTF-8 name keeps the row's frame in place on a UTF-8 screen.
+void WriteName(ReportOutputs& out, std::string_view name, const std::string& column) {
+  out.screen.Write(FitToScreenColumns(name, kNameWidth, out.screen.ShowsUtf8()));
+  out.screen.Flush();
+  if (!out.files_in_use) return;
+  out.ascii.Write(column);
+  out.ansi.Write(column);
+}
+
+}  // namespace
 
 RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const OutboundEntry& entry) {
   RowResult result;
@@ -17,7 +32,7 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
     result.found = true;
     result.name = FitToWidth(named->display_name, kNameWidth);
     result.source = "table";
-    out.WriteAll(result.name);
+    WriteName(out, named->display_name, result.name);
     return result;
   }
 
@@ -36,13 +51,14 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
     result.found = true;
     result.name = FitToWidth(*listed, kNameWidth);
     result.source = source;
-    out.WriteAll(result.name);
+    WriteName(out, *listed, result.name);
   }
   out.screen.SetColor(kWhite);
 
   // The display files get the not-found text from the row itself.
   if (!result.found) {
-    out.screen.Write(NotFoundColumn(out.settings));
+    out.screen.Write(
+        FitToScreenColumns(NotFoundColumn(out.settings), kNameWidth, out.screen.ShowsUtf8()));
     out.screen.Flush();
   }
   return result;

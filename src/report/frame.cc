@@ -7,6 +7,7 @@
 
 #include "base/version.h"
 #include "platform/console.h"
+#include "platform/screen_text.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 #include "report/ansi.h"
@@ -174,9 +175,14 @@ void WriteOutboundBar(ReportOutputs& out, std::string_view caption, size_t entry
   const std::string bar_text = FitToWidth(caption, 76);
   const std::string bar = kBar + (" " + bar_text) + kBar;
 
-  ScreenLine(out.screen, ClosingSeparator());
-  ScreenLine(out.screen, bar);
-  ScreenLine(out.screen, OpeningSeparator());
+  // The caption is a piece of its own on the screen: a UTF-8 caption on a
+  // UTF-8 screen shows as it is and takes one column a character.
+  Console& screen = out.screen;
+  ScreenLine(screen, ClosingSeparator());
+  screen.Write(std::string(1, kBar) + " ");
+  screen.Write(FitToScreenColumns(caption, 76, screen.ShowsUtf8()));
+  ScreenLine(screen, std::string(1, kBar));
+  ScreenLine(screen, OpeningSeparator());
   if (!out.files_in_use) return;
 
   FileLine(out.ascii, ClosingSeparator());

@@ -10,6 +10,7 @@
 #include "names/name_sources.h"
 #include "outbound/scan.h"
 #include "platform/console.h"
+#include "platform/screen_text.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 #include "report/html_report.h"
@@ -44,7 +45,8 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.Write("Outboundpfade : ");
   c.LineEnd();
   c.SetColor(kLightBlue);
-  for (const ZoneArea& area : run.settings.zone_areas) c.Write(RightAligned(area.path, 40));
+  for (const ZoneArea& area : run.settings.zone_areas)
+    c.Write(RightAlignedToScreenColumns(area.path, 40, c.ShowsUtf8()));
   c.SetColor(kWhite);
   c.LineEnd();
   c.Write("Ausgabedatei : ");

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "platform/screen_text.h"
+
+#include "platform/cp437.h"
+
+namespace quorvel {
+namespace {
+
+/// Decodes one UTF-8 sequence at `text[*at]`, moving `*at` past it; false
+/// for an invalid or overlong sequence, a surrogate or a value beyond
+/// U+10FFFF.
+bool DecodeOne(std::string_view text, size_t* at, char32_t* out) {
+  const unsigned char lead = static_cast<unsigned char>(text[*at]);
+  size_t length;
+  char32_t value;
+  char32_t smallest;
+  if (lead < 0x80) {
+    *out = lead;
+    ++*at;
+    return true;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, smallest = 0x10000;
+  } else {
+    return false;
+  }
+  if (*at + length > text.size()) return false;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[*at + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  *out = value;
+  *at += length;
+  return true;
+}
+
+bool IsControl(char32_t c) { return c < 32 || c == 127; }
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+/// The byte length of the first `columns` characters of a multi-byte
+/// UTF-8 text (all of it when it has fewer).
+size_t PrefixBytes(std::string_view text, size_t columns) {
+  size_t at = 0;
+  char32_t ignored;
+  for (size_t k = 0; k < columns && at < text.size(); ++k) DecodeOne(text, &at, &ignored);
+  return at;
+}
+
+}  // namespace
+
+bool IsMultibyteUtf8(std::string_view text) {
+  bool multibyte = false;
+  char32_t c;
+  for (size_t at = 0; at < text.size();) {
+    if (!DecodeOne(text, &at, &c)) return false;
+    if (c >= 0x80) multibyte = true;
+  }
+  return multibyte;
+}
+
+std::u32string ScreenCharacters(std::string_view text, bool utf8) {
+  std::u32string shown;
+  shown.reserve(text.size());
+  if (!utf8) {
+    for (char b : text) {
+      const char32_t c = static_cast<unsigned char>(b);
+      shown.push_back(IsControl(c) ? U'?' : c);
+    }
+    return shown;
+  }
+  if (IsMultibyteUtf8(text)) {
+    char32_t c;
+    for (size_t at = 0; at < text.size();) {
+      DecodeOne(text, &at, &c);
+      shown.push_back(IsControl(c) ? Cp437CodePoint(static_cast<unsigned char>(c)) : c);
+    }
+    return shown;
+  }
+  for (char b : text) shown.push_back(Cp437CodePoint(static_cast<unsigned char>(b)));
+  return shown;
+}
+
+void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* out) {
+  for (char32_t c : characters) {
+    if (utf8)
+      AppendUtf8(c, out);
+    else
+      out->push_back(static_cast<char>(c));
+  }
+}
+
+size_t ScreenColumns(std::string_view text, bool utf8) {
+  if (!utf8 || !IsMultibyteUtf8(text)) return text.size();
+  size_t columns = 0;
+  for (char b : text)
+    if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++columns;
+  return columns;
+}
+
+std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8) {
+  const size_t columns = ScreenColumns(text, utf8);
+  std::string fitted;
+  if (columns == text.size()) {
+    fitted.assign(text.substr(0, width));
+  } else {
+    fitted.assign(text.substr(0, PrefixBytes(text, width)));
+  }
+  if (columns < width) fitted.append(width - columns, ' ');
+  return fitted;
+}
+
+std::string RightAlignedToScreenColumns(std::string_view text, size_t width, bool utf8) {
+  const size_t columns = ScreenColumns(text, utf8);
+  std::string aligned;
+  if (columns < width) aligned.assign(width - columns, ' ');
+  aligned.append(text);
+  return aligned;
+}
+
+}  // namespace quorvel

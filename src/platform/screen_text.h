@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Texts as the screen shows them. The program's own texts are code page
+// 437 without control characters; texts from outside (configuration,
+// nodelist, pointlists, file names) may hold control bytes, which must
+// never reach the terminal as such, and may be UTF-8 (a Linux path), which
+// a UTF-8 screen shows as it is.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// True when `text` is valid UTF-8 and holds at least one multi-byte
+/// sequence (pure ASCII is not counted: it is code page 437 as well).
+bool IsMultibyteUtf8(std::string_view text);
+
+/// The characters the screen shows for `text`, one per column. On a UTF-8
+/// screen (`utf8`) they are Unicode code points: a multi-byte UTF-8 text
+/// as it is, any other text read as code page 437; bytes 0 to 31 and 127
+/// become their code-page-437 glyphs. Otherwise they are bytes, with "?"
+/// for bytes 0 to 31 and 127.
+std::u32string ScreenCharacters(std::string_view text, bool utf8);
+
+/// Appends the bytes that show `characters`: UTF-8 on a UTF-8 screen,
+/// else the bytes themselves.
+void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* out);
+
+/// The number of columns `text` takes on the screen: its characters when
+/// it is multi-byte UTF-8 on a UTF-8 screen, else its bytes.
+size_t ScreenColumns(std::string_view text, bool utf8);
+
+/// `text` with blanks appended, cut to exactly `width` screen columns (a
+/// multi-byte UTF-8 text is cut between characters).
+std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8);
+
+/// `text` after as many blanks as fill `width` screen columns; a longer
+/// text is given whole.
+std::string RightAlignedToScreenColumns(std::string_view text, size_t width, bool utf8);
+
+}  // namespace quorvel

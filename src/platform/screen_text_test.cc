@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "platform/screen_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+std::string Shown(std::string_view text, bool utf8) {
+  std::string bytes;
+  AppendScreenBytes(ScreenCharacters(text, utf8), utf8, &bytes);
+  return bytes;
+}
+
+TEST(ScreenText, WhatTheScreenShows) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string utf8_screen;
+    std::string plain_screen;
+    size_t utf8_columns;
+  };
+  const Case cases[] = {
+      {"plain text", "Zone 2", "Zone 2", "Zone 2", 6},
+      {"code page 437", "M\x81ller \xB3", "M\u00fcller \u2502", "M\x81ller \xB3", 8},
+      {"control bytes", std::string("a\x1b[2J\a\x01\x7f\x00z", 10),
+       "a\u2190[2J\u2022\u263a\u2302 z", "a?[2J????z", 10},
+      {"UTF-8 as it is", "\u00dcbersee \u2192 Z", "\u00dcbersee \u2192 Z",
+       "\xc3\x9c" "bersee \xe2\x86\x92 Z", 11},
+      {"control bytes in UTF-8", "\u00dc\x1b[2J", "\u00dc\u2190[2J", "\xc3\x9c?[2J", 5},
+      // Not valid UTF-8: read as code page 437.
+      {"a lone continuation byte", "\xc3\x9c\x9c", "\u251c\u00a3\u00a3", "\xc3\x9c\x9c", 3},
+      {"an overlong form", "\xc0\xaf", "\u2514\u00bb", "\xc0\xaf", 2},
+      {"a surrogate", "\xed\xa0\x80", "\u03c6\u00e1\u00c7", "\xed\xa0\x80", 3},
+      {"a cut sequence", "ab\xc3", "ab\u251c", "ab\xc3", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Shown(c.text, true), c.utf8_screen);
+    EXPECT_EQ(Shown(c.text, false), c.plain_screen);
+    EXPECT_EQ(ScreenColumns(c.text, true), c.utf8_columns);
+    EXPECT_EQ(ScreenColumns(c.text, false), c.text.size());
+    EXPECT_EQ(ScreenCharacters(c.text, true).size(), c.utf8_columns);
+  }
+}
+
+TEST(ScreenText, FittingCountsColumns) {
+  const std::string uber = "\u00dcber";  // 4 characters, 5 bytes
+  EXPECT_EQ(FitToScreenColumns(uber, 6, true), uber + "  ");
+  EXPECT_EQ(FitToScreenColumns(uber, 6, false), uber + " ");
+  EXPECT_EQ(FitToScreenColumns(uber, 2, true), "\u00dcb") << "cut between characters";
+  EXPECT_EQ(FitToScreenColumns("M\x81ller", 3, true), "M\x81l");
+  EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, true), "  " + uber);
+  EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, false), " " + uber);
+  EXPECT_EQ(RightAlignedToScreenColumns(uber, 3, true), uber) << "a longer text whole";
+}
+
+}  // namespace
+}  // namespace quorvel

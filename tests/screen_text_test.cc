@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// Texts from outside on a real terminal: control bytes from a nodelist
+// never reach it as such, and UTF-8 paths, captions and names show as they
+// are, with the table's columns in place.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/pty_run.h"
+
+namespace quorvel::test {
+namespace {
+
+// A nodelist name that would set the window title and clear the screen.
+constexpr char kHostile[] = "Evil\x1b]2;TITLE\a\x1b[2J";
+// The same as the screen shows it: ESC as "←", BEL as "•".
+constexpr char kHostileShown[] = "Evil\u2190]2;TITLE\u2022\u2190[2J";
+constexpr char kHostileInCLocale[] = "Evil?]2;TITLE??[2J";
+
+/// A run whose zone path, caption and a name-table name are UTF-8 and whose
+/// nodelist names node 10 with control bytes.
+void BuildRun(const TempDir& dir) {
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\n"
+            "zonepath(ausgang-\u00dcbersee)name\"Zone \u00dcbersee\"end\r\n"
+            "name 2:241/20.0 = J\u00f6rg M\u00fcller\r\n"
+            "nodelist nodelist.txt\r\n");
+  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Europe,Somewhere,ZC,-Unpublished-,300,CM\r\n"
+                                      "Host,241,Net_241,Berlin,NC,-Unpublished-,300,CM\r\n"
+                                      ",10," + std::string(kHostile) +
+                                          ",Town,Sysop,-Unpublished-,300,CM\r\n");
+  WriteFile(dir.Path("ausgang-\u00dcbersee/00f1000a.out"), std::string(100, 'p'));
+  WriteFile(dir.Path("ausgang-\u00dcbersee/00f10014.out"), std::string(200, 'p'));
+}
+
+/// The screen a terminal shows for `bytes`: line ends, carriage returns and
+/// cursor moves to the right take effect, colours are dropped; each line
+/// as characters (UTF-8 decoded).
+std::vector<std::u32string> ScreenOf(const std::string& bytes) {
+  std::vector<std::u32string> lines(1);
+  size_t column = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1b) {
+      size_t end = bytes.find_first_of("ABCDHJKm", i);
+      std::string seq = bytes.substr(i + 2, end - i - 2);
+      if (bytes[end] == 'C') column += std::stoul(seq);
+      if (bytes[end] == 'J') lines.assign(1, {}), column = 0;
+      i = end + 1;
+      continue;
+    }
+    if (c == '\n') {
+      lines.emplace_back();
+      column = 0;
+      ++i;
+      continue;
+    }
+    if (c == '\r') {
+      column = 0;
+      ++i;
+      continue;
+    }
+    char32_t ch = c;
+    size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (length > 1) {
+      ch = c & (0x3F >> (length - 1));
+      for (size_t k = 1; k < length; ++k) ch = (ch << 6) | (bytes[i + k] & 0x3F);
+    }
+    i += length;
+    std::u32string& line = lines.back();
+    if (line.size() <= column) line.resize(column + 1, U' ');
+    line[column++] = ch;
+  }
+  return lines;
+}
+
+std::u32string U32(const std::string& utf8) { return ScreenOf(utf8)[0]; }
+
+const std::u32string* LineWith(const std::vector<std::u32string>& lines,
+                               const std::string& text) {
+  const std::u32string wanted = U32(text);
+  for (const auto& l : lines)
+    if (l.find(wanted) != std::u32string::npos) return &l;
+  return nullptr;
+}
+
+TEST(ScreenText, OnlyTheProgramsOwnSequencesReachTheTerminal) {
+  TempDir dir;
+  BuildRun(dir);
+  RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+  options.unset = {"NO_COLOR"};
+  PtyRun run({"stat"}, dir.root, options);
+  const int status = run.Finish(30);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.out;
+  const std::string& out = run.out;
+
+  EXPECT_EQ(out.find('\a'), std::string::npos) << "no bell in a run that went well";
+  // Every escape is one of the console's own: clear, colour, move right.
+  const std::regex own("\x1b\\[(H|2J|[0-9]+m|[0-9]+C)");
+  for (size_t at = out.find('\x1b'); at != std::string::npos; at = out.find('\x1b', at + 1)) {
+    std::smatch m;
+    const std::string rest = out.substr(at, 8);
+    EXPECT_TRUE(std::regex_search(rest, m, own, std::regex_constants::match_continuous))
+        << "a foreign sequence at " << at << ": " << testing::PrintToString(rest);
+  }
+
+  const std::vector<std::u32string> screen = ScreenOf(out);
+  const std::u32string* evil = LineWith(screen, kHostileShown);
+  ASSERT_TRUE(evil) << out;
+  EXPECT_EQ(evil->size(), 79u) << "the row keeps its frame";
+  EXPECT_EQ((*evil)[51], U'\u2502');
+
+  // UTF-8 shows as it is, one column a character.
+  const std::u32string* path = LineWith(screen, "ausgang-\u00dcbersee");
+  ASSERT_TRUE(path) << out;
+  EXPECT_EQ(*path, std::u32string(25, U' ') + U32("ausgang-\u00dcbersee")) << "right-aligned in 40";
+  const std::u32string* bar = LineWith(screen, "Zone \u00dcbersee");
+  ASSERT_TRUE(bar) << out;
+  EXPECT_EQ(*bar, U32("\u2502 Zone \u00dcbersee") + std::u32string(64, U' ') + U'\u2502');
+  const std::u32string* name = LineWith(screen, "J\u00f6rg M\u00fcller");
+  ASSERT_TRUE(name) << out;
+  EXPECT_EQ(name->size(), 79u);
+  EXPECT_EQ((*name)[51], U'\u2502');
+
+  // The display files keep the bytes as read.
+  EXPECT_NE(ReadFile(dir.Path("stat.ASC")).find(kHostile), std::string::npos);
+  EXPECT_NE(ReadFile(dir.Path("stat.ASC")).find("Zone \u00dcbersee"), std::string::npos);
+}
+
+// Without a UTF-8 locale (and in a pipe) the control bytes become "?".
+TEST(ScreenText, ControlBytesAreQuestionMarksInTheCLocale) {
+  TempDir dir;
+  BuildRun(dir);
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  options.timeout_seconds = 30;
+  RunOutput r = RunQuorvelWith({"ohne"}, dir.root, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(kHostileInCLocale), std::string::npos) << r.out;
+  for (char c : r.out)
+    EXPECT_FALSE((c >= 0 && c < 32 && c != '\n') || c == 127) << "byte " << int(c);
+}
+
+}  // namespace
+}  // namespace quorvel::test
