@@ -106,15 +106,83 @@ struct CountTree {
   std::vector<int64_t> sums;
 };
 
-/// For a subsequence with the given keys, the index (into `keys`) of the
-/// entry that each of its positions holds after the double loop.
-std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
+/// Working storage of the ordering, kept across its groups so that a
+/// table of many small nets and nodes costs no allocation per group.
+struct Scratch {
+  std::vector<uint64_t> keys;
+  std::vector<uint32_t> order, sorted;
+  std::vector<size_t> arrival, rank, size, front, start, inserted_at, result;
+  std::vector<uint16_t> distinct;
+  std::vector<int64_t> smaller_seen;
+  std::vector<size_t> positions;
+  std::vector<uint16_t> group_keys;
+  std::vector<OutboundEntry> moved;
+};
+
+/// The positions 0..n-1 of `keys` ordered by key, equal keys in position
+/// order, into `scratch.order`: a stable radix sort over only the bytes in
+/// which the keys differ (in one zone area the zone and most of the net
+/// are the same everywhere), so no generic sort of pairs is needed.
+void OrderByKey(Scratch& scratch) {
+  const std::vector<uint64_t>& keys = scratch.keys;
+  const size_t n = keys.size();
+  std::vector<uint32_t>& order = scratch.order;
+  order.resize(n);
+  for (size_t p = 0; p < n; ++p)
+    order[p] = static_cast<uint32_t>(p);
+  if (n < 2)
+    return;
+  uint64_t differ = 0;
+  for (size_t p = 1; p < n; ++p)
+    differ |= keys[p] ^ keys[0];
+  std::vector<uint32_t>& other = scratch.sorted;
+  other.resize(n);
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((differ >> shift) & 0xFF) == 0)
+      continue;
+    size_t count[257] = {};
+    for (size_t p = 0; p < n; ++p)
+      ++count[((keys[p] >> shift) & 0xFF) + 1];
+    for (size_t d = 1; d < 257; ++d)
+      count[d] += count[d - 1];
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t p = order[k];
+      other[count[(keys[p] >> shift) & 0xFF]++] = p;
+    }
+    order.swap(other);
+  }
+}
+
+/// The literal double loop "for i, for j: if key(i) < key(j) exchange" on
+/// a short subsequence, into `scratch.result`: cheaper than the counting
+/// below for the few entries of one node.
+void ExchangeLiterally(const std::vector<uint16_t>& keys, Scratch& scratch) {
   const size_t m = keys.size();
-  std::vector<size_t> arrival(m);
+  std::vector<size_t>& order = scratch.result;
+  order.resize(m);
+  for (size_t k = 0; k < m; ++k)
+    order[k] = k;
+  for (size_t i = 0; i < m; ++i) {
+    for (size_t j = 0; j < m; ++j) {
+      if (keys[order[i]] < keys[order[j]])
+        std::swap(order[i], order[j]);
+    }
+  }
+}
+
+constexpr size_t kLiteralLimit = 16;
+
+/// For a subsequence with the given keys, the index (into `keys`) of the
+/// entry that each of its positions holds after the double loop, into
+/// `scratch.result`.
+void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
+  const size_t m = keys.size();
+  if (m <= kLiteralLimit)
+    return ExchangeLiterally(keys, scratch);
+  std::vector<size_t>& arrival = scratch.arrival;
+  arrival.resize(m);
   for (size_t k = 0; k < m; ++k)
     arrival[k] = k;
-  if (m < 2)
-    return arrival;
 
   // Round 1, literally.
   for (size_t j = 1; j < m; ++j) {
@@ -123,11 +191,13 @@ std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
   }
 
   // The distinct keys, ascending, and each entry's rank among them.
-  std::vector<uint16_t> distinct(keys);
+  std::vector<uint16_t>& distinct = scratch.distinct;
+  distinct.assign(keys.begin(), keys.end());
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   const size_t runs = distinct.size();
-  std::vector<size_t> rank(m);  // by arrival
+  std::vector<size_t>& rank = scratch.rank;  // by arrival
+  rank.resize(m);
   for (size_t t = 0; t < m; ++t) {
     rank[t] = static_cast<size_t>(
         std::lower_bound(distinct.begin(), distinct.end(), keys[arrival[t]]) -
@@ -136,9 +206,14 @@ std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
 
   // Rounds 2..m: each run's size, front and rotations seen, and the list
   // index at which each arrival was inserted.
-  std::vector<size_t> size(runs, 0), front(runs, 0);
-  std::vector<int64_t> smaller_seen(runs, 0);
-  std::vector<size_t> inserted_at(m);
+  std::vector<size_t>& size = scratch.size;
+  std::vector<size_t>& front = scratch.front;
+  size.assign(runs, 0);
+  front.assign(runs, 0);
+  std::vector<int64_t>& smaller_seen = scratch.smaller_seen;
+  smaller_seen.assign(runs, 0);
+  std::vector<size_t>& inserted_at = scratch.inserted_at;
+  inserted_at.resize(m);
   CountTree arrived(runs);
   for (size_t t = 0; t < m; ++t) {
     const size_t r = rank[t];
@@ -153,7 +228,8 @@ std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
     smaller_seen[r] = smaller;
     arrived.Add(r, 1);
   }
-  std::vector<size_t> start(runs, 0);
+  std::vector<size_t>& start = scratch.start;
+  start.assign(runs, 0);
   for (size_t r = 0; r < runs; ++r) {
     const size_t turns =
         static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
@@ -165,7 +241,8 @@ std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
   // Each run owns the slots start..start+size-1; the last insertion of a
   // run took its list index for good, each earlier one the index-th slot
   // still free. The queue reads the list from its front round to the end.
-  std::vector<size_t> order(m);
+  std::vector<size_t>& order = scratch.result;
+  order.resize(m);
   CountTree free_slots(m);
   free_slots.FillOnes();
   for (size_t t = m; t-- > 0;) {
@@ -177,38 +254,46 @@ std::vector<size_t> ExchangeOrder(const std::vector<uint16_t>& keys) {
     const size_t list_index = slot - start[r];
     order[start[r] + (list_index + size[r] - front[r]) % size[r]] = arrival[t];
   }
-  return order;
 }
 
 /// Runs the exchange pass on every subsequence of positions that share
 /// `group(entry)`, ordered by `key(entry)`.
 template <typename GroupOf, typename KeyOf>
-void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf key) {
-  std::vector<std::pair<uint64_t, size_t>> by_group(entries.size());
+void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf key,
+                       Scratch& scratch) {
+  scratch.keys.resize(entries.size());
   for (size_t p = 0; p < entries.size(); ++p)
-    by_group[p] = {group(entries[p]), p};
-  std::sort(by_group.begin(), by_group.end());
+    scratch.keys[p] = group(entries[p]);
+  OrderByKey(scratch);
+  const std::vector<uint64_t>& groups = scratch.keys;
+  const std::vector<uint32_t>& by_group = scratch.order;
 
-  std::vector<size_t> positions;
-  std::vector<uint16_t> keys;
-  std::vector<OutboundEntry> moved;
+  std::vector<size_t>& positions = scratch.positions;
+  std::vector<uint16_t>& keys = scratch.group_keys;
+  std::vector<OutboundEntry>& moved = scratch.moved;
   for (size_t begin = 0; begin < by_group.size();) {
     size_t end = begin + 1;
-    while (end < by_group.size() && by_group[end].first == by_group[begin].first)
+    while (end < by_group.size() && groups[by_group[end]] == groups[by_group[begin]])
       ++end;
     if (end - begin >= 2) {
       positions.clear();
       keys.clear();
+      bool ascending = true;
       for (size_t k = begin; k < end; ++k) {
-        positions.push_back(by_group[k].second);
-        keys.push_back(key(entries[by_group[k].second]));
+        positions.push_back(by_group[k]);
+        keys.push_back(key(entries[by_group[k]]));
+        ascending = ascending && (k == begin || keys[keys.size() - 2] < keys.back());
       }
-      const std::vector<size_t> order = ExchangeOrder(keys);
-      moved.clear();
-      for (size_t k = 0; k < order.size(); ++k)
-        moved.push_back(std::move(entries[positions[order[k]]]));
-      for (size_t k = 0; k < order.size(); ++k)
-        entries[positions[k]] = std::move(moved[k]);
+      // Distinct keys in ascending order stay where they are.
+      if (!ascending) {
+        ExchangeOrder(keys, scratch);
+        const std::vector<size_t>& order = scratch.result;
+        moved.clear();
+        for (size_t k = 0; k < order.size(); ++k)
+          moved.push_back(std::move(entries[positions[order[k]]]));
+        for (size_t k = 0; k < order.size(); ++k)
+          entries[positions[k]] = std::move(moved[k]);
+      }
     }
     begin = end;
   }
@@ -218,21 +303,24 @@ void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf
 
 void MergeEntries(EntryTable& table) {
   std::vector<OutboundEntry>& entries = table.entries;
-  std::vector<std::pair<uint64_t, size_t>> by_address(entries.size());
+  Scratch scratch;
+  scratch.keys.resize(entries.size());
   for (size_t p = 0; p < entries.size(); ++p)
-    by_address[p] = {AddressKey(entries[p].address), p};
-  std::sort(by_address.begin(), by_address.end());
+    scratch.keys[p] = AddressKey(entries[p].address);
+  OrderByKey(scratch);
+  const std::vector<uint64_t>& keys = scratch.keys;
+  const std::vector<uint32_t>& by_address = scratch.order;
 
   for (size_t begin = 0; begin < by_address.size();) {
     size_t end = begin + 1;
-    while (end < by_address.size() && by_address[end].first == by_address[begin].first)
+    while (end < by_address.size() && keys[by_address[end]] == keys[by_address[begin]])
       ++end;
     if (end - begin >= 2) {
-      Date earliest = entries[by_address[begin].second].date;
+      Date earliest = entries[by_address[begin]].date;
       int64_t files = 0;
       int64_t bytes = 0;
       for (size_t k = begin; k < end; ++k) {
-        OutboundEntry& e = entries[by_address[k].second];
+        OutboundEntry& e = entries[by_address[k]];
         if (EarlierDate(e.date, earliest))
           earliest = e.date;
         files += e.files;
@@ -241,8 +329,8 @@ void MergeEntries(EntryTable& table) {
         e.bytes = 0;
       }
       for (size_t k = begin; k < end; ++k)
-        entries[by_address[k].second].date = earliest;
-      OutboundEntry& last = entries[by_address[end - 1].second];
+        entries[by_address[k]].date = earliest;
+      OutboundEntry& last = entries[by_address[end - 1]];
       last.files = files;
       last.bytes = bytes;
     }
@@ -251,19 +339,20 @@ void MergeEntries(EntryTable& table) {
 }
 
 void OrderEntries(EntryTable& table) {
+  Scratch scratch;
   OrderWithinGroups(
       table.entries,
       [](const OutboundEntry& e) {
         return (uint64_t{e.address.zone} << 16) | uint64_t{e.address.net};
       },
-      [](const OutboundEntry& e) { return e.address.node; });
+      [](const OutboundEntry& e) { return e.address.node; }, scratch);
   OrderWithinGroups(
       table.entries,
       [](const OutboundEntry& e) {
         return (uint64_t{e.address.zone} << 32) | (uint64_t{e.address.net} << 16) |
                uint64_t{e.address.node};
       },
-      [](const OutboundEntry& e) { return e.address.point; });
+      [](const OutboundEntry& e) { return e.address.point; }, scratch);
 }
 
 }  // namespace quorvel
