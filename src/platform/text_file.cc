@@ -415,10 +415,11 @@ OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* f
 
 OpenResult AppendLine(const std::string& path, std::string_view line) {
   OpenResult r;
-  int fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error);
-  if (fd < 0) return r;
+  // The size comes with the check that the log is a regular file.
   struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+  int fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error, &st);
+  if (fd < 0) return r;
+  if (st.st_size > 0) {
     off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
     char tail[128];
     ssize_t n = pread(fd, tail, sizeof tail, from);
