@@ -87,7 +87,8 @@ OpenResult LineReader::Open(const std::string& path) {
   OpenResult r;
   struct stat st {};
   fd_ = OpenRegular(path, O_RDONLY, 0, &r.error, &st);
-  if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
+  // Not cleared: only what a read put there is ever looked at.
+  if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   mtime_ = static_cast<long long>(st.st_mtime);
   size_ = static_cast<long long>(st.st_size);
   read_ = 0;
