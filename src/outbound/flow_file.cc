@@ -139,7 +139,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     std::optional<std::string_view> path = ListedPath(line);
     if (!path) continue;
     // A path with wildcards stands for its first match only.
-    std::optional<FoundFile> listed = FindFirst(std::string(*path), SearchMask::kEverything);
+    std::optional<FoundFile> listed = FindFirst(*path, SearchMask::kEverything);
     if (!listed) {
       if (scanner.keep_notes && !IsSkippedLine(*path)) NoteMissing(noted(), *path);
       continue;

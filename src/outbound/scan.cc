@@ -9,6 +9,7 @@
 #include "outbound/item_names.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/timing.h"
 #include "platform/warning.h"
 
 namespace quorvel {
@@ -149,9 +150,10 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);
   entry.address = item.address;
-  entry.date.day = static_cast<uint16_t>(found->day);
-  entry.date.month = static_cast<uint16_t>(found->month);
-  entry.date.year = static_cast<uint16_t>(found->year);
+  const LocalTime date = ToLocalTime(found->mtime);
+  entry.date.day = static_cast<uint16_t>(date.day);
+  entry.date.month = static_cast<uint16_t>(date.month);
+  entry.date.year = static_cast<uint16_t>(date.year);
   entry.files = 1;
   entry.bytes = found->size;
   scanner.totals.files += 1;

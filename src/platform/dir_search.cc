@@ -5,6 +5,8 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <climits>
+
 #include "platform/timing.h"
 
 namespace quorvel {
@@ -24,16 +26,12 @@ FoundFile Describe(std::string name, const struct stat& st) {
   f.is_regular = S_ISREG(st.st_mode);
   f.size = f.is_regular ? static_cast<int64_t>(st.st_size) : 0;
   f.mtime = static_cast<long long>(st.st_mtime);
-  LocalTime t = ToLocalTime(f.mtime);
-  f.year = t.year;
-  f.month = t.month;
-  f.day = t.day;
   return f;
 }
 
-std::optional<FoundFile> Lookup(const std::string& path, std::string name, SearchMask mask) {
+std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask) {
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !Matches(st, mask)) return std::nullopt;
+  if (!*path || stat(path, &st) != 0 || !Matches(st, mask)) return std::nullopt;
   return Describe(std::move(name), st);
 }
 
@@ -53,13 +51,21 @@ std::string LastComponent(std::string_view path) {
   return std::string(path.substr(slash + 1));
 }
 
-std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask) {
+std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask) {
   size_t slash = pattern.rfind('/');
-  std::string_view last = slash == std::string::npos ? std::string_view(pattern)
-                                                      : std::string_view(pattern).substr(slash + 1);
-  if (!HasWildcard(last)) return Lookup(pattern, LastComponent(pattern), mask);
+  std::string_view last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (!HasWildcard(last)) {
+    // The path as a C string without a copy on the heap; a longer one than
+    // the system takes would fail the lookup anyway.
+    char path[PATH_MAX];
+    if (pattern.size() >= sizeof path) return std::nullopt;
+    pattern.copy(path, pattern.size());
+    path[pattern.size()] = '\0';
+    return Lookup(path, LastComponent(pattern), mask);
+  }
 
-  std::string dir = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
+  std::string dir =
+      slash == std::string::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
   if (dir.find_first_of("*?") != std::string::npos) return std::nullopt;
   // "*.*" is every name, as on the outbound's home platform.
   std::string glob = last == "*.*" ? std::string("*") : std::string(last);
@@ -69,7 +75,7 @@ std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask) 
   while (dirent* e = readdir(d)) {
     if (fnmatch(glob.c_str(), e->d_name, 0) != 0) continue;
     std::string path = slash == std::string::npos ? std::string(e->d_name) : dir + e->d_name;
-    found = Lookup(path, e->d_name, mask);
+    found = Lookup(path.c_str(), e->d_name, mask);
     if (found) break;
   }
   closedir(d);

@@ -22,8 +22,9 @@ enum class SearchMask {
 struct FoundFile {
   std::string name;          // the last component, as listed
   int64_t size = 0;          // 0 for anything but a regular file
-  int year = 0, month = 0, day = 0;  // local date of the modification time
-  long long mtime = 0;       // the modification time, Unix seconds
+  /// The modification time, Unix seconds; ToLocalTime gives its date where
+  /// one is shown (most files found are counted for their size only).
+  long long mtime = 0;
   bool is_directory = false;
   bool is_regular = false;
 };
@@ -33,7 +34,7 @@ struct FoundFile {
 /// order. Without wildcards the path itself is looked up (a trailing "/" is
 /// allowed; the name is then the last component). Symbolic links are
 /// followed; a loop, a dangling link or an overlong path give nothing.
-std::optional<FoundFile> FindFirst(const std::string& pattern, SearchMask mask);
+std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask);
 
 /// The modification time (Unix seconds) of exactly `path`, "*" and "?"
 /// being plain characters; links are followed. Nothing when it is missing.

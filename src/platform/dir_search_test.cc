@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/timing.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -42,9 +43,6 @@ TEST(FindFirst, PlainPath) {
   EXPECT_EQ(5, f->size);
   EXPECT_TRUE(f->is_regular);
   EXPECT_FALSE(f->is_directory);
-  EXPECT_EQ(1998, f->year);
-  EXPECT_EQ(1, f->month);
-  EXPECT_EQ(31, f->day);
   EXPECT_EQ(LocalTimeOf(1998, 1, 31), f->mtime);
 
   // A directory, also written with a trailing "/": its size is 0.
@@ -162,10 +160,11 @@ TEST(FindFirst, DateIsTheLocalDateOfTheModificationTime) {
     ScopedTimeZone zone(c.tz);
     std::optional<FoundFile> f = FindFirst(dir.Path("f"), SearchMask::kEverything);
     ASSERT_TRUE(f);
-    EXPECT_EQ(1998, f->year);
-    EXPECT_EQ(1, f->month);
-    EXPECT_EQ(c.day, f->day);
     EXPECT_EQ(mtime, f->mtime);
+    const LocalTime date = ToLocalTime(f->mtime);
+    EXPECT_EQ(1998, date.year);
+    EXPECT_EQ(1, date.month);
+    EXPECT_EQ(c.day, date.day);
   }
 }
 
