@@ -36,8 +36,11 @@ bool IsGone(int error, const std::string& path) {
   return !found || !found->is_regular;
 }
 
-OpenResult OpenFlowFile(Scanner& scanner, const std::string& path, LineReader* reader) {
-  return scanner.open_flow_file ? scanner.open_flow_file(path, reader) : reader->Open(path);
+OpenResult OpenFlowFile(Scanner& scanner, const Item& item, LineReader* reader) {
+  if (scanner.open_flow_file) return scanner.open_flow_file(item.path, reader);
+  // From the listed directory, the name alone: no walk along the path.
+  if (item.directory) return reader->OpenIn(item.directory->fd(), std::string(item.name));
+  return reader->Open(item.path);
 }
 
 /// One cycle of 80 frames, two seconds in all.
@@ -67,14 +70,14 @@ enum class Opened { kOpen, kGone, kUnreadable };
 
 /// Opens the flow file, waiting up to 20 cycles while it exists but cannot
 /// be opened. `error` holds the last reason when it stays unreadable.
-Opened OpenWithWaiting(Scanner& scanner, const std::string& path, LineReader* reader,
-                       int* error) {
-  OpenResult r = OpenFlowFile(scanner, path, reader);
+Opened OpenWithWaiting(Scanner& scanner, const Item& item, LineReader* reader, int* error) {
+  const std::string& path = item.path;
+  OpenResult r = OpenFlowFile(scanner, item, reader);
   if (r.ok()) return Opened::kOpen;
   if (IsGone(r.error, path)) return Opened::kGone;
   for (int cycle = 1; cycle <= kWaitCycles; ++cycle) {
     WaitCycle(scanner.console, scanner.timing);
-    r = OpenFlowFile(scanner, path, reader);
+    r = OpenFlowFile(scanner, item, reader);
     if (r.ok() || IsGone(r.error, path)) {
       ClearWaitLine(scanner.console);
       return r.ok() ? Opened::kOpen : Opened::kGone;
@@ -113,7 +116,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
 
   LineReader reader;
   int error = 0;
-  switch (OpenWithWaiting(scanner, item.path, &reader, &error)) {
+  switch (OpenWithWaiting(scanner, item, &reader, &error)) {
     case Opened::kOpen:
       break;
     case Opened::kGone:

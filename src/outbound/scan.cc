@@ -28,12 +28,8 @@ uint16_t NameField(std::string_view upper, size_t from, size_t count) {
 /// cannot be listed, which is reported unless the directory has gone. The
 /// names are taken first so that a walk that must end early (a flow file
 /// that stays unreadable) can simply return.
-std::vector<std::string> ListNames(Scanner& scanner, const std::string& dir) {
-  std::vector<std::string> names;
-  if (!ListDirectory(dir, [&](std::string_view name) { names.emplace_back(name); }) &&
-      errno != ENOENT && scanner.warnings)
-    scanner.warnings->Cannot("list", dir, errno);
-  return names;
+void NoteUnlisted(Scanner& scanner, const std::string& dir) {
+  if (errno != ENOENT && scanner.warnings) scanner.warnings->Cannot("list", dir, errno);
 }
 
 /// Notes the flavour of a flow file or packet whose entry (made from
@@ -145,7 +141,9 @@ void Spinner(Scanner& scanner) {
 void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
-  std::optional<FoundFile> found = FindExact(item.path, SearchMask::kEverything);
+  std::optional<FoundFile> found =
+      item.directory ? FindIn(*item.directory, item.name, SearchMask::kEverything)
+                     : FindExact(item.path, SearchMask::kEverything);
   if (!found) return;
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);
@@ -162,14 +160,20 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
 ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
   // The point directory is listed under its real name; only the naming
   // rules see it upper-cased.
-  const std::string dir = directory.path;
-  for (const std::string& entry : ListNames(scanner, dir)) {
+  const std::string& dir = directory.path;
+  ListedDirectory listed;
+  const bool opened = directory.directory
+                          ? listed.OpenIn(*directory.directory, std::string(directory.name))
+                          : listed.Open(dir);
+  if (!opened) NoteUnlisted(scanner, dir);
+  for (const std::string& entry : listed.names) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
-    Item item{directory.address, JoinPath(dir, entry), entry};
-    item.address.point = NameField(UpperName(entry), 4, 4);
+    // The hexadecimal fields read either case.
+    Item item{directory.address, JoinPath(dir, entry), entry, &listed};
+    item.address.point = NameField(entry, 4, 4);
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), item);
     if (!r.ok) return r;
   }
@@ -177,14 +181,16 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
 }
 
 ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone) {
-  for (const std::string& entry : ListNames(scanner, dir)) {
+  ListedDirectory listed;
+  if (!listed.Open(dir)) NoteUnlisted(scanner, dir);
+  for (const std::string& entry : listed.names) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
-    const std::string upper = UpperName(entry);
-    const Item item{{zone, NameField(upper, 0, 4), NameField(upper, 4, 4), 0},
-                    JoinPath(dir, entry), entry};
+    // The hexadecimal fields read either case.
+    const Item item{{zone, NameField(entry, 0, 4), NameField(entry, 4, 4), 0},
+                    JoinPath(dir, entry), entry, &listed};
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);
     if (!r.ok) return r;
   }

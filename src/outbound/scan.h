@@ -17,6 +17,7 @@
 namespace quorvel {
 
 struct Console;
+struct ListedDirectory;
 struct Timing;
 struct Warnings;
 
@@ -30,6 +31,9 @@ struct Item {
   FidoAddress address;  // from the directory's zone and the item's name
   std::string path;     // the directory joined with the name as listed
   std::string_view name;
+  /// The listed directory that holds the item, from which it is opened and
+  /// looked up by its name; without one, by its path.
+  const ListedDirectory* directory = nullptr;
 };
 
 /// The walk's share of the run: what it reads, where it writes, and the

@@ -2,9 +2,12 @@
 #include "platform/dir_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 
 #include "platform/timing.h"
@@ -89,7 +92,51 @@ std::optional<long long> ModificationTime(const std::string& path) {
 }
 
 std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask) {
-  return Lookup(path, LastComponent(path), mask);
+  return Lookup(path.c_str(), LastComponent(path), mask);
+}
+
+bool ListedDirectory::Read(void* dir) {
+  names.clear();
+  dir_ = dir;
+  if (!dir_) return false;
+  while (dirent* e = readdir(static_cast<DIR*>(dir_))) names.emplace_back(e->d_name);
+  return true;
+}
+
+bool ListedDirectory::Open(const std::string& path) {
+  Close();
+  return Read(opendir(path.empty() ? "." : path.c_str()));
+}
+
+bool ListedDirectory::OpenIn(const ListedDirectory& parent, const std::string& name) {
+  Close();
+  int fd = openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Read(nullptr);
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return Read(d);
+}
+
+void ListedDirectory::Close() {
+  if (dir_) closedir(static_cast<DIR*>(dir_));
+  dir_ = nullptr;
+}
+
+int ListedDirectory::fd() const { return dir_ ? dirfd(static_cast<DIR*>(dir_)) : -1; }
+
+std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name,
+                                SearchMask mask) {
+  char c_name[NAME_MAX + 1];
+  if (name.empty() || name.size() >= sizeof c_name) return std::nullopt;
+  name.copy(c_name, name.size());
+  c_name[name.size()] = '\0';
+  struct stat st;
+  if (fstatat(dir.fd(), c_name, &st, 0) != 0 || !Matches(st, mask)) return std::nullopt;
+  return Describe(std::string(name), st);
 }
 
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -49,6 +50,36 @@ std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask);
 /// telling why, when the directory cannot be listed (then `visit` was
 /// never called).
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit);
+
+/// A directory whose names are listed at once and which stays open while
+/// its items are looked at, so that each item is found from the directory
+/// (openat, fstatat) rather than by its whole path again.
+struct ListedDirectory {
+  ListedDirectory() = default;
+  ListedDirectory(const ListedDirectory&) = delete;
+  ListedDirectory& operator=(const ListedDirectory&) = delete;
+  ~ListedDirectory() { Close(); }
+
+  /// Lists `path`; false, with errno telling why, when it cannot be listed.
+  bool Open(const std::string& path);
+  /// Lists the directory `name` of `parent`.
+  bool OpenIn(const ListedDirectory& parent, const std::string& name);
+  void Close();
+  /// The descriptor the items are found from; -1 when not open.
+  int fd() const;
+
+  /// The names in the file system's own order, "." and ".." included.
+  std::vector<std::string> names;
+
+ private:
+  bool Read(void* dir);
+  void* dir_ = nullptr;  // the DIR of <dirent.h>
+};
+
+/// Looks up exactly `name` in `dir` ("*" and "?" are plain characters);
+/// symbolic links are followed, as by FindFirst.
+std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name,
+                                SearchMask mask);
 
 /// Joins a directory and a name with "/" (no doubled "/").
 std::string JoinPath(std::string_view dir, std::string_view name);

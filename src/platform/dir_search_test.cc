@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "platform/timing.h"
 #include "support/fixture.h"
 
@@ -181,6 +183,64 @@ TEST(ListDirectory, ListsEveryEntry) {
   EXPECT_FALSE(ListDirectory(dir.Path("missing"), [&](std::string_view) { visited = true; }));
   EXPECT_FALSE(ListDirectory(dir.Path("a.flo"), [&](std::string_view) { visited = true; }));
   EXPECT_FALSE(visited);
+}
+
+TEST(ListedDirectory, ListsAndFindsFromTheDirectory) {
+  TempDir dir;
+  MakeDirs(dir.Path("00f1000a.pnt"));
+  WriteFile(dir.Path("00f1000a.pnt/0000000c.out"), "abc");
+  WriteFile(dir.Path("00f1000a.pnt/00000001.out"), "1");
+  WriteFile(dir.Path("00f1000a.pnt/0000000*.out"), "star");
+  ASSERT_EQ(0, symlink("0000000c.out", dir.Path("00f1000a.pnt/link.out").c_str()));
+  ASSERT_EQ(0, mkfifo(dir.Path("00f1000a.pnt/pipe.out").c_str(), 0644));
+
+  ListedDirectory zone;
+  ASSERT_TRUE(zone.Open(dir.root));
+  ListedDirectory points;
+  ASSERT_TRUE(points.OpenIn(zone, "00f1000a.pnt"));
+  std::vector<std::string> names = points.names;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{".", "..", "0000000*.out", "00000001.out", "0000000c.out",
+                                      "link.out", "pipe.out"}),
+            names);
+
+  struct Case {
+    const char* name;
+    SearchMask mask;
+    bool found;
+    int64_t size;
+  };
+  const Case cases[] = {
+      {"0000000c.out", SearchMask::kEverything, true, 3},
+      {"0000000*.out", SearchMask::kEverything, true, 4},  // "*" is a plain character
+      {"link.out", SearchMask::kFilesAndDirectories, true, 3},
+      {"pipe.out", SearchMask::kFilesAndDirectories, false, 0},
+      {"pipe.out", SearchMask::kEverything, true, 0},
+      {"missing.out", SearchMask::kEverything, false, 0},
+      {"", SearchMask::kEverything, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<FoundFile> f = FindIn(points, c.name, c.mask);
+    ASSERT_EQ(c.found, f.has_value());
+    if (f) {
+      EXPECT_EQ(c.size, f->size);
+      EXPECT_EQ(c.name, f->name);
+    }
+  }
+
+  LineReader reader;
+  ASSERT_TRUE(reader.OpenIn(points.fd(), "0000000c.out").ok());
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_EQ("abc", line);
+  EXPECT_EQ(ENODEV, reader.OpenIn(points.fd(), "pipe.out").error);
+
+  ListedDirectory missing;
+  EXPECT_FALSE(missing.OpenIn(zone, "00f1000b.pnt"));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_TRUE(missing.names.empty());
+  EXPECT_FALSE(missing.Open(dir.Path("00f1000a.pnt/00000001.out")));
 }
 
 TEST(JoinPath, Cases) {

@@ -17,12 +17,12 @@ namespace quorvel {
 namespace {
 
 int OpenRegular(const std::string& path, int flags, mode_t mode, int* error,
-                struct stat* opened = nullptr) {
+                struct stat* opened = nullptr, int dir_fd = AT_FDCWD) {
   if (path.empty()) {
     *error = ENOENT;
     return -1;
   }
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  int fd = openat(dir_fd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) {
     *error = errno;
     return -1;
@@ -82,11 +82,13 @@ constexpr size_t kReadBufferSize = 65536;
 
 }  // namespace
 
-OpenResult LineReader::Open(const std::string& path) {
+OpenResult LineReader::Open(const std::string& path) { return OpenIn(AT_FDCWD, path); }
+
+OpenResult LineReader::OpenIn(int dir_fd, const std::string& name) {
   Close();
   OpenResult r;
   struct stat st {};
-  fd_ = OpenRegular(path, O_RDONLY, 0, &r.error, &st);
+  fd_ = OpenRegular(name, O_RDONLY, 0, &r.error, &st, dir_fd);
   // Not cleared: only what a read put there is ever looked at.
   if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   mtime_ = static_cast<long long>(st.st_mtime);

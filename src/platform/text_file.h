@@ -34,6 +34,8 @@ struct LineReader {
 
   /// Opens a regular file for reading (never anything else).
   OpenResult Open(const std::string& path);
+  /// Opens the regular file `name` of the open directory `dir_fd`.
+  OpenResult OpenIn(int dir_fd, const std::string& name);
   /// Gives the next line; false at the end of the text.
   bool ReadLine(std::string* line);
   /// The same lines as ReadLine, as views that stay valid until the next
