@@ -42,10 +42,6 @@ const std::map<std::string, Room>& Rooms() {
       {"report", {{"base", "config", "outbound", "names", "log", "platform"}, {}, true}},
       {"run",
        {{"base", "config", "outbound", "tally", "names", "log", "report", "platform"}, {}, true}},
-      {"reference",
-       {{"base", "config", "outbound", "tally", "names", "log", "report", "run", "platform"},
-        {},
-        true}},
   };
   return rooms;
 }

@@ -62,6 +62,8 @@ TEST(Signals, EndTheWaitingRunAndLeaveThePreviousFiles) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
     WaitingRun w;
+    if (RunningAsRoot() && RunQuorvelWith({"--version"}, w.dir.root, w.options).out.empty())
+      GTEST_SKIP() << "nobody cannot run the program from " << w.dir.root;
     PtyRun run({"bbs/stat"}, w.dir.root, w.options);
     ASSERT_TRUE(run.WaitFor("Fileaccess denied", 20)) << run.out;
     ASSERT_GT(NamesIn(w.dir.Path("bbs")).size(), 3u) << "the temporary files are there";
