@@ -90,11 +90,12 @@ TEST(NoSilentFailure, DirectoriesThatCannotBeListed) {
   RunOptions options;
   options.uid = kNobody;
   options.gid = kNogroup;
+  options.program = ProgramCopy(dir.root);
   if (RunIn({"--version"}, dir.root, options).out != "Quorvel Version 4.0 #03\n")
     GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
 
   // Standard error into the same pipe: each line stands on its own.
-  const std::string command = std::string(QUORVEL_BINARY) + " stat 2>&1";
+  const std::string command = options.program + " stat 2>&1";
   options.env.push_back("LC_ALL=C");
   options.timeout_seconds = 30;
   RunOutput r = RunCommand({"sh", "-c", command}, dir.root, options);

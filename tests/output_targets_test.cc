@@ -244,6 +244,15 @@ TEST(OutputTargets, ModeOwnerAndGroupAreKept) {
   }
 }
 
+/// How nobody runs the program: a copy of it in the test's directory.
+RunOptions AsNobody(const TempDir& dir) {
+  RunOptions options;
+  options.uid = kNobody;
+  options.gid = kNogroup;
+  options.program = ProgramCopy(dir.root);
+  return options;
+}
+
 /// A run directory open to nobody, whose bbs/ directory belongs to root
 /// and is not writable for nobody; false (the test skipped) when nobody
 /// cannot run the program from here.
@@ -253,10 +262,7 @@ bool BuildForNobody(const TempDir& dir) {
   EXPECT_EQ(chmod(dir.root.c_str(), 0755), 0);
   EXPECT_EQ(chown(dir.root.c_str(), kNobody, kNogroup), 0);
   EXPECT_EQ(chmod(dir.Path("bbs").c_str(), 0755), 0);
-  RunOptions options;
-  options.uid = kNobody;
-  options.gid = kNogroup;
-  return RunIn({"--version"}, dir.root, options).out == "Quorvel Version 4.0 #03\n";
+  return RunIn({"--version"}, dir.root, AsNobody(dir)).out == "Quorvel Version 4.0 #03\n";
 }
 
 // The BBS's text directory is not the run's to write in: files that are
@@ -294,10 +300,7 @@ TEST(OutputTargets, ReadOnlyDirectory) {
       }
       inode = StatOf(root + "/bbs/stat.ASC").st_ino;
     }
-    RunOptions options;
-    options.uid = kNobody;
-    options.gid = kNogroup;
-    RunOutput r = RunIn({"bbs/stat"}, root, options);
+    RunOutput r = RunIn({"bbs/stat"}, root, AsNobody(dir));
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);
     if (c.exit_code == 0) {

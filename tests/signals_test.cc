@@ -47,6 +47,7 @@ struct WaitingRun {
     if (RunningAsRoot()) {
       options.uid = kNobody;
       options.gid = kNogroup;
+      options.program = ProgramCopy(dir.root);
       for (const char* path : {"", "/bbs", "/bbs/stat.ASC", "/bbs/stat.ANS", "/bbs/queue.json"})
         EXPECT_EQ(chown((dir.root + path).c_str(), kNobody, kNogroup), 0);
       EXPECT_EQ(chmod(dir.root.c_str(), 0755), 0);

@@ -87,6 +87,13 @@ TEST(Run, FlowFileThatStaysUnreadableEndsTheRun) {
   EXPECT_FALSE(test::Exists(f.dir.Path("q.log")));
   EXPECT_FALSE(test::Exists(f.dir.Path("q.json")));
   EXPECT_EQ(f.console.color(), 7);
+  // The message stands below the last waiting frame, which stays whole.
+  int frame_row = 0;
+  for (int row = 1; row <= static_cast<int>(f.console.rows.size()); ++row)
+    if (f.console.Line(row).find("Fileaccess denied") != std::string::npos) frame_row = row;
+  ASSERT_GT(frame_row, 0);
+  EXPECT_EQ(f.console.Line(frame_row), "- Fileaccess denied (Network?) * waiting for  0.25 ms !");
+  EXPECT_GT(f.console.Row(), frame_row);
 }
 
 TEST(Run, EveryNodelistLineCostsASecond) {

@@ -127,7 +127,7 @@ RunOutput RunQuorvel(const std::vector<std::string>& args, const std::string& cw
 
 RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
                          const RunOptions& options) {
-  std::vector<std::string> argv{QUORVEL_BINARY};
+  std::vector<std::string> argv{options.program.empty() ? QUORVEL_BINARY : options.program};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunCommand(argv, cwd, options);
 }
@@ -232,6 +232,14 @@ RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cw
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+std::string ProgramCopy(const std::string& dir) {
+  const std::string copy = dir + "/quorvel";
+  std::filesystem::copy_file(QUORVEL_BINARY, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  if (chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("chmod " + copy);
+  return copy;
+}
 
 ScopedTimeZone::ScopedTimeZone(const char* tz) {
   if (const char* old = getenv("TZ")) previous_ = old, had_previous_ = true;

@@ -73,6 +73,8 @@ struct RunOptions {
   /// supplementary groups are dropped); below 0 they stay.
   int uid = -1;
   int gid = -1;
+  /// The program RunQuorvelWith and PtyRun start; empty: the built one.
+  std::string program;
 };
 
 /// The user and group "nobody" runs as, for tests that need a user whom
@@ -82,6 +84,10 @@ constexpr int kNogroup = 65534;
 
 /// Whether the tests run as root, so that a run can be made as nobody.
 bool RunningAsRoot();
+
+/// Copies the built program into `dir` (mode 0755) and gives the copy's
+/// path: a build tree inside a private directory is closed to nobody.
+std::string ProgramCopy(const std::string& dir);
 
 RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
                          const RunOptions& options);

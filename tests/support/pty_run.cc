@@ -51,7 +51,7 @@ bool ReadSome(int fd, std::string* out, int ms) {
 
 PtyRun::PtyRun(const std::vector<std::string>& args, const std::string& cwd,
                const RunOptions& options) {
-  std::vector<std::string> argv_s{QUORVEL_BINARY};
+  std::vector<std::string> argv_s{options.program.empty() ? QUORVEL_BINARY : options.program};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());

@@ -15,8 +15,9 @@ namespace quorvel::test {
 /// The program running on a pseudo-terminal in raw mode, so that the bytes
 /// arrive exactly as written (no LF to CR LF translation).
 struct PtyRun {
-  /// Starts the built program with `args` in `cwd`; `options.env`,
-  /// `options.unset`, `options.uid` and `options.gid` apply.
+  /// Starts the program with `args` in `cwd`; `options.env`,
+  /// `options.unset`, `options.uid`, `options.gid` and `options.program`
+  /// apply.
   PtyRun(const std::vector<std::string>& args, const std::string& cwd,
          const RunOptions& options = {});
   /// Kills the program when it still runs.
