@@ -264,7 +264,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     settings->html_file = TrimBlanks(*rest);
 
   if (auto rest = TextAfter(line, "busy_stale_hours", 3))
-    settings->busy_stale_hours = TextToNumber(TrimBlanks(*rest));
+    settings->busy_stale_hours = TextToLimit(TrimBlanks(*rest));
 }
 
 OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,

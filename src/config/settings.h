@@ -53,7 +53,7 @@ struct Settings {
   std::string html_file;
   /// Hours after which a busy or call file counts as left behind by a
   /// mailer that ended without removing it; 0 or less: never.
-  int32_t busy_stale_hours = 6;
+  int64_t busy_stale_hours = 6;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

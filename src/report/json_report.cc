@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_report.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,9 +72,10 @@ void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalT
   if (notes.hold_until) e->hold_until = ToLocalTime(*notes.hold_until);
   if (notes.busy_since) {
     e->busy_since = ToLocalTime(*notes.busy_since);
-    const long long limit = static_cast<long long>(settings.busy_stale_hours) * 3600;
-    e->busy_stale =
-        settings.busy_stale_hours > 0 && UnixTimeOf(start) - *notes.busy_since > limit;
+    // Hours beyond what seconds can hold are never reached.
+    const int64_t hours = settings.busy_stale_hours;
+    e->busy_stale = hours > 0 && hours < INT64_MAX / 3600 &&
+                    UnixTimeOf(start) - *notes.busy_since > hours * 3600;
   }
   if (notes.last_try) {
     e->last_try = notes.last_try;

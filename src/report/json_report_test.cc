@@ -249,12 +249,13 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
   const long long now = UnixTimeOf(start);
   EXPECT_EQ(now, 921916800);  // 1999-03-20 08:00:00 UTC
   const struct {
-    int hours;               // busy_stale_hours
+    int64_t hours;           // busy_stale_hours
     long long busy_for;      // seconds before the start
     bool stale;
   } cases[] = {
       {6, 6 * 3600, false},  {6, 6 * 3600 + 1, true}, {1, 3601, true},
       {0, 99 * 3600, false}, {-2, 99 * 3600, false}, {2147483647, 30LL * 365 * 86400, false},
+      {INT64_MAX, 30LL * 365 * 86400, false}, {INT64_MAX / 3600 - 1, 30LL * 365 * 86400, false},
   };
   for (const auto& c : cases) {
     Settings settings;
