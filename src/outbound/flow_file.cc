@@ -127,7 +127,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   }
 
   // The flow file's own date, from the file as it was opened.
-  const LocalTime self = ToLocalTime(reader.modified());
+  const LocalTime self = scanner.dates.DateOf(reader.modified());
 
   int64_t files = 0;
   int64_t bytes = 0;

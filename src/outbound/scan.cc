@@ -148,7 +148,7 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);
   entry.address = item.address;
-  const LocalTime date = ToLocalTime(found->mtime);
+  const LocalTime date = scanner.dates.DateOf(found->mtime);
   entry.date.day = static_cast<uint16_t>(date.day);
   entry.date.month = static_cast<uint16_t>(date.month);
   entry.date.year = static_cast<uint16_t>(date.year);

@@ -13,6 +13,7 @@
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/text_file.h"
+#include "platform/timing.h"
 
 namespace quorvel {
 
@@ -49,6 +50,8 @@ struct Scanner {
   EntryTable& table;
   FlowFileOpener open_flow_file;  // empty: LineReader::Open
   int spinner_phase = 0;
+  /// The local dates of the items' modification times.
+  LocalDates dates;
   /// The zone area in hand beside its entries: its zone, and per address
   /// flavours, control files, kinds and missing files; cleared when
   /// ScanZoneArea starts.

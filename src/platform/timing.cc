@@ -40,6 +40,23 @@ LocalTime ToLocalTime(long long unix_seconds) {
   return lt;
 }
 
+LocalTime LocalDates::DateOf(long long unix_seconds) {
+  if (unix_seconds >= day_start_ && unix_seconds < day_end_) return day_;
+  const LocalTime t = ToLocalTime(unix_seconds);
+  day_ = LocalTime{t.year, t.month, t.day, 0, 0, 0, t.utc_offset_seconds};
+  const long long start = unix_seconds - (t.hour * 3600LL + t.minute * 60LL + t.second);
+  const LocalTime first = ToLocalTime(start);
+  const LocalTime last = ToLocalTime(start + 86399);
+  if (first.utc_offset_seconds == t.utc_offset_seconds &&
+      last.utc_offset_seconds == t.utc_offset_seconds && first.day == t.day && last.day == t.day) {
+    day_start_ = start;
+    day_end_ = start + 86400;
+  } else {
+    day_start_ = day_end_ = 0;
+  }
+  return day_;
+}
+
 LocalTime SystemClock::Now() { return ToLocalTime(static_cast<long long>(time(nullptr))); }
 
 }  // namespace quorvel

@@ -26,6 +26,20 @@ struct LocalTime {
   long utc_offset_seconds = 0;
 };
 
+/// The local dates of many modification times that fall on few days, as a
+/// walk over an outbound meets them: a time within the day of the previous
+/// answer costs no conversion. A day is kept only when one UTC offset holds
+/// for all of it, so a change to or from summer time is always converted.
+struct LocalDates {
+  /// The local calendar date of `unix_seconds`; the time of day is 0.
+  LocalTime DateOf(long long unix_seconds);
+
+ private:
+  long long day_start_ = 0;  // [day_start_, day_end_) has the date `day_`
+  long long day_end_ = 0;
+  LocalTime day_{};
+};
+
 struct Clock {
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;

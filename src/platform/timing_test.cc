@@ -68,5 +68,38 @@ TEST(ToLocalTime, FollowsTheTimeZone) {
   }
 }
 
+TEST(LocalDates, GiveTheDatesOfToLocalTime) {
+  std::optional<std::string> saved;
+  if (const char* tz = getenv("TZ")) saved = tz;
+  // Times in walk order around midnights and the changes to and from
+  // summer time of 2021 (28 March, 31 October in Central Europe; 14 March,
+  // 7 November in New York), each compared with a conversion of its own.
+  const long long base[] = {1616886000, 1616889600, 1635634800, 1635642000, 1615705200,
+                            1636264800, 1617458400, 1632578400, 886203015};
+  for (const char* tz : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
+                         "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+    SCOPED_TRACE(tz);
+    setenv("TZ", tz, 1);
+    tzset();
+    LocalDates dates;
+    for (long long b : base) {
+      for (long long step : {-90000LL, -7201LL, -3600LL, -1LL, 0LL, 1LL, 3599LL, 3600LL,
+                             7200LL, 43200LL, 86399LL, 86400LL, 90000LL}) {
+        const long long t = b + step;
+        const LocalTime want = ToLocalTime(t);
+        const LocalTime got = dates.DateOf(t);
+        ASSERT_EQ(want.year, got.year) << t;
+        ASSERT_EQ(want.month, got.month) << t;
+        ASSERT_EQ(want.day, got.day) << t;
+      }
+    }
+  }
+  if (saved)
+    setenv("TZ", saved->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 }  // namespace
 }  // namespace quorvel
