@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "base/right_aligned.h"
 
+#include <charconv>
+
 namespace quorvel {
 
 std::string RightAligned(std::string_view text, size_t width, char fill) {
@@ -11,7 +13,17 @@ std::string RightAligned(std::string_view text, size_t width, char fill) {
 }
 
 std::string RightAligned(int64_t value, size_t width, char fill) {
-  return RightAligned(std::to_string(value), width, fill);
+  std::string aligned;
+  AppendRightAligned(aligned, value, width, fill);
+  return aligned;
+}
+
+void AppendRightAligned(std::string& out, int64_t value, size_t width, char fill) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  const size_t length = static_cast<size_t>(r.ptr - digits);
+  if (length < width) out.append(width - length, fill);
+  out.append(digits, length);
 }
 
 }  // namespace quorvel

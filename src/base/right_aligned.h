@@ -18,4 +18,8 @@ std::string RightAligned(std::string_view text, size_t width, char fill = ' ');
 /// "%0*lld" for values of 0 and above).
 std::string RightAligned(int64_t value, size_t width, char fill = ' ');
 
+/// Appends `value` right-aligned as RightAligned gives it, without a string
+/// of its own: for the rows and log lines, which are many.
+void AppendRightAligned(std::string& out, int64_t value, size_t width, char fill = ' ');
+
 }  // namespace quorvel

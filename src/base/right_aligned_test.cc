@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace quorvel {
 namespace {
 
@@ -16,9 +19,15 @@ TEST(RightAlignedTest, FilledInFrontAndNeverCut) {
       {7, 2, ' ', " 7"},          {7, 2, '0', "07"},          {1998, 4, '0', "1998"},
       {0, 5, ' ', "    0"},       {-12, 5, ' ', "  -12"},     {123456, 3, ' ', "123456"},
       {21750, 8, ' ', "   21750"}, {5, 0, ' ', "5"},
+      {INT64_MIN, 3, ' ', "-9223372036854775808"}, {INT64_MAX, 20, ' ', " 9223372036854775807"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(RightAligned(c.value, c.width, c.fill), c.text) << c.value << " " << c.width;
+    // Appended after what stands in the line, the same characters.
+    std::string line = "\xB3";
+    AppendRightAligned(line, c.value, c.width, c.fill);
+    EXPECT_EQ(line, "\xB3" + std::string(c.text)) << c.value << " " << c.width;
+  }
   EXPECT_EQ(RightAligned(std::string_view("outbound"), 12), "    outbound");
   EXPECT_EQ(RightAligned(std::string_view("outbound"), 4), "outbound");
 }

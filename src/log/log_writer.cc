@@ -33,10 +33,19 @@ constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun
 std::string LogLine(const LocalTime& time, std::string_view text) {
   const char* month = time.month >= 1 && time.month <= 12 ? kMonthNames[time.month - 1] : "???";
   // The mailer's log fills its date and time with blanks, not zeros.
-  std::string line = "* " + RightAligned(time.day, 2) + " " + month + " " +
-                     RightAligned(time.hour, 2) + ":" + RightAligned(time.minute, 2) + ":" +
-                     RightAligned(time.second, 2) +
-                     " QUORVEL ";
+  std::string line;
+  line.reserve(28 + text.size());
+  line += "* ";
+  AppendRightAligned(line, time.day, 2);
+  line += ' ';
+  line += month;
+  line += ' ';
+  AppendRightAligned(line, time.hour, 2);
+  line += ':';
+  AppendRightAligned(line, time.minute, 2);
+  line += ':';
+  AppendRightAligned(line, time.second, 2);
+  line += " QUORVEL ";
   line += text;
   line += "\r\n";
   return line;
@@ -63,8 +72,11 @@ bool IsOversize(const Settings& settings, const OutboundEntry& entry) {
 
 void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {
   if (!log.log_oversize || !IsOversize(log.settings, entry)) return;
-  LogWriter(log, "Outbound of " + AddressString(entry.address) +
-                     " to big: " + std::to_string(entry.bytes));
+  std::string text = "Outbound of ";
+  text += AddressString(entry.address);
+  text += " to big: ";
+  AppendRightAligned(text, entry.bytes, 0);
+  LogWriter(log, text);
 }
 
 bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry) {
