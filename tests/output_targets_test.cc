@@ -9,10 +9,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -35,14 +33,6 @@ std::string BuildRun(const TempDir& dir, const std::string& extra = "") {
   WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
   MakeDirs(dir.Path("bbs"));
   return dir.root;
-}
-
-std::vector<std::string> NamesIn(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 struct stat StatOf(const std::string& path) {
@@ -114,7 +104,7 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
     TempDir dir;
     const std::string root = BuildRun(dir, c.config);
     c.setup(root);
-    const std::vector<std::string> before = NamesIn(root + "/bbs");
+    const std::vector<std::string> before = DirectoryNames(root + "/bbs");
     RunOutput r = RunIn({c.output, "-m"}, root);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
@@ -126,7 +116,7 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
     }
     EXPECT_EQ(r.out.find("Node/Point"), std::string::npos) << "no header";
     EXPECT_FALSE(Exists(root + "/mailer.log")) << "nothing logged";
-    EXPECT_EQ(NamesIn(root + "/bbs"), before) << "no temporary file left";
+    EXPECT_EQ(DirectoryNames(root + "/bbs"), before) << "no temporary file left";
     for (const auto& [name, old] : {std::pair<std::string, std::string>{"/bbs/stat.ASC", "old table\r\n"},
                                     {"/bbs/stat.ANS", "old colours\r\n"}}) {
       if (Exists(root + name) && S_ISREG(StatOf(root + name).st_mode)) {
@@ -154,8 +144,8 @@ TEST(OutputTargets, LinksAreFollowed) {
   EXPECT_EQ(table.rfind(kTop, 0), 0u) << table;
   EXPECT_NE(table.find("2:241/10.0"), std::string::npos);
   EXPECT_NE(ReadFile(root + "/text/hold.ans").find("2:241/10.0"), std::string::npos);
-  EXPECT_EQ(NamesIn(root + "/text"), (std::vector<std::string>{"hold.ans", "hold.asc"}));
-  EXPECT_EQ(NamesIn(root + "/bbs"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
+  EXPECT_EQ(DirectoryNames(root + "/text"), (std::vector<std::string>{"hold.ans", "hold.asc"}));
+  EXPECT_EQ(DirectoryNames(root + "/bbs"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
 }
 
 // A BBS that reads the table through a pipe gets the whole of it, and the
@@ -187,7 +177,7 @@ TEST(OutputTargets, AFifoWithAReaderIsWrittenInPlace) {
   EXPECT_NE(report.find("\"2:241/10.0\""), std::string::npos) << report;
   EXPECT_TRUE(S_ISFIFO(StatOf(root + "/bbs/stat.ASC").st_mode));
   EXPECT_TRUE(S_ISFIFO(StatOf(root + "/bbs/queue.json").st_mode));
-  EXPECT_EQ(NamesIn(root + "/bbs"),
+  EXPECT_EQ(DirectoryNames(root + "/bbs"),
             (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
 }
 
@@ -208,7 +198,7 @@ TEST(OutputTargets, ACharacterDeviceIsWrittenInPlaceAndStays) {
     EXPECT_EQ(st.st_rdev, null_device) << name;
   }
   EXPECT_EQ(ReadFile(root + "/bbs/stat.ASC").rfind(kTop, 0), 0u);
-  EXPECT_EQ(NamesIn(root + "/bbs"),
+  EXPECT_EQ(DirectoryNames(root + "/bbs"),
             (std::vector<std::string>{"null.json", "stat.ANS", "stat.ASC"}));
 }
 
@@ -317,7 +307,7 @@ TEST(OutputTargets, ReadOnlyDirectory) {
     }
     const std::vector<std::string> left =
         c.files_exist ? std::vector<std::string>{"stat.ANS", "stat.ASC"} : std::vector<std::string>{};
-    EXPECT_EQ(NamesIn(root + "/bbs"), left);
+    EXPECT_EQ(DirectoryNames(root + "/bbs"), left);
   }
 }
 

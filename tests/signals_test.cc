@@ -10,9 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,14 +21,6 @@ extern char** environ;
 
 namespace quorvel::test {
 namespace {
-
-std::vector<std::string> NamesIn(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 /// Old display files and JSON report in bbs/, and an outbound whose flow
 /// file the run's user cannot open (root passes every permission check, so
@@ -67,12 +57,12 @@ TEST(Signals, EndTheWaitingRunAndLeaveThePreviousFiles) {
       GTEST_SKIP() << "nobody cannot run the program from " << w.dir.root;
     PtyRun run({"bbs/stat"}, w.dir.root, w.options);
     ASSERT_TRUE(run.WaitFor("Fileaccess denied", 20)) << run.out;
-    ASSERT_GT(NamesIn(w.dir.Path("bbs")).size(), 3u) << "the temporary files are there";
+    ASSERT_GT(DirectoryNames(w.dir.Path("bbs")).size(), 3u) << "the temporary files are there";
     ASSERT_EQ(kill(run.pid, signal_number), 0);
     int status = run.Finish(20);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
-    EXPECT_EQ(NamesIn(w.dir.Path("bbs")),
+    EXPECT_EQ(DirectoryNames(w.dir.Path("bbs")),
               (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
     for (const char* name : {"stat.ASC", "stat.ANS", "queue.json"})
       EXPECT_EQ(ReadFile(w.dir.Path("bbs/") + name), std::string("old ") + name);
