@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/screen_text.h"
 
+#include <array>
+
 #include "platform/cp437.h"
 
 namespace quorvel {
@@ -40,6 +42,25 @@ bool DecodeOne(std::string_view text, size_t* at, char32_t* out) {
 }
 
 bool IsControl(char32_t c) { return c < 32 || c == 127; }
+
+/// The characters of code page 437, one per byte, looked up once.
+const char32_t* Cp437Points() {
+  static const std::array<char32_t, 256> points = [] {
+    std::array<char32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = Cp437CodePoint(static_cast<unsigned char>(b));
+    return table;
+  }();
+  return points.data();
+}
+
+/// Printable ASCII (32 to 126) is shown as it is on every screen.
+bool IsPlainAscii(std::string_view text) {
+  for (char b : text) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    if (c < 32 || c >= 127) return false;
+  }
+  return true;
+}
 
 void AppendUtf8(char32_t c, std::string* out) {
   if (c < 0x80) {
@@ -82,32 +103,46 @@ bool IsMultibyteUtf8(std::string_view text) {
 
 std::u32string ScreenCharacters(std::string_view text, bool utf8) {
   std::u32string shown;
-  shown.reserve(text.size());
-  if (!utf8) {
-    for (char b : text) {
-      const char32_t c = static_cast<unsigned char>(b);
-      shown.push_back(IsControl(c) ? U'?' : c);
-    }
-    return shown;
-  }
-  if (IsMultibyteUtf8(text)) {
-    char32_t c;
-    for (size_t at = 0; at < text.size();) {
-      DecodeOne(text, &at, &c);
-      shown.push_back(IsControl(c) ? Cp437CodePoint(static_cast<unsigned char>(c)) : c);
-    }
-    return shown;
-  }
-  for (char b : text) shown.push_back(Cp437CodePoint(static_cast<unsigned char>(b)));
+  AppendScreenCharacters(text, utf8, &shown);
   return shown;
 }
 
+void AppendScreenCharacters(std::string_view text, bool utf8, std::u32string* shown) {
+  const size_t start = shown->size();
+  shown->resize(start + text.size());
+  char32_t* to = shown->data() + start;
+  if (IsPlainAscii(text)) {
+    for (char b : text) *to++ = static_cast<unsigned char>(b);
+    return;
+  }
+  if (!utf8) {
+    for (char b : text) {
+      const char32_t c = static_cast<unsigned char>(b);
+      *to++ = IsControl(c) ? U'?' : c;
+    }
+    return;
+  }
+  const char32_t* points = Cp437Points();
+  if (IsMultibyteUtf8(text)) {
+    char32_t c;
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); ++count) {
+      DecodeOne(text, &at, &c);
+      to[count] = IsControl(c) ? points[c] : c;
+    }
+    shown->resize(start + count);
+    return;
+  }
+  for (char b : text) *to++ = points[static_cast<unsigned char>(b)];
+}
+
 void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* out) {
+  out->reserve(out->size() + characters.size() * (utf8 ? 3 : 1));
   for (char32_t c : characters) {
-    if (utf8)
-      AppendUtf8(c, out);
-    else
+    if (!utf8 || c < 0x80)
       out->push_back(static_cast<char>(c));
+    else
+      AppendUtf8(c, out);
   }
 }
 

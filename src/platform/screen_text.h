@@ -23,6 +23,9 @@ bool IsMultibyteUtf8(std::string_view text);
 /// for bytes 0 to 31 and 127.
 std::u32string ScreenCharacters(std::string_view text, bool utf8);
 
+/// ScreenCharacters appended to `shown`, for a screen that writes many texts.
+void AppendScreenCharacters(std::string_view text, bool utf8, std::u32string* shown);
+
 /// Appends the bytes that show `characters`: UTF-8 on a UTF-8 screen,
 /// else the bytes themselves.
 void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* out);

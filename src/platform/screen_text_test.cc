@@ -24,6 +24,11 @@ TEST(ScreenText, WhatTheScreenShows) {
   };
   const Case cases[] = {
       {"plain text", "Zone 2", "Zone 2", "Zone 2", 6},
+      // Each byte that ends printable ASCII, alone among plain characters.
+      {"DEL among ASCII", "a\x7f" "b", "a\u2302b", "a?b", 3},
+      {"a blank and a tilde", " ~", " ~", " ~", 2},
+      {"byte 31 among ASCII", "a\x1f", "a\u25bc", "a?", 2},
+      {"byte 128 among ASCII", "a\x80", "a\u00c7", "a\x80", 2},
       {"code page 437", "M\x81ller \xB3", "M\u00fcller \u2502", "M\x81ller \xB3", 8},
       {"control bytes", std::string("a\x1b[2J\a\x01\x7f\x00z", 10),
        "a\u2190[2J\u2022\u263a\u2302 z", "a?[2J????z", 10},

@@ -17,10 +17,10 @@ namespace {
 // Console colours 0..15 as SGR foreground codes.
 constexpr int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-void Put(FILE* out, std::u32string_view characters, bool utf8) {
-  std::string bytes;
-  AppendScreenBytes(characters, utf8, &bytes);
-  fwrite(bytes.data(), 1, bytes.size(), out);
+void Put(FILE* out, std::u32string_view characters, bool utf8, std::string* bytes) {
+  bytes->clear();
+  AppendScreenBytes(characters, utf8, bytes);
+  fwrite(bytes->data(), 1, bytes->size(), out);
 }
 
 }  // namespace
@@ -53,7 +53,8 @@ void TerminalConsole::SetColor(int color) {
 void TerminalConsole::Write(std::string_view text) {
   if (!text.empty()) line_has_text_ = true;
   const std::u32string shown = ScreenCharacters(text, utf8_);
-  Put(out_, shown, utf8_);
+  std::string bytes;
+  Put(out_, shown, utf8_, &bytes);
   column_ += static_cast<int>(shown.size());
 }
 
@@ -92,17 +93,24 @@ void PlainConsole::Clear() {
 }
 
 void PlainConsole::Write(std::string_view text) {
-  const std::u32string shown = ScreenCharacters(text, utf8_);
   size_t at = static_cast<size_t>(column_ - 1);
-  if (line_.size() < at) line_.resize(at, U' ');
-  size_t over = std::min(shown.size(), line_.size() - at);
-  line_.replace(at, over, shown, 0, over);
-  line_.append(shown, over);
-  column_ += static_cast<int>(shown.size());
+  if (line_.size() <= at) {
+    // Most text goes at the end of the line: straight into it.
+    line_.resize(at, U' ');
+    AppendScreenCharacters(text, utf8_, &line_);
+    column_ += static_cast<int>(line_.size() - at);
+    return;
+  }
+  shown_.clear();
+  AppendScreenCharacters(text, utf8_, &shown_);
+  size_t over = std::min(shown_.size(), line_.size() - at);
+  line_.replace(at, over, shown_, 0, over);
+  line_.append(shown_, over);
+  column_ += static_cast<int>(shown_.size());
 }
 
 void PlainConsole::PrintLine() {
-  Put(out_, line_, utf8_);
+  Put(out_, line_, utf8_, &bytes_);
   fputc('\n', out_);
   line_.clear();
 }

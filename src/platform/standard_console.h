@@ -62,6 +62,8 @@ struct PlainConsole : Console {
   FILE* out_;
   bool utf8_;
   std::u32string line_;  // one character a column, as the screen shows it
+  std::u32string shown_;  // a text written over the line, reused
+  std::string bytes_;     // the line as written out, reused
   int column_ = 1;
   int row_ = 1;
 };
