@@ -62,24 +62,6 @@ bool IsPlainAscii(std::string_view text) {
   return true;
 }
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 /// The byte length of the first `columns` characters of a multi-byte
 /// UTF-8 text (all of it when it has fewer).
 size_t PrefixBytes(std::string_view text, size_t columns) {
@@ -137,13 +119,34 @@ void AppendScreenCharacters(std::string_view text, bool utf8, std::u32string* sh
 }
 
 void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* out) {
-  out->reserve(out->size() + characters.size() * (utf8 ? 3 : 1));
-  for (char32_t c : characters) {
-    if (!utf8 || c < 0x80)
-      out->push_back(static_cast<char>(c));
-    else
-      AppendUtf8(c, out);
+  const size_t start = out->size();
+  if (!utf8) {
+    out->resize(start + characters.size());
+    char* to = out->data() + start;
+    for (char32_t c : characters) *to++ = static_cast<char>(c);
+    return;
   }
+  // At most four bytes a character, written in place; the rest is cut off.
+  out->resize(start + characters.size() * 4);
+  char* to = out->data() + start;
+  for (char32_t c : characters) {
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *to++ = static_cast<char>(0xE0 | (c >> 12));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *to++ = static_cast<char>(0xF0 | (c >> 18));
+      *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out->resize(static_cast<size_t>(to - out->data()));
 }
 
 size_t ScreenColumns(std::string_view text, bool utf8) {

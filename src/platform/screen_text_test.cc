@@ -34,6 +34,8 @@ TEST(ScreenText, WhatTheScreenShows) {
        "a\u2190[2J\u2022\u263a\u2302 z", "a?[2J????z", 10},
       {"UTF-8 as it is", "\u00dcbersee \u2192 Z", "\u00dcbersee \u2192 Z",
        "\xc3\x9c" "bersee \xe2\x86\x92 Z", 11},
+      {"four-byte UTF-8", "a\xF0\x9F\x98\x80\xC3\xBC", "a\xF0\x9F\x98\x80\xC3\xBC",
+       "a\xF0\x9F\x98\x80\xC3\xBC", 3},
       {"control bytes in UTF-8", "\u00dc\x1b[2J", "\u00dc\u2190[2J", "\xc3\x9c?[2J", 5},
       // Not valid UTF-8: read as code page 437.
       {"a lone continuation byte", "\xc3\x9c\x9c", "\u251c\u00a3\u00a3", "\xc3\x9c\x9c", 3},
