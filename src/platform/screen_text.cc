@@ -53,6 +53,44 @@ const char32_t* Cp437Points() {
   return points.data();
 }
 
+/// Writes the UTF-8 bytes of `c` at `to`; returns the byte after them.
+char* EncodeOne(char32_t c, char* to) {
+  if (c < 0x80) {
+    *to++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *to++ = static_cast<char>(0xC0 | (c >> 6));
+    *to++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *to++ = static_cast<char>(0xE0 | (c >> 12));
+    *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *to++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *to++ = static_cast<char>(0xF0 | (c >> 18));
+    *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *to++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return to;
+}
+
+/// The UTF-8 bytes of each code-page-437 character (at most three), with
+/// their number, looked up once.
+struct Cp437Utf8 {
+  char bytes[4];
+  unsigned char size;
+};
+const Cp437Utf8* Cp437Utf8Table() {
+  static const std::array<Cp437Utf8, 256> table = [] {
+    std::array<Cp437Utf8, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      char* end = EncodeOne(Cp437CodePoint(static_cast<unsigned char>(b)), t[b].bytes);
+      t[b].size = static_cast<unsigned char>(end - t[b].bytes);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 /// Printable ASCII (32 to 126) is shown as it is on every screen.
 bool IsPlainAscii(std::string_view text) {
   for (char b : text) {
@@ -129,24 +167,43 @@ void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* o
   // At most four bytes a character, written in place; the rest is cut off.
   out->resize(start + characters.size() * 4);
   char* to = out->data() + start;
-  for (char32_t c : characters) {
-    if (c < 0x80) {
-      *to++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *to++ = static_cast<char>(0xC0 | (c >> 6));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *to++ = static_cast<char>(0xE0 | (c >> 12));
-      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *to++ = static_cast<char>(0xF0 | (c >> 18));
-      *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+  for (char32_t c : characters) to = EncodeOne(c, to);
+  out->resize(static_cast<size_t>(to - out->data()));
+}
+
+size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
+  if (IsPlainAscii(text)) {
+    out->append(text);
+    return text.size();
+  }
+  const size_t start = out->size();
+  if (!utf8) {
+    out->resize(start + text.size());
+    char* to = out->data() + start;
+    for (char b : text) *to++ = IsControl(static_cast<unsigned char>(b)) ? '?' : b;
+    return text.size();
+  }
+  // At most four bytes a character, written in place; the rest is cut off.
+  out->resize(start + text.size() * 4);
+  char* to = out->data() + start;
+  size_t count = 0;
+  if (IsMultibyteUtf8(text)) {
+    const char32_t* points = Cp437Points();
+    char32_t c;
+    for (size_t at = 0; at < text.size(); ++count) {
+      DecodeOne(text, &at, &c);
+      to = EncodeOne(IsControl(c) ? points[c] : c, to);
     }
+  } else {
+    const Cp437Utf8* table = Cp437Utf8Table();
+    for (char b : text) {
+      const Cp437Utf8& e = table[static_cast<unsigned char>(b)];
+      for (unsigned k = 0; k < e.size; ++k) *to++ = e.bytes[k];
+    }
+    count = text.size();
   }
   out->resize(static_cast<size_t>(to - out->data()));
+  return count;
 }
 
 size_t ScreenColumns(std::string_view text, bool utf8) {

@@ -30,6 +30,11 @@ void AppendScreenCharacters(std::string_view text, bool utf8, std::u32string* sh
 /// else the bytes themselves.
 void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* out);
 
+/// Appends the bytes that show `text`, as AppendScreenBytes of its
+/// ScreenCharacters would, without the characters in between; returns the
+/// number of characters (columns) appended.
+size_t AppendScreenText(std::string_view text, bool utf8, std::string* out);
+
 /// The number of columns `text` takes on the screen: its characters when
 /// it is multi-byte UTF-8 on a UTF-8 screen, else its bytes.
 size_t ScreenColumns(std::string_view text, bool utf8);

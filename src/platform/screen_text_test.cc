@@ -50,6 +50,11 @@ TEST(ScreenText, WhatTheScreenShows) {
     EXPECT_EQ(ScreenColumns(c.text, true), c.utf8_columns);
     EXPECT_EQ(ScreenColumns(c.text, false), c.text.size());
     EXPECT_EQ(ScreenCharacters(c.text, true).size(), c.utf8_columns);
+    for (bool utf8 : {true, false}) {
+      std::string appended = "x";
+      EXPECT_EQ(AppendScreenText(c.text, utf8, &appended), utf8 ? c.utf8_columns : c.text.size());
+      EXPECT_EQ(appended, "x" + (utf8 ? c.utf8_screen : c.plain_screen));
+    }
   }
 }
 

@@ -17,12 +17,6 @@ namespace {
 // Console colours 0..15 as SGR foreground codes.
 constexpr int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-void Put(FILE* out, std::u32string_view characters, bool utf8, std::string* bytes) {
-  bytes->clear();
-  AppendScreenBytes(characters, utf8, bytes);
-  fwrite(bytes->data(), 1, bytes->size(), out);
-}
-
 }  // namespace
 
 TerminalConsole::TerminalConsole(FILE* out, bool utf8, bool color)
@@ -52,10 +46,10 @@ void TerminalConsole::SetColor(int color) {
 
 void TerminalConsole::Write(std::string_view text) {
   if (!text.empty()) line_has_text_ = true;
-  const std::u32string shown = ScreenCharacters(text, utf8_);
   std::string bytes;
-  Put(out_, shown, utf8_, &bytes);
-  column_ += static_cast<int>(shown.size());
+  const size_t columns = AppendScreenText(text, utf8_, &bytes);
+  Raw(bytes);
+  column_ += static_cast<int>(columns);
 }
 
 void TerminalConsole::LineEnd() {
@@ -89,30 +83,44 @@ PlainConsole::~PlainConsole() {
 
 void PlainConsole::Clear() {
   line_.clear();
+  columns_ = 0;
   column_ = row_ = 1;
+}
+
+/// Where `column` (from 0) starts in the line's bytes: on a UTF-8 screen
+/// a character may take several.
+size_t PlainConsole::ByteOfColumn(size_t column) const {
+  if (!utf8_) return column;
+  size_t at = 0;
+  for (; at < line_.size(); ++at)
+    if ((static_cast<unsigned char>(line_[at]) & 0xC0) != 0x80 && column-- == 0) break;
+  return at;
 }
 
 void PlainConsole::Write(std::string_view text) {
   size_t at = static_cast<size_t>(column_ - 1);
-  if (line_.size() <= at) {
+  if (columns_ <= at) {
     // Most text goes at the end of the line: straight into it.
-    line_.resize(at, U' ');
-    AppendScreenCharacters(text, utf8_, &line_);
-    column_ += static_cast<int>(line_.size() - at);
+    line_.append(at - columns_, ' ');
+    const size_t columns = AppendScreenText(text, utf8_, &line_);
+    columns_ = at + columns;
+    column_ += static_cast<int>(columns);
     return;
   }
   shown_.clear();
-  AppendScreenCharacters(text, utf8_, &shown_);
-  size_t over = std::min(shown_.size(), line_.size() - at);
-  line_.replace(at, over, shown_, 0, over);
-  line_.append(shown_, over);
-  column_ += static_cast<int>(shown_.size());
+  const size_t columns = AppendScreenText(text, utf8_, &shown_);
+  const size_t from = ByteOfColumn(at);
+  const size_t to = at + columns < columns_ ? ByteOfColumn(at + columns) : line_.size();
+  line_.replace(from, to - from, shown_);
+  columns_ = std::max(columns_, at + columns);
+  column_ += static_cast<int>(columns);
 }
 
 void PlainConsole::PrintLine() {
-  Put(out_, line_, utf8_, &bytes_);
-  fputc('\n', out_);
+  line_.push_back('\n');
+  fwrite(line_.data(), 1, line_.size(), out_);
   line_.clear();
+  columns_ = 0;
 }
 
 void PlainConsole::LineEnd() {

@@ -59,11 +59,12 @@ struct PlainConsole : Console {
 
  private:
   void PrintLine();
+  size_t ByteOfColumn(size_t column) const;
   FILE* out_;
   bool utf8_;
-  std::u32string line_;  // one character a column, as the screen shows it
-  std::u32string shown_;  // a text written over the line, reused
-  std::string bytes_;     // the line as written out, reused
+  std::string line_;     // the line's bytes as they are written out
+  size_t columns_ = 0;   // the characters (columns) in line_
+  std::string shown_;    // a text written over the line, reused
   int column_ = 1;
   int row_ = 1;
 };

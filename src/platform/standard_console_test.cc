@@ -244,6 +244,24 @@ TEST(PlainConsole, LinesAsTheyFinallyStand) {
          c.LineEnd();
        },
        "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n", true},
+      {"an overwrite inside a line of multi-byte characters",
+       [](Console& c) {
+         c.Write("\xC9\xCD\xCD\xCD\xBB");
+         c.MoveToColumn(2);
+         c.Write("a\xB3");
+         c.MoveToColumn(7);
+         c.Write("\xC3\xBC");
+         c.LineEnd();
+       },
+       "\xE2\x95\x94" "a\xE2\x94\x82\xE2\x95\x90\xE2\x95\x97 \xC3\xBC\n", true},
+      {"an overwrite of the last multi-byte characters and past them",
+       [](Console& c) {
+         c.Write("ab\xC9\xCD\xBB");
+         c.MoveToColumn(4);
+         c.Write("\x01xy");
+         c.LineEnd();
+       },
+       "ab\xE2\x95\x94\xE2\x98\xBAxy\n", true},
       {"code page 437 raw",
        [](Console& c) {
          c.Write("\xC9\xCD\xBB");
