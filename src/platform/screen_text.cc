@@ -2,6 +2,7 @@
 #include "platform/screen_text.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -115,8 +116,12 @@ bool IsMultibyteUtf8(std::string_view text) {
   bool multibyte = false;
   char32_t c;
   for (size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     if (!DecodeOne(text, &at, &c)) return false;
-    if (c >= 0x80) multibyte = true;
+    multibyte = true;
   }
   return multibyte;
 }
@@ -195,10 +200,12 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
       to = EncodeOne(IsControl(c) ? points[c] : c, to);
     }
   } else {
+    // Four bytes copied for each (there is room), the end moved by its size.
     const Cp437Utf8* table = Cp437Utf8Table();
     for (char b : text) {
       const Cp437Utf8& e = table[static_cast<unsigned char>(b)];
-      for (unsigned k = 0; k < e.size; ++k) *to++ = e.bytes[k];
+      std::memcpy(to, e.bytes, 4);
+      to += e.size;
     }
     count = text.size();
   }
