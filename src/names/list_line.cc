@@ -31,16 +31,6 @@ void ReadHost(std::string_view text, PointlistHost* host) {
 
 }  // namespace
 
-std::string_view DropThroughComma(std::string_view text) {
-  size_t comma = text.find(',');
-  return comma == std::string_view::npos ? text : text.substr(comma + 1);
-}
-
-std::string_view CutAtComma(std::string_view text) {
-  size_t comma = text.find(',');
-  return comma == std::string_view::npos ? text : text.substr(0, comma);
-}
-
 uint16_t ListNumber(std::string_view text) {
   return static_cast<uint16_t>(static_cast<uint32_t>(TextToNumber(text)));
 }
@@ -61,7 +51,8 @@ std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
   } else {
     return std::nullopt;
   }
-  uint16_t number = ListNumber(CutAtComma(DropThroughComma(line)));
+  std::string_view rest = DropThroughComma(line);
+  uint16_t number = ListNumber(CutAtComma(rest));
   switch (kind) {
     case Kind::kZone:
       // A zone is also a net: its coordinator is Z:Z/0.
@@ -77,7 +68,7 @@ std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
       position->node = number;
       break;
   }
-  return ThirdField(line);
+  return CutAtComma(DropThroughComma(rest));
 }
 
 std::optional<PointLine> ApplyPointlistLine(std::string_view line, PointlistHost* host) {

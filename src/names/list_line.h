@@ -19,13 +19,24 @@ constexpr int kNameColumn = 21;
 /// What the screen shows while the pointlists are read.
 constexpr std::string_view kPointlistStatus = " searching in pointlist ...";
 
+/// The place of the first comma in `text`, or its size when it has none.
+/// A plain loop: fields are short, and every line of a list passes here.
+inline size_t CommaAt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] != ',') ++i;
+  return i;
+}
+
 /// Removes everything up to and including the first comma; a text without
 /// a comma stays as it is.
-std::string_view DropThroughComma(std::string_view text);
+inline std::string_view DropThroughComma(std::string_view text) {
+  size_t comma = CommaAt(text);
+  return comma == text.size() ? text : text.substr(comma + 1);
+}
 
 /// Removes the first comma and everything after it; a text without a comma
 /// stays as it is.
-std::string_view CutAtComma(std::string_view text);
+inline std::string_view CutAtComma(std::string_view text) { return text.substr(0, CommaAt(text)); }
 
 /// A list number as a 16-bit field: the low 16 bits of TextToNumber.
 uint16_t ListNumber(std::string_view text);
