@@ -114,7 +114,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   const size_t position = scanner.table.size();
   scanner.table.Append();
 
-  LineReader reader;
+  LineReader& reader = scanner.flow_reader;
   int error = 0;
   switch (OpenWithWaiting(scanner, item, &reader, &error)) {
     case Opened::kOpen:
@@ -137,7 +137,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     if (!notes) notes = NotesOf(scanner, item.address);
     return *notes;
   };
-  std::string line;
+  std::string_view line;
   while (reader.ReadLine(&line)) {
     std::optional<std::string_view> path = ListedPath(line);
     if (!path) continue;

@@ -50,6 +50,9 @@ struct Scanner {
   EntryTable& table;
   FlowFileOpener open_flow_file;  // empty: LineReader::Open
   int spinner_phase = 0;
+  /// The reader of every flow file in turn, so that its buffer is taken
+  /// once for the run.
+  LineReader flow_reader;
   /// The local dates of the items' modification times.
   LocalDates dates;
   /// The zone area in hand beside its entries: its zone, and per address
