@@ -15,12 +15,55 @@ void NameIndex::Add(uint64_t key, std::string_view field, size_t room) {
   arena_.append(field);
 }
 
+namespace {
+
+bool KeyBelow(const NameIndex::Row& a, const NameIndex::Row& b) { return a.key < b.key; }
+
+// Sorts by key, rows of one key in the order they were added. The rows
+// that keep key order stay in place; the few that break it (a nodelist's
+// region lines, which stand out of net order before their nets) are taken
+// aside, sorted and merged back from the end. Every kept row of a key
+// stands before the rows of that key taken aside, so the merge keeps a
+// kept row first.
+void SortByKey(std::vector<NameIndex::Row>& rows) {
+  // Counted first: when most rows would go aside (lists that interleave
+  // point by point), the general sort is cheaper.
+  size_t stray = 0;
+  uint64_t last = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && rows[i].key < last)
+      ++stray;
+    else
+      last = rows[i].key;
+  }
+  if (stray == 0) return;
+  if (stray * 2 > rows.size()) {
+    std::stable_sort(rows.begin(), rows.end(), KeyBelow);
+    return;
+  }
+  std::vector<NameIndex::Row> aside;
+  aside.reserve(stray);
+  size_t kept = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (kept > 0 && rows[i].key < rows[kept - 1].key)
+      aside.push_back(rows[i]);
+    else
+      rows[kept++] = rows[i];
+  }
+  SortByKey(aside);
+  size_t out = rows.size(), from_kept = kept, from_aside = aside.size();
+  while (from_aside > 0) {
+    if (from_kept > 0 && aside[from_aside - 1].key < rows[from_kept - 1].key)
+      rows[--out] = rows[--from_kept];
+    else
+      rows[--out] = aside[--from_aside];
+  }
+}
+
+}  // namespace
+
 void NameIndex::Seal(Keep keep) {
-  // The stable sort keeps rows of one key in the order they were added. A
-  // list kept in address order needs none.
-  auto by_key = [](const Row& a, const Row& b) { return a.key < b.key; };
-  if (!std::is_sorted(rows_.begin(), rows_.end(), by_key))
-    std::stable_sort(rows_.begin(), rows_.end(), by_key);
+  SortByKey(rows_);
   size_t out = 0;
   for (size_t i = 0; i < rows_.size();) {
     size_t end = i + 1;

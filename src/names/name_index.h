@@ -35,12 +35,14 @@ struct NameIndex {
   /// The heap memory the index holds.
   size_t MemoryBytes() const;
 
- private:
+  /// One name: its key and where its field lies in the arena.
   struct Row {
     uint64_t key;
     uint32_t offset;
     uint8_t length;
   };
+
+ private:
   std::vector<Row> rows_;
   std::string arena_;
 };
