@@ -138,6 +138,18 @@ void Spinner(Scanner& scanner) {
   scanner.console.Flush();
 }
 
+namespace {
+
+/// `dir` joined with `name` (as JoinPath does) into `path`, whose room is
+/// kept from the last entry.
+void PathInto(std::string_view dir, std::string_view name, std::string* path) {
+  path->assign(dir);
+  if (!dir.empty() && dir.back() != '/') path->push_back('/');
+  path->append(name);
+}
+
+}  // namespace
+
 void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
@@ -166,14 +178,17 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
                           ? listed.OpenIn(*directory.directory, std::string(directory.name))
                           : listed.Open(dir);
   if (!opened) NoteUnlisted(scanner, dir);
+  // One item for all entries, so that its path is built in the same string.
+  Item item{directory.address, {}, {}, &listed};
   for (const std::string& entry : listed.names) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
     // The hexadecimal fields read either case.
-    Item item{directory.address, JoinPath(dir, entry), entry, &listed};
     item.address.point = NameField(entry, 4, 4);
+    PathInto(dir, entry, &item.path);
+    item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), item);
     if (!r.ok) return r;
   }
@@ -183,14 +198,17 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
 ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone) {
   ListedDirectory listed;
   if (!listed.Open(dir)) NoteUnlisted(scanner, dir);
+  // One item for all entries, so that its path is built in the same string.
+  Item item{{}, {}, {}, &listed};
   for (const std::string& entry : listed.names) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
     // The hexadecimal fields read either case.
-    const Item item{{zone, NameField(entry, 0, 4), NameField(entry, 4, 4), 0},
-                    JoinPath(dir, entry), entry, &listed};
+    item.address = {zone, NameField(entry, 0, 4), NameField(entry, 4, 4), 0};
+    PathInto(dir, entry, &item.path);
+    item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);
     if (!r.ok) return r;
   }
