@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <string>
 
 #include "names/list_line.h"
@@ -9,10 +10,10 @@ namespace quorvel {
 std::string NameText(std::string_view field, std::string_view pre_string) {
   // The name column is 31 characters wide: a short field is filled with
   // blanks, a long one is cut, and the prefix always stands in front.
-  std::string text(pre_string);
-  text += field;
-  text.append(34, ' ');
-  text.resize(kListNameLength);
+  // Made at its full width at once, so that it costs one allocation.
+  std::string text(kListNameLength, ' ');
+  const size_t pre = pre_string.copy(text.data(), kListNameLength);
+  field.copy(text.data() + pre, kListNameLength - pre);
   return text;
 }
 
