@@ -3,6 +3,7 @@
 // node or the pointlists for a point, else the not-found text.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/screen_text.h"
@@ -16,7 +17,13 @@ namespace {
 /// to the column's bytes), the screen the name fitted to its columns, so
 /// that a UTF-8 name keeps the row's frame in place on a UTF-8 screen.
 void WriteName(ReportOutputs& out, std::string_view name, const std::string& column) {
-  out.screen.Write(FitToScreenColumns(name, kNameWidth, out.screen.ShowsUtf8()));
+  // A name of the column's width in one column a byte fits as it is: the
+  // common case of a listed name, written without a copy.
+  const bool utf8 = out.screen.ShowsUtf8();
+  if (name.size() == kNameWidth && ScreenColumns(name, utf8) == name.size())
+    out.screen.Write(name);
+  else
+    out.screen.Write(FitToScreenColumns(name, kNameWidth, utf8));
   out.screen.Flush();
   if (!out.files_in_use) return;
   out.ascii.Write(column);
@@ -49,9 +56,15 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
   }
   if (listed) {
     result.found = true;
-    result.name = FitToWidth(*listed, kNameWidth);
     result.source = source;
-    WriteName(out, *listed, result.name);
+    if (listed->size() == kNameWidth) {
+      // A listed name comes at the column's width already.
+      result.name = std::move(*listed);
+      WriteName(out, result.name, result.name);
+    } else {
+      result.name = FitToWidth(*listed, kNameWidth);
+      WriteName(out, *listed, result.name);
+    }
   }
   out.screen.SetColor(kWhite);
 
