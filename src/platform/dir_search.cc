@@ -15,7 +15,11 @@
 namespace quorvel {
 namespace {
 
-bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view s) {
+  for (char c : s)
+    if (c == '*' || c == '?') return true;
+  return false;
+}
 
 bool Matches(const struct stat& st, SearchMask mask) {
   if (mask == SearchMask::kEverything) return true;
