@@ -4,11 +4,13 @@
 // returns a name; writing it into the table is the report's business.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -52,8 +54,9 @@ struct NameSources {
   ListOpener open_list;
   std::unique_ptr<NodelistIndex> nodelist;
   std::unique_ptr<PointlistIndex> pointlists;
-  /// The name table's naming rows sorted by address, built on first use.
-  std::vector<const NameEntry*> name_index;
+  /// The name table's naming rows sorted by address, each beside its key
+  /// so that a search reads one array; built on first use.
+  std::vector<std::pair<uint64_t, const NameEntry*>> name_index;
   bool name_index_built = false;
   /// The searches a row asks: the run-wide ones, or in the benchmark's
   /// reference program the plain ones that read the lists for every row.

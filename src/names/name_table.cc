@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -17,26 +19,23 @@ const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& addr
   return nullptr;
 }
 
-namespace {
-
-uint64_t Key(const NameEntry& e) { return AddressKey(e.address); }
-
-}  // namespace
-
 const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
-  std::vector<const NameEntry*>& index = sources.name_index;
+  std::vector<std::pair<uint64_t, const NameEntry*>>& index = sources.name_index;
+  auto below = [](const std::pair<uint64_t, const NameEntry*>& e, uint64_t key) {
+    return e.first < key;
+  };
   if (!sources.name_index_built) {
+    index.reserve(sources.settings.name_table.size());
     for (const NameEntry& entry : sources.settings.name_table)
-      if (!entry.display_name.empty()) index.push_back(&entry);
+      if (!entry.display_name.empty()) index.emplace_back(AddressKey(entry.address), &entry);
     // Stable, so that of several rows for one address the first stays first.
     std::stable_sort(index.begin(), index.end(),
-                     [](const NameEntry* a, const NameEntry* b) { return Key(*a) < Key(*b); });
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     sources.name_index_built = true;
   }
   const uint64_t key = AddressKey(address);
-  auto it = std::lower_bound(index.begin(), index.end(), key,
-                             [](const NameEntry* e, uint64_t k) { return Key(*e) < k; });
-  return it != index.end() && Key(**it) == key ? *it : nullptr;
+  auto it = std::lower_bound(index.begin(), index.end(), key, below);
+  return it != index.end() && it->first == key ? it->second : nullptr;
 }
 
 }  // namespace quorvel
