@@ -2,6 +2,7 @@
 #include "platform/screen_text.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -78,14 +79,14 @@ char* EncodeOne(char32_t c, char* to) {
 /// their number, looked up once.
 struct Cp437Utf8 {
   char bytes[4];
-  unsigned char size;
+  uint32_t size;
 };
 const Cp437Utf8* Cp437Utf8Table() {
   static const std::array<Cp437Utf8, 256> table = [] {
     std::array<Cp437Utf8, 256> t{};
     for (int b = 0; b < 256; ++b) {
       char* end = EncodeOne(Cp437CodePoint(static_cast<unsigned char>(b)), t[b].bytes);
-      t[b].size = static_cast<unsigned char>(end - t[b].bytes);
+      t[b].size = static_cast<uint32_t>(end - t[b].bytes);
     }
     return t;
   }();
