@@ -32,6 +32,15 @@ void ReadHost(std::string_view text, PointlistHost* host) {
 }  // namespace
 
 uint16_t ListNumber(std::string_view text) {
+  // Nearly every number of a list is plain digits, read here; anything
+  // else (blanks, a sign, hex, more than nine digits) goes to TextToNumber.
+  if (!text.empty() && text.size() <= 9) {
+    uint32_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (i == text.size()) return static_cast<uint16_t>(value);
+  }
   return static_cast<uint16_t>(static_cast<uint32_t>(TextToNumber(text)));
 }
 
