@@ -11,8 +11,6 @@
 namespace quorvel::test {
 namespace {
 
-constexpr char kBar = '\xB3';
-
 RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
                 std::vector<std::string> env = {}) {
   RunOptions options;
@@ -25,16 +23,8 @@ RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
 
 /// The byte count in the screen row of `address` ("2:1/0.0"), or -1.
 long long BytesOf(const std::string& screen, const std::string& address) {
-  const std::string start = std::string(1, kBar) + " " + address + " ";
-  for (const std::string& line : Lines(screen)) {
-    if (line.compare(0, start.size(), start) != 0) continue;
-    std::vector<std::string> cells;
-    size_t at = 1;
-    for (size_t bar; (bar = line.find(kBar, at)) != std::string::npos; at = bar + 1)
-      cells.push_back(line.substr(at, bar - at));
-    return cells.size() == 4 ? std::stoll(cells[2]) : -1;
-  }
-  return -1;
+  std::optional<ScreenRow> row = RowOf(screen, address);
+  return row ? row->bytes : -1;
 }
 
 // "?" and "*" in a packet's or request's own name are plain characters:

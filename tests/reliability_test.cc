@@ -33,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kBar = '\xB3';
 // Every run gets this long before it counts as hanging.
 constexpr int kRunTimeout = 30;
 
@@ -47,36 +46,6 @@ RunOutput RunGuarded(const std::vector<std::string>& args, const std::string& cw
 }
 
 /// One row of the screen table.
-struct Row {
-  std::string name;  // the 31-character name column, trailing blanks removed
-  long long bytes = -1;
-  long long files = -1;
-};
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-/// The row of `address` (as the table writes it, "2:241/10.0") on the
-/// screen, or nothing when the table has none.
-std::optional<Row> RowOf(const std::string& screen, const std::string& address) {
-  const std::string start = std::string(1, kBar) + " " + address + " ";
-  for (const std::string& line : Lines(screen)) {
-    if (line.compare(0, start.size(), start) != 0) continue;
-    std::vector<std::string> cells;
-    size_t at = 1;
-    for (size_t bar; (bar = line.find(kBar, at)) != std::string::npos; at = bar + 1)
-      cells.push_back(line.substr(at, bar - at));
-    if (cells.size() != 4 || cells[0].size() < 50) return std::nullopt;
-    Row row;
-    row.name = TrimRight(cells[0].substr(19, 31));
-    row.bytes = std::stoll(cells[2]);
-    row.files = std::stoll(cells[3]);
-    return row;
-  }
-  return std::nullopt;
-}
 
 // ---------------------------------------------------------------------------
 // Special files where a text file is expected.
@@ -278,9 +247,9 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
       EXPECT_EQ(r.run.err, "");
     }
 
-    std::optional<Row> node = RowOf(r.run.out, "2:241/10.0");
-    std::optional<Row> point = RowOf(r.run.out, "2:241/10.3");
-    std::optional<Row> flow = RowOf(r.run.out, "2:241/20.0");
+    std::optional<ScreenRow> node = RowOf(r.run.out, "2:241/10.0");
+    std::optional<ScreenRow> point = RowOf(r.run.out, "2:241/10.3");
+    std::optional<ScreenRow> flow = RowOf(r.run.out, "2:241/20.0");
     ASSERT_TRUE(node && point && flow) << r.run.out;
     EXPECT_EQ(node->name, c.role == Role::kNodelist ? "-- unlisted --" : "Ten_Node");
     EXPECT_EQ(point->name, c.role == Role::kPointlist ? "-- unlisted --" : "Toni");
@@ -334,8 +303,8 @@ TEST(OddNames, ShortAndStrangeNamesAreOfNoKind) {
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  std::optional<Row> node = RowOf(r.out, "2:241/10.0");
-  std::optional<Row> point = RowOf(r.out, "2:241/10.3");
+  std::optional<ScreenRow> node = RowOf(r.out, "2:241/10.0");
+  std::optional<ScreenRow> point = RowOf(r.out, "2:241/10.3");
   ASSERT_TRUE(node && point) << r.out;
   EXPECT_EQ(node->bytes, 10);
   EXPECT_EQ(point->bytes, 20);
@@ -662,7 +631,7 @@ TEST(ReadOnly, ARunChangesNothingInTheOutbound) {
   ASSERT_FALSE(r.timed_out);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The run did its work: rows, display files and log lines.
-  std::optional<Row> node = RowOf(r.out, "2:241/10.0");
+  std::optional<ScreenRow> node = RowOf(r.out, "2:241/10.0");
   ASSERT_TRUE(node) << r.out;
   EXPECT_EQ(node->name, "Ten");
   EXPECT_GT(fs::file_size(dir.Path("report/stat.ASC")), 0u);

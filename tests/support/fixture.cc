@@ -298,4 +298,25 @@ std::string SourcePath(const std::string& relative) {
   return std::string(QUORVEL_SOURCE_DIR) + "/" + relative;
 }
 
+std::optional<ScreenRow> RowOf(const std::string& screen, const std::string& address) {
+  constexpr char kBar = '\xB3';
+  const std::string start = std::string(1, kBar) + " " + address + " ";
+  for (const std::string& line : Lines(screen)) {
+    if (line.compare(0, start.size(), start) != 0) continue;
+    std::vector<std::string> cells;
+    size_t at = 1;
+    for (size_t bar; (bar = line.find(kBar, at)) != std::string::npos; at = bar + 1)
+      cells.push_back(line.substr(at, bar - at));
+    if (cells.size() != 4 || cells[0].size() < 50) return std::nullopt;
+    ScreenRow row;
+    std::string name = cells[0].substr(19, 31);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    row.name = name;
+    row.bytes = std::stoll(cells[2]);
+    row.files = std::stoll(cells[3]);
+    return row;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quorvel::test

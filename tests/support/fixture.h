@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,17 @@ std::string MaskLogTimes(std::string log);
 /// The names in a directory, "." and ".." left out, sorted; none when it
 /// cannot be listed.
 std::vector<std::string> DirectoryNames(const std::string& path);
+
+/// One row of the table as a plain (code page 437) screen shows it.
+struct ScreenRow {
+  std::string name;  // the 31-character name column, trailing blanks removed
+  long long bytes = -1;
+  long long files = -1;
+};
+
+/// The row of `address` (as the table writes it, "2:241/10.0") on the
+/// screen, or nothing when the table has none.
+std::optional<ScreenRow> RowOf(const std::string& screen, const std::string& address);
 
 /// The lines of `text` split at "\n" (a last empty piece dropped).
 std::vector<std::string> Lines(const std::string& text);
