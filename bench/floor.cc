@@ -10,7 +10,11 @@
 // and close per line). What a name looks like decides what an item is, as
 // cheaply as a name can tell it.
 //
-//   quorvel_floor ROOT OUTPUT|ohne SCREEN_BYTES ASC_BYTES ANS_BYTES LOG_LINES LOG_BYTES
+//   quorvel_floor ROOT OUTPUT|ohne SCREEN_BYTES ASC_BYTES ANS_BYTES LOG_LINES LOG_BYTES [-m]
+//
+// With -m each log line costs what an append to a mailer's log must: open,
+// a look at the last 128 bytes for a character 26 (which would have to be
+// cut before the line), the append and the close.
 //
 // ROOT is a fixture of quorvel_outbound_run: ROOT/outbound and
 // ROOT/outbound.003, ROOT/nodelist.txt, ROOT/points0..2.lst, ROOT/q.log.
@@ -120,13 +124,30 @@ void ReplaceFile(const std::string& target, long long bytes) {
   rename(temp.c_str(), target.c_str());
 }
 
+// One log line appended as the -m run must: the tail is looked at before
+// the append, so that a character 26 there could be cut first.
+void AppendCheckingTail(const std::string& log, long long bytes) {
+  int fd = open(log.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    char tail[128];
+    off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
+    ssize_t n = pread(fd, tail, sizeof tail, from);
+    if (n > 0 && memchr(tail, 26, static_cast<size_t>(n))) g_sum += 1;
+  }
+  WriteBytes(fd, bytes);
+  close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 8) {
+  const bool tail_check = argc == 9 && strcmp(argv[8], "-m") == 0;
+  if (argc != 8 && !tail_check) {
     fprintf(stderr,
             "usage: quorvel_floor ROOT OUTPUT|ohne SCREEN_BYTES ASC_BYTES ANS_BYTES LOG_LINES "
-            "LOG_BYTES\n");
+            "LOG_BYTES [-m]\n");
     return 2;
   }
   const std::string root = argv[1];
@@ -151,6 +172,10 @@ int main(int argc, char** argv) {
   const std::string log = root + "/q.log";
   for (long long i = 0; i < log_lines; ++i) {
     long long n = log_bytes / log_lines + (i == log_lines - 1 ? log_bytes % log_lines : 0);
+    if (tail_check) {
+      AppendCheckingTail(log, n);
+      continue;
+    }
     int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) break;
     WriteBytes(fd, n);

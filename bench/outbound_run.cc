@@ -6,13 +6,23 @@
 // this program) in paired rounds after a warm-up run of both. The floor
 // does only the system work no listing can avoid and writes as many bytes
 // to the screen, the display files and the log as the warm-up run of the
-// program did. Printed: the medians of the rounds' CPU times (user +
-// system) and of their ratios, and the peak memory of both.
+// program did (for "-m" with the look at the log's tail before each
+// append). Printed: the medians of the rounds' CPU times (user + system)
+// and of their ratios with the ratios' interquartile range, and the peak
+// memory of both.
 //
-//   quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] BINARY [BINARY...]
+//   quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] [--slope N,N...]
+//                        [--nodelist-mb N] [--instructions] BINARY [BINARY...]
 //
 // Sizes are numbers of addresses (default 20000,160000); everything else in
 // the fixture (points, listed files, nodelist, pointlists) grows with them.
+// --slope measures "ohne" at each of the sizes given and prints the log-log
+// slope of the CPU time over them (1 is linear growth). --nodelist-mb runs
+// "ohne" on the outbound of 20,000 addresses with the nodelist grown to at
+// least N MB by the same generator, and prints the peak memory against the
+// nodelist's size. --instructions counts, instead of timing, the user-space
+// instructions of each mode at each size with valgrind's callgrind: the
+// counts are the same from run to run even on a busy machine.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +62,8 @@ void Write(const std::string& path, const std::string& content) {
 // address over four zones; three pointlists of half an address each; a
 // name table for a tenth. At 20,000 addresses: 2,000 points, 30,000 listed
 // files, 40,000 nodes, pointlists of 10,000 points.
-void Generate(const std::string& root, int addresses) {
+// With `node_count` above that the nodelist goes on over more zones.
+void Generate(const std::string& root, int addresses, int node_count) {
   std::mt19937 rng(20261222);
   fs::create_directories(root + "/files");
   const std::string zone_dirs[2] = {root + "/outbound", root + "/outbound.003"};
@@ -118,10 +130,9 @@ void Generate(const std::string& root, int addresses) {
   // zones with the outbound's nets, 100 nodes a net.
   std::string nl = ";A FidoNet Nodelist for a benchmark\r\n;\r\n";
   int nodes = 0;
-  const int node_count = addresses * 2;
   const int regions = std::max(1, (nets + 9) / 10);
   const char* kinds[] = {"", "", "", "", "", "Hub", "Pvt", "Hold", "Down", ""};
-  for (int zone = 1; zone <= 4 && nodes < node_count; ++zone) {
+  for (int zone = 1; nodes < node_count; ++zone) {
     nl += "Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
           "_Coordinator,Somewhere,Some_One,-Unpublished-,300,CM,IBN\r\n";
     for (int region = 0; region < regions && nodes < node_count; ++region) {
@@ -184,7 +195,7 @@ Usage Run(const std::vector<std::string>& argv, const std::string& dir, const st
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
   int status = 0;
@@ -198,10 +209,50 @@ Usage Run(const std::vector<std::string>& argv, const std::string& dir, const st
   return u;
 }
 
-double Median(std::vector<double> v) {
+/// The value at fraction `q` of the sorted values, between neighbours.
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  const double at = q * static_cast<double>(v.size() - 1);
+  const size_t below = static_cast<size_t>(at);
+  if (below + 1 >= v.size()) return v.back();
+  return v[below] + (at - static_cast<double>(below)) * (v[below + 1] - v[below]);
+}
+
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+
+/// The slope of the least-squares line through (log x, log y).
+double LogLogSlope(const std::vector<double>& x, const std::vector<double>& y) {
+  const size_t n = x.size();
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double lx = std::log(x[i]), ly = std::log(y[i]);
+    sx += lx;
+    sy += ly;
+    sxx += lx * lx;
+    sxy += lx * ly;
+  }
+  const double d = static_cast<double>(n) * sxx - sx * sx;
+  return n < 2 || d == 0 ? 0 : (static_cast<double>(n) * sxy - sx * sy) / d;
+}
+
+/// The user-space instructions of `argv` run in `dir` under callgrind; 0
+/// when valgrind is missing or the run failed.
+long long Instructions(const std::vector<std::string>& argv, const std::string& dir,
+                       const std::string& out) {
+  const std::string counts = dir + "/callgrind.out";
+  std::vector<std::string> traced{"valgrind", "--tool=callgrind", "--quiet",
+                                  "--callgrind-out-file=" + counts};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  unlink(counts.c_str());
+  if (Run(traced, dir, out).code != 0) return 0;
+  std::ifstream f(counts);
+  long long total = 0;
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      total = atoll(line.c_str() + line.find(':') + 1);
+  unlink(counts.c_str());
+  return total;
 }
 
 long long FileSize(const std::string& path) {
@@ -269,11 +320,20 @@ struct Mode {
   bool oversize_log;
 };
 
+/// What one size, mode and binary measured.
+struct Measured {
+  bool ok = false;  // the program ran and wrote the first binary's outputs
+  double cpu = 0, floor_cpu = 0;  // medians
+  long peak_kib = 0;
+};
+
 /// One size, one mode, one binary (the `index`th): the warm-up run of
-/// both, then paired rounds. Every binary after the first must write the
-/// same outputs as the first. False when the program failed or differed.
-bool Measure(const std::string& root, const std::string& floor, const std::string& binary,
-             int index, const Mode& mode, int rounds) {
+/// both, then paired rounds, or with `instructions` one counted run of
+/// each. Every binary after the first must write the same outputs as the
+/// first.
+Measured Measure(const std::string& root, const std::string& floor, const std::string& binary,
+                 int index, const Mode& mode, int rounds, bool instructions) {
+  Measured result;
   const std::string out = root + "/out", log = root + "/q.log", screen = root + "/screen.txt";
   std::vector<std::string> program{binary, mode.display_files ? out : "ohne"};
   if (mode.oversize_log) program.push_back("-m");
@@ -282,7 +342,7 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
   Usage warm = Run(program, root, screen);
   if (warm.code != 0) {
     printf("%s %s: exit %d\n", binary.c_str(), mode.label, warm.code);
-    return false;
+    return result;
   }
   const long long asc = mode.display_files ? FileSize(out + ".ASC") : 0;
   const long long ans = mode.display_files ? FileSize(out + ".ANS") : 0;
@@ -294,6 +354,7 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
                                       std::to_string(ans),
                                       std::to_string(CountLines(log)),
                                       std::to_string(FileSize(log))};
+  if (mode.oversize_log) floor_args.push_back("-m");
   std::string differences;
   if (index > 0)
     differences = Differences(Kept(root, mode.label, 0), Keep(root, mode.label, index),
@@ -303,6 +364,23 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
   unlink(log.c_str());
   Run(floor_args, root, "/dev/null");
 
+  if (instructions) {
+    unlink(log.c_str());
+    const long long counted = Instructions(program, root, screen);
+    // Under callgrind the screen must still be byte for byte the warm-up's.
+    if (Contents(screen, false) != Contents(Kept(root, mode.label, index).screen, false))
+      differences += " screen under callgrind";
+    unlink(log.c_str());
+    const long long floor_counted = Instructions(floor_args, root, "/dev/null");
+    printf("  %-7s instructions %8.1f M  floor %8.1f M  ratio %5.2f\n", mode.label,
+           counted / 1e6, floor_counted / 1e6,
+           floor_counted > 0 ? static_cast<double>(counted) / floor_counted : 0.0);
+    if (!differences.empty()) printf("          outputs DIFFER:%s\n", differences.c_str());
+    fflush(stdout);
+    result.ok = counted > 0 && differences.empty();
+    return result;
+  }
+
   std::vector<double> cpu, floor_cpu, ratio, sys, floor_sys;
   long peak = 0, floor_peak = 0;
   for (int r = 0; r < rounds; ++r) {
@@ -310,7 +388,7 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
     Usage p = Run(program, root, "/dev/null");
     unlink(log.c_str());
     Usage f = Run(floor_args, root, "/dev/null");
-    if (p.code != 0) return false;
+    if (p.code != 0) return result;
     cpu.push_back(p.cpu);
     sys.push_back(p.sys);
     floor_cpu.push_back(f.cpu);
@@ -319,42 +397,70 @@ bool Measure(const std::string& root, const std::string& floor, const std::strin
     peak = std::max(peak, p.peak_kib);
     floor_peak = std::max(floor_peak, f.peak_kib);
   }
-  printf("  %-7s cpu %7.3f s (sys %6.3f)  floor %7.3f s (sys %6.3f)  ratio %5.2f  "
-         "peak %6.1f MiB  floor %6.1f MiB  ratio %4.2f\n",
+  printf("  %-7s cpu %7.3f s (sys %6.3f)  floor %7.3f s (sys %6.3f)  ratio %5.2f "
+         "(IQR %4.2f-%4.2f)  peak %6.1f MiB  floor %6.1f MiB  ratio %4.2f\n",
          mode.label, Median(cpu), Median(sys), Median(floor_cpu), Median(floor_sys),
-         Median(ratio), peak / 1024.0, floor_peak / 1024.0,
-         floor_peak > 0 ? static_cast<double>(peak) / floor_peak : 0.0);
+         Median(ratio), Quantile(ratio, 0.25), Quantile(ratio, 0.75), peak / 1024.0,
+         floor_peak / 1024.0, floor_peak > 0 ? static_cast<double>(peak) / floor_peak : 0.0);
   if (index > 0)
     printf("          outputs %s\n",
            differences.empty() ? "the same as the first binary's" : ("DIFFER:" + differences).c_str());
   fflush(stdout);
-  return differences.empty();
+  result.ok = differences.empty();
+  result.cpu = Median(cpu);
+  result.floor_cpu = Median(floor_cpu);
+  result.peak_kib = peak;
+  return result;
+}
+
+/// Generates the fixture of `size` addresses (and `nodes` nodelist nodes)
+/// in a child, so that the benchmark's own memory stays small.
+void GenerateApart(const std::string& root, int size, int nodes) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    Generate(root, size - size % 2, nodes);
+    _exit(0);
+  }
+  waitpid(pid, nullptr, 0);
+}
+
+std::vector<int> Sizes(const char* list) {
+  std::vector<int> sizes;
+  std::stringstream in(list);
+  // 0 measures no size at all.
+  for (std::string n; std::getline(in, n, ',');)
+    if (atoi(n.c_str()) > 0) sizes.push_back(std::max(200, atoi(n.c_str())));
+  return sizes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool keep = false;
-  int rounds = 5;
-  std::vector<int> sizes{20000, 160000};
+  bool keep = false, instructions = false;
+  int rounds = 21, nodelist_mb = 0;
+  std::vector<int> sizes{20000, 160000}, slope_sizes;
   std::vector<std::string> binaries;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--keep") == 0) {
       keep = true;
+    } else if (strcmp(argv[i], "--instructions") == 0) {
+      instructions = true;
     } else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, atoi(argv[++i]));
     } else if (strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-      sizes.clear();
-      std::stringstream list(argv[++i]);
-      for (std::string n; std::getline(list, n, ',');) sizes.push_back(std::max(200, atoi(n.c_str())));
+      sizes = Sizes(argv[++i]);
+    } else if (strcmp(argv[i], "--slope") == 0 && i + 1 < argc) {
+      slope_sizes = Sizes(argv[++i]);
+    } else if (strcmp(argv[i], "--nodelist-mb") == 0 && i + 1 < argc) {
+      nodelist_mb = std::max(1, atoi(argv[++i]));
     } else {
       binaries.push_back(fs::absolute(argv[i]));
     }
   }
   if (binaries.empty()) {
     fprintf(stderr,
-            "usage: quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] BINARY "
-            "[BINARY...]\n");
+            "usage: quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] [--slope N,N...] "
+            "[--nodelist-mb N] [--instructions] BINARY [BINARY...]\n");
     return 2;
   }
   const std::string floor = (fs::absolute(argv[0]).parent_path() / "quorvel_floor").string();
@@ -364,19 +470,17 @@ int main(int argc, char** argv) {
   }
   char templ[] = "/tmp/quorvel-bench-XXXXXX";
   const std::string base = mkdtemp(templ);
-  printf("fixtures: %s; %d paired rounds after a warm-up run; CPU = user + system, medians\n",
-         base.c_str(), rounds);
+  if (instructions)
+    printf("fixtures: %s; user-space instructions (valgrind --tool=callgrind)\n", base.c_str());
+  else
+    printf("fixtures: %s; %d paired rounds after a warm-up run; CPU = user + system, medians\n",
+           base.c_str(), rounds);
   const Mode modes[] = {{"OUTPUT", true, false}, {"ohne", false, false}, {"-m", true, true}};
+  const Mode& ohne = modes[1];
   int rc = 0;
   for (int size : sizes) {
     const std::string root = base + "/" + std::to_string(size);
-    // Generated in a child, so that the benchmark's own memory stays small.
-    pid_t pid = fork();
-    if (pid == 0) {
-      Generate(root, size - size % 2);
-      _exit(0);
-    }
-    waitpid(pid, nullptr, 0);
+    GenerateApart(root, size, size * 2);
     long long lists = FileSize(root + "/nodelist.txt");
     for (int i = 0; i < 3; ++i) lists += FileSize(root + "/points" + std::to_string(i) + ".lst");
     printf("%d addresses, %d points, %d listed files, %d nodelist nodes, lists %.1f MiB\n", size,
@@ -384,9 +488,57 @@ int main(int argc, char** argv) {
     for (size_t b = 0; b < binaries.size(); ++b) {
       printf(" %s\n", binaries[b].c_str());
       for (const Mode& mode : modes)
-        if (!Measure(root, floor, binaries[b], static_cast<int>(b), mode, rounds)) rc = 1;
+        if (!Measure(root, floor, binaries[b], static_cast<int>(b), mode, rounds, instructions).ok)
+          rc = 1;
     }
     if (!keep) fs::remove_all(root);
+  }
+
+  // Growth: the CPU of "ohne" at each size, fewer rounds (the largest
+  // outbound takes seconds a run).
+  if (!slope_sizes.empty()) {
+    const int slope_rounds = std::max(1, std::min(rounds, 7));
+    printf("growth of \"ohne\", %d paired rounds a size\n", slope_rounds);
+    for (size_t b = 0; b < binaries.size(); ++b) {
+      std::vector<double> x, cpu, floor_cpu;
+      printf(" %s\n", binaries[b].c_str());
+      for (int size : slope_sizes) {
+        const std::string root = base + "/slope-" + std::to_string(size);
+        GenerateApart(root, size, size * 2);
+        printf("  %d addresses\n", size);
+        Measured m = Measure(root, floor, binaries[b], 0, ohne, slope_rounds, false);
+        if (!m.ok || m.cpu <= 0 || m.floor_cpu <= 0) {
+          rc = 1;
+        } else {
+          x.push_back(size);
+          cpu.push_back(m.cpu);
+          floor_cpu.push_back(m.floor_cpu);
+        }
+        fs::remove_all(root);
+      }
+      printf("  log-log slope of CPU over %d..%d addresses: program %.3f, floor %.3f\n",
+             slope_sizes.front(), slope_sizes.back(), LogLogSlope(x, cpu),
+             LogLogSlope(x, floor_cpu));
+    }
+  }
+
+  // Memory: a large nodelist beside the outbound of 20,000 addresses. A
+  // node line of the generator takes about 95 bytes.
+  if (nodelist_mb > 0) {
+    const int size = 20000;
+    const std::string root = base + "/nodelist-" + std::to_string(nodelist_mb);
+    GenerateApart(root, size, static_cast<int>(nodelist_mb * 1048576LL / 90));
+    const long long bytes = FileSize(root + "/nodelist.txt");
+    printf("nodelist of %.1f MiB beside %d addresses (\"ohne\", 3 paired rounds)\n",
+           bytes / 1048576.0, size);
+    for (size_t b = 0; b < binaries.size(); ++b) {
+      printf(" %s\n", binaries[b].c_str());
+      Measured m = Measure(root, floor, binaries[b], 0, ohne, 3, false);
+      if (!m.ok) rc = 1;
+      printf("  peak memory %.1f MiB = %.2f times the nodelist's size\n", m.peak_kib / 1024.0,
+             m.peak_kib * 1024.0 / static_cast<double>(bytes));
+    }
+    fs::remove_all(root);
   }
   if (!keep) fs::remove_all(base);
   return rc;
