@@ -41,6 +41,7 @@ TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
     int exit_code;
     std::string err;
     bool table;  // the run went on to its totals
+    const char* plain_file = nullptr;  // made beside the outbound's packets
   };
   const std::string log_lines = std::string(kZone) + "max_size_node 10\r\n";
   const Case cases[] = {
@@ -55,12 +56,18 @@ TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
        "quorvel: cannot open quorvel.cfg: No such file or directory\n", false},
       {"a zone area that does not exist is no failure",
        std::string(kZone) + "zonepath(missing)name\"Gone\"end\r\n", {"stat"}, 0, "", true},
+      {"a zone area path that names a plain file is no failure",
+       std::string(kZone) + "zonepath(outbound/00f1000a.out)name\"File\"end\r\n", {"stat"}, 0, "",
+       true},
+      {"a plain file named like a point directory is no failure", kZone, {"stat"}, 0, "", true,
+       "outbound/00f1000d.pnt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     BuildOutbound(dir, c.config);
     if (c.config.empty()) unlink(dir.Path("quorvel.cfg").c_str());
+    if (c.plain_file) WriteFile(dir.Path(c.plain_file), "not a directory");
     RunOutput r = RunIn(c.args, dir.root);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);

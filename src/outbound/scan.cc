@@ -29,7 +29,9 @@ uint16_t NameField(std::string_view upper, size_t from, size_t count) {
 /// names are taken first so that a walk that must end early (a flow file
 /// that stays unreadable) can simply return.
 void NoteUnlisted(Scanner& scanner, const std::string& dir) {
-  if (errno != ENOENT && scanner.warnings) scanner.warnings->Cannot("list", dir, errno);
+  // A path that is missing, or that names a plain file, lists nothing and
+  // is no failure.
+  if (errno != ENOENT && errno != ENOTDIR && scanner.warnings) scanner.warnings->Cannot("list", dir, errno);
 }
 
 /// Notes the flavour of a flow file or packet whose entry (made from
