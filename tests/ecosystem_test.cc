@@ -193,6 +193,37 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
   EXPECT_EQ(console.Text(), "Loading .");
 }
 
+// The README's configuration for a second network beside FidoNet, run over
+// the directories of binkd's matching domain lines: the second network's
+// directory has no zone extension and takes the zone its line gives.
+TEST(SecondNetwork, TheReadmeConfigurationGivesEachNetworkItsZone) {
+  const std::vector<std::string> readme = Lines(ReadFile(SourcePath("README.md")));
+  auto block = std::find(readme.begin(), readme.end(), "    # quorvel.cfg");
+  ASSERT_NE(block, readme.end()) << "the README shows no two-network quorvel.cfg";
+  TempDir dir;
+  std::string config;
+  for (auto line = block + 1; line != readme.end() && line->rfind("    ", 0) == 0; ++line) {
+    std::string text = line->substr(4);
+    const std::string spool = "/var/spool/ftn";
+    if (size_t at = text.find(spool); at != std::string::npos)
+      text.replace(at, spool.size(), dir.Path("spool"));
+    config += text + "\r\n";
+  }
+  WriteFile(dir.Path("quorvel.cfg"), config);
+  WriteFile(dir.Path("spool/outb/00f1000a.out"), std::string(100, 'p'));
+  WriteFile(dir.Path("spool/fsxnet/00010064.out"), std::string(200, 'p'));
+  WriteFile(dir.Path("spool/fsxnet/00010064.pnt/00000002.out"), std::string(300, 'p'));
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  options.timeout_seconds = 30;
+  RunOutput r = RunQuorvelWith({"ohne"}, dir.root, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(RowOf(r.out, "2:241/10.0")) << r.out;
+  EXPECT_TRUE(RowOf(r.out, "21:1/100.0")) << r.out;
+  EXPECT_TRUE(RowOf(r.out, "21:1/100.2")) << r.out;
+  EXPECT_FALSE(RowOf(r.out, "2:1/100.0")) << r.out;
+}
+
 // ---------------------------------------------------------------------------
 // The manual page.
 

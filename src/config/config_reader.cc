@@ -96,13 +96,28 @@ bool ReadNameLine(std::string_view line, size_t start, Console& console, Setting
   return true;
 }
 
+/// The zone that "zone N" gives after a zone area line's end: blanks, the
+/// word, blanks and a number read like mainzone's; nothing for any other
+/// text.
+std::optional<uint16_t> ZoneAfterEnd(std::string_view rest) {
+  size_t word = rest.find_first_not_of(' ');
+  if (word == 0 || word == kNpos || rest.substr(word, 4) != "zone") return std::nullopt;
+  std::string_view number = rest.substr(word + 4);
+  if (number.empty() || number[0] != ' ') return std::nullopt;
+  return static_cast<uint16_t>(TextToNumber(TrimBlanks(number)));
+}
+
 void ReadZonepathLine(std::string_view line, size_t start, Settings* settings) {
   constexpr std::string_view kCaptionMark = ")name\"";
+  constexpr std::string_view kEndMark = "\"end";
   ZoneArea area;
-  area.path = std::string(Cut(Piece(line, start, kCaptionMark), 79));
+  // The path is taken whole: a cut one would name another directory.
+  area.path = std::string(Piece(line, start, kCaptionMark));
   size_t mark = line.find(kCaptionMark);
   size_t caption_start = mark == kNpos ? 5 : mark + kCaptionMark.size();
-  area.caption = std::string(Cut(Piece(line, caption_start, "\"end"), 82));
+  area.caption = std::string(Cut(Piece(line, caption_start, kEndMark), 82));
+  size_t end = line.find(kEndMark);
+  if (end != kNpos && end >= caption_start) area.zone = ZoneAfterEnd(line.substr(end + kEndMark.size()));
   settings->zone_areas.push_back(std::move(area));
 }
 
@@ -129,7 +144,7 @@ void ReadPointlistLine(std::string_view rest, Settings* settings) {
   std::string_view zone = comma == kNpos ? std::string_view() : rest.substr(0, comma);
   std::string_view path = comma == kNpos ? rest : rest.substr(comma + 1);
   ref.zone = static_cast<uint16_t>(TextToNumber(zone));
-  ref.path = TrimBlanks(Cut(path, 200));
+  ref.path = TrimBlanks(path);
   settings->pointlists.push_back(std::move(ref));
 }
 

@@ -28,7 +28,11 @@ std::string Describe(const Settings& s) {
   for (const NameEntry& e : s.name_table)
     o << "name " << AddressString(e.address) << " ["
       << e.display_name << "]\n";
-  for (const ZoneArea& a : s.zone_areas) o << "zonepath [" << a.path << "] [" << a.caption << "]\n";
+  for (const ZoneArea& a : s.zone_areas) {
+    o << "zonepath [" << a.path << "] [" << a.caption << "]";
+    if (a.zone) o << " zone " << *a.zone;
+    o << "\n";
+  }
   o << "color [" << s.ansi_background << "] [" << s.ansi_frame_color << "] ["
     << s.ansi_highlight_color << "] [" << s.ansi_text_color << "]\n";
   for (const PointlistRef& p : s.pointlists) o << "pointlist " << p.zone << " [" << p.path << "]\n";
@@ -232,10 +236,29 @@ TEST(ReadConfiguration, LinesGiveSettings) {
        [&](Settings& s) {
          s.zone_areas = {{"/o", "Open caption"}};
        }},
-      {"path cut to 79, caption cut to 82",
+      {"the path is whole, the caption cut to 82",
        {"zonepath(" + long_path + ")name\"" + long_caption + "\"end"},
        [&](Settings& s) {
-         s.zone_areas = {{long_path.substr(0, 79), long_caption.substr(0, 82)}};
+         s.zone_areas = {{long_path, long_caption.substr(0, 82)}};
+       }},
+      {"zone N after the end gives the area's zone, its low 16 bits",
+       {"zonepath(/fsx)name\"fsxNet\"end zone 21", "zonepath(/a)name\"A\"end   zone   39  ",
+        "zonepath(/b)name\"B\"end zone 65557", "zonepath(/c)name\"C\"end zone $15"},
+       [&](Settings& s) {
+         s.zone_areas = {{"/fsx", "fsxNet", 21}, {"/a", "A", 39}, {"/b", "B", 21}, {"/c", "C", 21}};
+       }},
+      {"zone after the end is read like mainzone: no number gives zone 0",
+       {"zonepath(/a)name\"A\"end zone x"},
+       [&](Settings& s) {
+         s.zone_areas = {{"/a", "A", 0}};
+       }},
+      {"any other text after the end gives no zone",
+       {"zonepath(/a)name\"A\"endzone 21", "zonepath(/b)name\"B\"end zone21",
+        "zonepath(/c)name\"C\"end zon 21", "zonepath(/d)name\"D\"end x zone 21",
+        "zonepath(/e)name\"E\"end zone", "zonepath(/f)name\"F zone 21"},
+       [&](Settings& s) {
+         s.zone_areas = {{"/a", "A"}, {"/b", "B"}, {"/c", "C"},
+                         {"/d", "D"}, {"/e", "E"}, {"/f", "F zone 21"}};
        }},
       {"a colour word inside a caption sets the colours from what follows it",
        {"zonepath(/o)name\"Multicolor zone\"end"},
@@ -268,10 +291,10 @@ TEST(ReadConfiguration, LinesGiveSettings) {
        [&](Settings& s) {
          s.pointlists = {{0, "/p"}};
        }},
-      {"the path keeps 200 characters",
+      {"the path is whole",
        {"pointlist 1," + list_path},
        [&](Settings& s) {
-         s.pointlists = {{1, list_path.substr(0, 200)}};
+         s.pointlists = {{1, list_path}};
        }},
       {"pointlist at position 3 counts, at position 4 not",
        {"  pointlist 3,/q", "   pointlist 4,/r"},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct NameEntry {
 
 /// One configured outbound directory.
 struct ZoneArea {
-  std::string path;     // as written, at most 79 characters
+  std::string path;     // as written, whole
   std::string caption;  // as written, at most 82 characters
+  /// The zone of a directory whose name carries no zone extension, when
+  /// the line gives one ("zone N" after its end); mainzone otherwise.
+  std::optional<uint16_t> zone = std::nullopt;
   friend bool operator==(const ZoneArea&, const ZoneArea&) = default;
 };
 

@@ -228,7 +228,8 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   Spinner(scanner);
   std::optional<uint16_t> directory_zone = ZoneFromDirectoryName(found->name);
   Spinner(scanner);
-  const uint16_t zone = directory_zone ? *directory_zone : scanner.settings.mainzone;
+  const uint16_t zone =
+      directory_zone ? *directory_zone : area.zone.value_or(scanner.settings.mainzone);
   scanner.notes.zone = zone;
   Spinner(scanner);
   ScanResult r = ScanZoneDirectory(scanner, area.path, zone);

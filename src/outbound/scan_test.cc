@@ -39,6 +39,7 @@ TEST(ScanAddressTest, NamesGiveAddresses) {
     uint16_t mainzone;
     const char* item;      // below the zone directory
     const char* address;   // nullptr: no entry
+    std::optional<uint16_t> area_zone = std::nullopt;  // "zone N" of the area's line
   } cases[] = {
       {"OUTBOUND.003", 1, "0000FFFF.OUT", "3:0/65535.0"},
       {"OUTBOUND", 2, "00F1000A.CUT", "2:241/10.0"},
@@ -55,12 +56,18 @@ TEST(ScanAddressTest, NamesGiveAddresses) {
       {"OUTBOUND", 2, "ABC.OUT", nullptr},
       {"OUTBOUND", 2, "0000FFFF.OUTX", nullptr},
       {"OUTBOUND", 2, "00F1000A.PNT/0000FFFF.OUTX", nullptr},
+      {"fsxnet", 2, "00010064.OUT", "21:1/100.0", 21},
+      {"fsxnet", 2, "00010064.PNT/00000001.OUT", "21:1/100.1", 21},
+      {"fsxnet.005", 2, "00000001.OUT", "5:0/1.0", 21},  // the extension holds
+      {"fsxnet", 2, "00000001.OUT", "0:0/1.0", 0},
   };
   for (const auto& c : cases) {
     Walk w;
     w.settings.mainzone = c.mainzone;
     WriteFile(w.dir.Path(c.zone_dir) + "/" + c.item, "packet");
-    ASSERT_TRUE(w.Scan(w.AddArea(c.zone_dir)).ok);
+    const size_t area = w.AddArea(c.zone_dir);
+    w.settings.zone_areas[area].zone = c.area_zone;
+    ASSERT_TRUE(w.Scan(area).ok);
     std::vector<std::string> expected;
     if (c.address) expected.push_back(c.address);
     EXPECT_EQ(Addresses(w.table), expected) << c.zone_dir << " " << c.item;
