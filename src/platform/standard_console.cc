@@ -147,6 +147,10 @@ std::unique_ptr<Console> MakeStandardConsole() {
     ResetColorsOnSignal(color);
     return std::make_unique<TerminalConsole>(stdout, utf8, color);
   }
+  // A pipe or a file takes the screen in 64 KiB blocks, not the stream's
+  // default 4 KiB: each wait and each line on standard error flushes what
+  // has ended before it, so nothing shows later than it would line by line.
+  setvbuf(stdout, nullptr, _IOFBF, 65536);
   return std::make_unique<PlainConsole>(stdout, utf8);
 }
 
