@@ -138,7 +138,9 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     return *notes;
   };
   std::string_view line;
-  while (reader.ReadLine(&line)) {
+  // A flow file that was empty when it was opened lists nothing: no read
+  // to learn that (a hub's outbound holds many).
+  while (reader.size() > 0 && reader.ReadLine(&line)) {
     std::optional<std::string_view> path = ListedPath(line);
     if (!path) continue;
     // A path with wildcards stands for its first match only.

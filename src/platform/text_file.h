@@ -47,6 +47,8 @@ struct LineReader {
   bool is_open() const { return fd_ >= 0; }
   /// The modification time (Unix seconds) of the file as it was opened.
   long long modified() const { return mtime_; }
+  /// The size in bytes of the file as it was opened.
+  long long size() const { return size_; }
 
  private:
   bool Fill();
