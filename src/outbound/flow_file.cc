@@ -144,7 +144,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     std::optional<std::string_view> path = ListedPath(line);
     if (!path) continue;
     // A path with wildcards stands for its first match only.
-    std::optional<FoundFile> listed = FindFirst(*path, SearchMask::kEverything);
+    std::optional<FoundFile> listed = scanner.listed_files.Find(*path, SearchMask::kEverything);
     if (!listed) {
       if (scanner.keep_notes && !IsSkippedLine(*path)) NoteMissing(noted(), *path);
       continue;

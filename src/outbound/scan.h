@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
+#include "platform/dir_search.h"
 #include "platform/text_file.h"
 #include "platform/timing.h"
 
@@ -53,6 +54,8 @@ struct Scanner {
   /// The reader of every flow file in turn, so that its buffer is taken
   /// once for the run.
   LineReader flow_reader;
+  /// The lookups of the files that flow files list, for the whole walk.
+  ListedFileFinder listed_files;
   /// The local dates of the items' modification times.
   LocalDates dates;
   /// The zone area in hand beside its entries: its zone, and per address

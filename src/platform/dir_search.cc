@@ -58,6 +58,37 @@ std::string LastComponent(std::string_view path) {
   return std::string(path.substr(slash + 1));
 }
 
+namespace {
+
+/// The first of `names` (a listing of `dir`) that `last` matches and that
+/// `mask` takes.
+std::optional<FoundFile> FirstMatch(const std::string& dir, bool in_working_directory,
+                                    std::string_view last, const std::vector<std::string>& names,
+                                    SearchMask mask) {
+  // "*.*" is every name, as on the outbound's home platform.
+  std::string glob = last == "*.*" ? std::string("*") : std::string(last);
+  for (const std::string& name : names) {
+    if (fnmatch(glob.c_str(), name.c_str(), 0) != 0) continue;
+    std::string path = in_working_directory ? name : dir + name;
+    std::optional<FoundFile> found = Lookup(path.c_str(), name, mask);
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+/// The names of `dir` in the file system's own order; none when it cannot
+/// be listed.
+std::vector<std::string> NamesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+}  // namespace
+
 std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask) {
   size_t slash = pattern.rfind('/');
   std::string_view last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -74,19 +105,55 @@ std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask) {
   std::string dir =
       slash == std::string::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
   if (dir.find_first_of("*?") != std::string::npos) return std::nullopt;
-  // "*.*" is every name, as on the outbound's home platform.
-  std::string glob = last == "*.*" ? std::string("*") : std::string(last);
-  std::optional<FoundFile> found;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return std::nullopt;
-  while (dirent* e = readdir(d)) {
-    if (fnmatch(glob.c_str(), e->d_name, 0) != 0) continue;
-    std::string path = slash == std::string::npos ? std::string(e->d_name) : dir + e->d_name;
-    found = Lookup(path.c_str(), e->d_name, mask);
-    if (found) break;
+  return FirstMatch(dir, slash == std::string::npos, last, NamesOf(dir), mask);
+}
+
+ListedFileFinder::~ListedFileFinder() {
+  if (dir_fd_ >= 0) close(dir_fd_);
+}
+
+std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, SearchMask mask) {
+  const size_t slash = pattern.rfind('/');
+  std::string_view last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (HasWildcard(last)) {
+    std::string dir =
+        slash == std::string::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
+    if (dir.find_first_of("*?") != std::string::npos) return std::nullopt;
+    auto listed = listings_.begin();
+    while (listed != listings_.end() && listed->first != dir) ++listed;
+    if (listed == listings_.end()) {
+      listings_.emplace_back(dir, NamesOf(dir));
+      listed = listings_.end() - 1;
+    }
+    return FirstMatch(dir, slash == std::string::npos, last, listed->second, mask);
   }
-  closedir(d);
-  return found;
+  // A name alone, a directory ("dir/"), or a path longer than the system
+  // takes: looked up as it stands.
+  if (slash == std::string::npos || last.empty() || last.size() > NAME_MAX ||
+      pattern.size() >= PATH_MAX)
+    return FindFirst(pattern, mask);
+  const std::string_view dir = pattern.substr(0, slash + 1);
+  if (dir != dir_) {
+    // A new directory: one path alone in it costs no open.
+    if (dir_fd_ >= 0) close(dir_fd_);
+    dir_fd_ = -1;
+    opened_ = false;
+    dir_.assign(dir);
+    return FindFirst(pattern, mask);
+  }
+  if (!opened_) {
+    // O_PATH: a directory that may be searched but not read is looked in
+    // as before; its name is resolved as the whole path's would be.
+    dir_fd_ = open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    opened_ = true;
+  }
+  if (dir_fd_ < 0) return FindFirst(pattern, mask);
+  char name[NAME_MAX + 1];
+  last.copy(name, last.size());
+  name[last.size()] = '\0';
+  struct stat st;
+  if (fstatat(dir_fd_, name, &st, 0) != 0 || !Matches(st, mask)) return std::nullopt;
+  return Describe(std::string(last), st);
 }
 
 std::optional<long long> ModificationTime(const std::string& path) {

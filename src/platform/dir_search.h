@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -36,6 +37,28 @@ struct FoundFile {
 /// allowed; the name is then the last component). Symbolic links are
 /// followed; a loop, a dangling link or an overlong path give nothing.
 std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask);
+
+/// Looks up the paths that flow files list, with the answers of FindFirst,
+/// for a whole walk. Flow files list most of their files from a few
+/// directories: a path in the directory of the path before is looked up
+/// from that directory, kept open (fstatat), so the system does not walk
+/// the leading components again for each file; and a wildcard's directory
+/// is listed once, its names kept for the later patterns in it.
+struct ListedFileFinder {
+  ListedFileFinder() = default;
+  ListedFileFinder(const ListedFileFinder&) = delete;
+  ListedFileFinder& operator=(const ListedFileFinder&) = delete;
+  ~ListedFileFinder();
+
+  std::optional<FoundFile> Find(std::string_view pattern, SearchMask mask);
+
+ private:
+  std::string dir_;     // the directory, through its last "/", of the path before
+  int dir_fd_ = -1;     // dir_ opened once a second path in it came
+  bool opened_ = false; // the open was tried
+  /// Each wildcard directory's names in the file system's own order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
+};
 
 /// The modification time (Unix seconds) of exactly `path`, "*" and "?"
 /// being plain characters; links are followed. Nothing when it is missing.

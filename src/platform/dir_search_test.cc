@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,72 @@ TEST(FindFirst, DateIsTheLocalDateOfTheModificationTime) {
     EXPECT_EQ(1, date.month);
     EXPECT_EQ(c.day, date.day);
   }
+}
+
+// The finder of a walk gives FindFirst's answers for any sequence of
+// paths: runs in one directory, changes between directories, names alone,
+// directories, links, FIFOs, missing files, wildcards, a directory that
+// is gone by the time its second path comes, and a file made after its
+// first lookup.
+TEST(ListedFileFinder, GivesFindFirstsAnswers) {
+  TempDir dir;
+  MakeDirs(dir.Path("a"));
+  MakeDirs(dir.Path("b/c"));
+  MakeDirs(dir.Path("gone"));
+  WriteFile(dir.Path("gone/x.zip"), "x");
+  const std::vector<std::string> names = {"one.zip", "two.pkt", "three.tic", "0000000a.su0"};
+  for (size_t k = 0; k < names.size(); ++k) {
+    WriteFile(dir.Path("a/" + names[k]), std::string(k + 1, 'a'), LocalTimeOf(2026, 3, 1 + k));
+    WriteFile(dir.Path("b/c/" + names[k]), std::string(10 + k, 'b'));
+  }
+  ASSERT_EQ(0, symlink("one.zip", dir.Path("a/link.zip").c_str()));
+  ASSERT_EQ(0, symlink("nowhere", dir.Path("a/dangling.zip").c_str()));
+  ASSERT_EQ(0, mkfifo(dir.Path("b/c/pipe").c_str(), 0644));
+
+  std::vector<std::string> paths;
+  for (const char* d : {"a/", "b/c/", "b//c/", "a/../b/c/", "missing/"})
+    for (const char* n : {"one.zip", "two.pkt", "three.tic", "0000000a.su0", "nope", "link.zip",
+                          "dangling.zip", "pipe", "*.zip", "t*", "*.*", "?"})
+      paths.push_back(dir.Path(d) + n);
+  paths.push_back(dir.Path("a"));
+  paths.push_back(dir.Path("b/c/"));
+  paths.push_back(dir.Path("a/") + std::string(300, 'n'));
+  paths.push_back(dir.Path("*/one.zip"));
+  paths.push_back("one.zip");
+  paths.push_back("");
+
+  // Every path after every other, in a random order that still keeps runs
+  // in one directory.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    ListedFileFinder finder;
+    std::vector<std::string> order = paths;
+    std::shuffle(order.begin(), order.end(), rng);
+    if (round % 2) std::sort(order.begin(), order.end());
+    for (const std::string& path : order) {
+      for (SearchMask mask : {SearchMask::kEverything, SearchMask::kFilesAndDirectories}) {
+        std::optional<FoundFile> want = FindFirst(path, mask);
+        std::optional<FoundFile> got = finder.Find(path, mask);
+        ASSERT_EQ(want.has_value(), got.has_value()) << path;
+        if (!want) continue;
+        EXPECT_EQ(want->name, got->name) << path;
+        EXPECT_EQ(want->size, got->size) << path;
+        EXPECT_EQ(want->mtime, got->mtime) << path;
+        EXPECT_EQ(want->is_directory, got->is_directory) << path;
+        EXPECT_EQ(want->is_regular, got->is_regular) << path;
+      }
+    }
+  }
+
+  // A directory kept open that is then removed finds nothing more in it,
+  // as its path would not.
+  ListedFileFinder finder;
+  EXPECT_TRUE(finder.Find(dir.Path("gone/x.zip"), SearchMask::kEverything));
+  EXPECT_TRUE(finder.Find(dir.Path("gone/x.zip"), SearchMask::kEverything));
+  ASSERT_EQ(0, unlink(dir.Path("gone/x.zip").c_str()));
+  ASSERT_EQ(0, rmdir(dir.Path("gone").c_str()));
+  EXPECT_FALSE(finder.Find(dir.Path("gone/x.zip"), SearchMask::kEverything));
 }
 
 TEST(ListDirectory, ListsEveryEntry) {
