@@ -357,21 +357,22 @@ TEST(JsonReport, CodePage437NamesBecomeUtf8) {
             std::string::npos);
 }
 
-// The report's target is checked with the display files, before the header:
-// nothing is shown in the table, written or logged.
-TEST(JsonReport, MissingDirectoryFailsBeforeTheHeader) {
+// The report is an extra: a target that cannot be created is told before
+// the header, and the table, the display files and the log come all the same.
+TEST(JsonReport, MissingDirectoryIsToldAndTheDisplayFilesAreWritten) {
   TempDir dir;
   const std::string root = BuildQueue(dir, "q", "json_file nowhere/queue.json\r\n");
   WriteFile(root + "/out/stat.ASC", "old table\r\n");
   RunOutput r = RunQuorvel({"out/stat"}, root);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "quorvel: cannot create nowhere/queue.json: No such file or directory\n");
-  EXPECT_NE(r.out.find("Program aborded, please check options !!"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Node/Point"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadFile(root + "/out/stat.ASC"), "old table\r\n");
-  EXPECT_FALSE(Exists(root + "/out/stat.ANS"));
-  EXPECT_FALSE(Exists(root + "/mailer.log"));
-  EXPECT_EQ(DirectoryNames(root + "/out"), std::vector<std::string>{"stat.ASC"});
+  EXPECT_EQ(r.out.find("Program aborded, please check options !!"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Node/Point"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(root + "/out/stat.ASC").find("Whole files in ... :       7"),
+            std::string::npos);
+  EXPECT_TRUE(Exists(root + "/out/stat.ANS"));
+  EXPECT_TRUE(Exists(root + "/mailer.log"));
+  EXPECT_EQ(DirectoryNames(root + "/out"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
 }
 
 TEST(JsonReport, WrittenForTheScreenOnlyButNotWhenTheRunFails) {

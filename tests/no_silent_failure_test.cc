@@ -75,8 +75,49 @@ TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
       EXPECT_NE(r.out.find(c.config.empty() ? "Whole files in ... :       0" : kTotals),
                 std::string::npos)
           << r.out;
-      EXPECT_TRUE(Exists(dir.Path("stat.ASC")));
+      // A run without its configuration makes no display file.
+      EXPECT_EQ(Exists(dir.Path("stat.ASC")), !c.config.empty());
     }
+  }
+}
+
+// The screen shows the run with the initial settings, but the display
+// files of the last good run stay as they are: an empty table would tell
+// callers that nothing waits, when nothing was looked at.
+TEST(NoSilentFailure, ARunWithoutItsConfigurationPublishesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no quorvel.cfg in the directory", {},
+       "quorvel: cannot open quorvel.cfg: No such file or directory\n"},
+      {"a mistyped QUORVEL_CONFIG", {"QUORVEL_CONFIG=quorvel.cgf"},
+       "quorvel: cannot open quorvel.cgf: No such file or directory\n"},
+      {"QUORVEL_CONFIG names a directory", {"QUORVEL_CONFIG=bbs"},
+       "quorvel: cannot open bbs: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    BuildOutbound(dir, "");
+    unlink(dir.Path("quorvel.cfg").c_str());
+    WriteFile(dir.Path("bbs/stat.ASC"), "last good table\r\n");
+    WriteFile(dir.Path("bbs/stat.ANS"), "last good colours\r\n");
+    RunOptions options;
+    options.env = c.env;
+    RunOutput r = RunIn({"bbs/stat", "-m"}, dir.root, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find("Ausgabedatei : bbs/stat.ASC & bbs/stat.ANS"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Whole files in ... :       0"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Cannot open the Files"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir.Path("bbs/stat.ASC")), "last good table\r\n");
+    EXPECT_EQ(ReadFile(dir.Path("bbs/stat.ANS")), "last good colours\r\n");
+    EXPECT_EQ(DirectoryNames(dir.Path("bbs")), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
+    EXPECT_EQ(DirectoryNames(dir.root),
+              (std::vector<std::string>{"bbs", "outbound"}));
   }
 }
 

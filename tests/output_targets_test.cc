@@ -79,25 +79,6 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
          ASSERT_EQ(mkfifo((root + "/bbs/stat.ASC").c_str(), 0644), 0);
        },
        "quorvel: cannot create bbs/stat.ASC: No such device or address\n"},
-      {"the JSON report's target is a directory", "bbs/stat", "json_file bbs/queue.json\r\n",
-       [](const std::string& root) {
-         MakeDirs(root + "/bbs/queue.json");
-         WriteFile(root + "/bbs/stat.ASC", "old table\r\n");
-       },
-       "quorvel: cannot create bbs/queue.json: Is a directory\n"},
-      {"the JSON report's target is a link loop, screen only", "ohne",
-       "json_file bbs/queue.json\r\n",
-       [](const std::string& root) {
-         ASSERT_EQ(symlink("queue.json", (root + "/bbs/queue.json").c_str()), 0);
-       },
-       "quorvel: cannot create bbs/queue.json: Too many levels of symbolic links\n"},
-      {"the web page's directory is missing", "bbs/stat",
-       "json_file bbs/queue.json\r\nhtml_file www/queue.html\r\n", [](const std::string&) {},
-       "quorvel: cannot create www/queue.html: No such file or directory\n"},
-      {"the web page's target is a directory, screen only", "ohne",
-       "html_file bbs/queue.html\r\n",
-       [](const std::string& root) { MakeDirs(root + "/bbs/queue.html"); },
-       "quorvel: cannot create bbs/queue.html: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,6 +103,66 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
       if (Exists(root + name) && S_ISREG(StatOf(root + name).st_mode)) {
         EXPECT_EQ(ReadFile(root + name), old);
       }
+    }
+  }
+}
+
+// The JSON report and the web page are extras: one that cannot be created
+// is told on standard error and ends the run with 1, but the screen, the
+// display files and the log are those of the same run without its keyword.
+TEST(OutputTargets, AnExtraThatCannotBeCreatedLeavesTheRestAsWithoutIt) {
+  struct Case {
+    const char* what;
+    std::string output;
+    std::string kept;     // configuration lines of both runs
+    std::string failing;  // the line of the extra that cannot be created
+    std::function<void(const std::string& root)> setup;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"the JSON report's target is a directory", "bbs/stat", "", "json_file bbs/queue.json\r\n",
+       [](const std::string& root) {
+         MakeDirs(root + "/bbs/queue.json");
+         WriteFile(root + "/bbs/stat.ASC", "old table\r\n");
+       },
+       "quorvel: cannot create bbs/queue.json: Is a directory\n"},
+      {"the JSON report's directory is missing", "bbs/stat", "",
+       "json_file nowhere/queue.json\r\n", [](const std::string&) {},
+       "quorvel: cannot create nowhere/queue.json: No such file or directory\n"},
+      {"the JSON report's target is a link loop, screen only", "ohne", "",
+       "json_file bbs/queue.json\r\n",
+       [](const std::string& root) {
+         ASSERT_EQ(symlink("queue.json", (root + "/bbs/queue.json").c_str()), 0);
+       },
+       "quorvel: cannot create bbs/queue.json: Too many levels of symbolic links\n"},
+      {"the web page's directory is missing", "bbs/stat", "json_file bbs/queue.json\r\n",
+       "html_file www/queue.html\r\n", [](const std::string&) {},
+       "quorvel: cannot create www/queue.html: No such file or directory\n"},
+      {"the web page's target is a directory, screen only", "ohne", "",
+       "html_file bbs/queue.html\r\n",
+       [](const std::string& root) { MakeDirs(root + "/bbs/queue.html"); },
+       "quorvel: cannot create bbs/queue.html: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir with, without;
+    const std::string root = BuildRun(with, c.kept + c.failing);
+    c.setup(root);
+    const std::string plain = BuildRun(without, c.kept);
+    c.setup(plain);
+    RunOutput r = RunIn({c.output, "-m"}, root);
+    RunOutput expected = RunIn({c.output, "-m"}, plain);
+    ASSERT_EQ(expected.exit_code, 0) << expected.err;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_NE(r.out.find("Node/Point"), std::string::npos) << r.out;
+    EXPECT_EQ(MaskLogTimes(ReadFile(root + "/mailer.log")),
+              MaskLogTimes(ReadFile(plain + "/mailer.log")));
+    EXPECT_EQ(DirectoryNames(root + "/bbs"), DirectoryNames(plain + "/bbs"));
+    if (c.output != "ohne") {
+      for (const char* name : {".ASC", ".ANS"})
+        EXPECT_EQ(ReadFile(root + "/" + c.output + name), ReadFile(plain + "/" + c.output + name));
     }
   }
 }

@@ -125,8 +125,11 @@ bool BeginReport(ReportOutputs& out, Timing& timing) {
     if (!out.ascii.Create(AsciiName(out))) failed.emplace_back(AsciiName(out), out.ascii.error());
     if (!out.ansi.Create(AnsiName(out))) failed.emplace_back(AnsiName(out), out.ansi.error());
   }
-  for (ReportOutputs::OtherFile& other : out.others)
-    if (!other.file.Create(other.path)) failed.emplace_back(other.path, other.file.error());
+  std::vector<std::pair<std::string, int>> failed_others;
+  for (ReportOutputs::OtherFile& other : out.others) {
+    other.created = other.file.Create(other.path);
+    if (!other.created) failed_others.emplace_back(other.path, other.file.error());
+  }
   if (!failed.empty()) {
     // No half-made temporary file stays; the previous files are left as
     // they were.
@@ -140,10 +143,14 @@ bool BeginReport(ReportOutputs& out, Timing& timing) {
       ScreenLine(screen, "Program aborded, please check options !!");
       screen.LineEnd();
     }
+    failed.insert(failed.end(), failed_others.begin(), failed_others.end());
     for (const auto& [path, error] : failed) WarnCannot(screen, "create", path, error);
     timing.Tone(2000, 500);
     return false;
   }
+  // An other file that cannot be made is told and left out: the table, the
+  // display files and the log are those of a run without it.
+  for (const auto& [path, error] : failed_others) WarnCannot(screen, "create", path, error);
 
   if (out.files_in_use) {
     FileLine(out.ascii, TopLine());

@@ -20,35 +20,41 @@ struct Console;
 struct Timing;
 
 struct ReportOutputs {
-  ReportOutputs(Console& screen, const Settings& settings, std::string output_name);
+  /// With `publish` false no file is created or replaced (the screen
+  /// shows the run all the same).
+  ReportOutputs(Console& screen, const Settings& settings, std::string output_name,
+                bool publish = true);
 
   Console& screen;
   const Settings& settings;
   std::string output_name;  // "ohne" for the screen only
-  bool files_in_use;
+  bool files_in_use;        // the display files are written
   ReplacementFile ascii;  // output_name + ".ASC"
   ReplacementFile ansi;   // output_name + ".ANS"
 
-  /// The run's other output files (the JSON report): made ready with the
-  /// display files before the header, so that a target that cannot be
-  /// written ends the run before anything is shown or logged; written and
-  /// put in place after the table by their owners.
+  /// The run's other output files (the JSON report, the web page): extras,
+  /// made ready with the display files before the header, written and put
+  /// in place after the table by their owners. One that cannot be made
+  /// ready is told on standard error and left out (`created` false): the
+  /// run goes on as it would without it.
   struct OtherFile {
     std::string path;
     ReplacementFile file;
+    bool created = false;
   };
   std::deque<OtherFile> others;
-  ReplacementFile& AddOtherFile(std::string path);
+  OtherFile& AddOtherFile(std::string path);
 
   /// Text to the screen (shown at once) and, when in use, to both files.
   void WriteAll(std::string_view text);
 };
 
 /// Makes the display files (unless "ohne") and the other files ready, then
-/// writes the header to every output. False when a target cannot be
-/// written: the failure message, a line "quorvel: cannot create PATH:
-/// REASON" on standard error for each such target and the tone are then
-/// done, no temporary file is left, and the run ends.
+/// writes the header to every output. An other file that cannot be made
+/// ready gets its line "quorvel: cannot create PATH: REASON" on standard
+/// error and is left out. False when a display file cannot be made ready:
+/// the failure message, a line on standard error for each such target and
+/// the tone are then done, no temporary file is left, and the run ends.
 bool BeginReport(ReportOutputs& out, Timing& timing);
 
 /// The zone area's bar; nothing for an empty table.

@@ -5,13 +5,16 @@
 
 namespace quorvel {
 
-ReportOutputs::ReportOutputs(Console& s, const Settings& st, std::string name)
-    : screen(s), settings(st), output_name(std::move(name)), files_in_use(output_name != "ohne") {}
+ReportOutputs::ReportOutputs(Console& s, const Settings& st, std::string name, bool publish)
+    : screen(s),
+      settings(st),
+      output_name(std::move(name)),
+      files_in_use(publish && output_name != "ohne") {}
 
-ReplacementFile& ReportOutputs::AddOtherFile(std::string path) {
+ReportOutputs::OtherFile& ReportOutputs::AddOtherFile(std::string path) {
   others.emplace_back();
   others.back().path = std::move(path);
-  return others.back().file;
+  return others.back();
 }
 
 void ReportOutputs::WriteAll(std::string_view text) {

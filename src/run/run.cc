@@ -120,12 +120,21 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
 int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   Console& c = env.console;
   ShowRunInformation(c, run);
-  ReportOutputs out(c, run.settings, run.output_name);
+  ReportOutputs out(c, run.settings, run.output_name, run.publish);
   const std::string& json_path = run.settings.json_file;
-  ReplacementFile* json_file = json_path.empty() ? nullptr : &out.AddOtherFile(json_path);
   const std::string& html_path = run.settings.html_file;
-  ReplacementFile* html_file = html_path.empty() ? nullptr : &out.AddOtherFile(html_path);
+  ReportOutputs::OtherFile* json_file =
+      json_path.empty() || !run.publish ? nullptr : &out.AddOtherFile(json_path);
+  ReportOutputs::OtherFile* html_file =
+      html_path.empty() || !run.publish ? nullptr : &out.AddOtherFile(html_path);
   if (!BeginReport(out, env.timing)) return kExitFailure;
+  // An extra that could not be made is left out, and the run ends with 1.
+  int code = kExitOk;
+  for (ReportOutputs::OtherFile** extra : {&json_file, &html_file})
+    if (*extra && !(*extra)->created) {
+      *extra = nullptr;
+      code = kExitFailure;
+    }
   NameSources names(run.settings, c);
   names.nodelist_search = env.passes.nodelist_name;
   names.pointlist_search = env.passes.pointlist_name;
@@ -141,14 +150,13 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   // Written after the display files, so that they never tell of a run whose
   // table did not come out.
   json.totals = run.totals;
-  int code = kExitOk;
   if (json_file)
-    if (int error = WriteJsonReport(*json_file, json)) {
+    if (int error = WriteJsonReport(json_file->file, json)) {
       WarnCannot(c, "write", json_path, error);
       code = kExitFailure;
     }
   if (html_file)
-    if (int error = WriteHtmlReport(*html_file, json, run.settings)) {
+    if (int error = WriteHtmlReport(html_file->file, json, run.settings)) {
       WarnCannot(c, "write", html_path, error);
       code = kExitFailure;
     }
@@ -176,7 +184,8 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   Warnings warnings(c);
   if (!config.ok()) warnings.Cannot("open", env.config_path, config.error);
   // From here on the settings are only read.
-  RunContext run{std::move(settings), "", log_oversize, start_time, {}, {}};
+  // A run without its configuration publishes nothing.
+  RunContext run{std::move(settings), "", log_oversize, config.ok(), start_time, {}, {}};
 
   int code;
   if (args.empty() || args[0].empty()) {

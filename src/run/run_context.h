@@ -15,6 +15,11 @@ struct RunContext {
   const Settings settings;
   std::string output_name;  // argument 1, "ohne" once normalised
   bool log_oversize = false;
+  /// False when the run must create or replace no file (no display file,
+  /// no report of any kind), as when its configuration could not be read:
+  /// a table made from the initial settings would tell callers that
+  /// nothing waits, when nothing was looked at. The screen shows the run.
+  bool publish = true;
   LocalTime start_time;
   RunTotals totals;
   EntryTable table;  // the zone area in hand
