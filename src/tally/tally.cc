@@ -112,7 +112,7 @@ struct Scratch {
   std::vector<uint64_t> keys;
   std::vector<uint32_t> order, sorted;
   std::vector<size_t> arrival, rank, size, front, start, inserted_at, result;
-  std::vector<uint16_t> distinct;
+  std::vector<uint64_t> by_key;
   std::vector<int64_t> smaller_seen;
   std::vector<size_t> positions;
   std::vector<uint16_t> group_keys;
@@ -171,6 +171,9 @@ void ExchangeLiterally(const std::vector<uint16_t>& keys, Scratch& scratch) {
 }
 
 constexpr size_t kLiteralLimit = 16;
+/// Up to this many entries of one key, an arrival is put in its queue by
+/// moving the ones behind it; longer queues count their slots in a tree.
+constexpr size_t kShortRun = 32;
 
 /// For a subsequence with the given keys, the index (into `keys`) of the
 /// entry that each of its positions holds after the double loop, into
@@ -190,31 +193,71 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
       std::swap(arrival[0], arrival[j]);
   }
 
-  // The distinct keys, ascending, and each entry's rank among them.
-  std::vector<uint16_t>& distinct = scratch.distinct;
-  distinct.assign(keys.begin(), keys.end());
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  const size_t runs = distinct.size();
+  // Each entry's rank among the distinct keys, ascending: one sort of the
+  // keys beside their arrivals, ranks handed out in a pass.
+  std::vector<uint64_t>& by_key = scratch.by_key;
+  by_key.resize(m);
+  for (size_t t = 0; t < m; ++t) by_key[t] = (uint64_t{keys[arrival[t]]} << 32) | t;
+  std::sort(by_key.begin(), by_key.end());
   std::vector<size_t>& rank = scratch.rank;  // by arrival
   rank.resize(m);
-  for (size_t t = 0; t < m; ++t) {
-    rank[t] = static_cast<size_t>(
-        std::lower_bound(distinct.begin(), distinct.end(), keys[arrival[t]]) -
-        distinct.begin());
+  size_t runs = 0;
+  for (size_t k = 0; k < m; ++k) {
+    if (k > 0 && (by_key[k] >> 32) != (by_key[k - 1] >> 32)) ++runs;
+    rank[by_key[k] & 0xFFFFFFFF] = runs;
   }
-
-  // Rounds 2..m: each run's size, front and rotations seen, and the list
-  // index at which each arrival was inserted.
+  ++runs;
   std::vector<size_t>& size = scratch.size;
-  std::vector<size_t>& front = scratch.front;
   size.assign(runs, 0);
+  for (size_t t = 0; t < m; ++t) ++size[rank[t]];
+  size_t longest = 0;
+  for (size_t r = 0; r < runs; ++r) longest = std::max(longest, size[r]);
+  std::vector<size_t>& start = scratch.start;
+  start.assign(runs, 0);
+  for (size_t r = 0; r + 1 < runs; ++r) start[r + 1] = start[r] + size[r];
+  std::vector<size_t>& front = scratch.front;
   front.assign(runs, 0);
   std::vector<int64_t>& smaller_seen = scratch.smaller_seen;
   smaller_seen.assign(runs, 0);
+  CountTree arrived(runs);
+  std::vector<size_t>& order = scratch.result;
+  order.resize(m);
+
+  if (longest <= kShortRun) {
+    // Short runs (a net's nodes, each with a few items): each run's queue
+    // is kept as its list in its own slots, an arrival inserted in place.
+    std::vector<size_t>& filled = scratch.inserted_at;
+    filled.assign(runs, 0);
+    for (size_t t = 0; t < m; ++t) {
+      const size_t r = rank[t];
+      const int64_t smaller = arrived.CountBefore(r);
+      size_t* list = order.data() + start[r];
+      const size_t n = filled[r];
+      if (n > 0) front[r] = (front[r] + static_cast<size_t>(smaller - smaller_seen[r]) % n) % n;
+      for (size_t k = n; k > front[r]; --k) list[k] = list[k - 1];
+      list[front[r]] = arrival[t];
+      front[r] += 1;
+      filled[r] = n + 1;
+      smaller_seen[r] = smaller;
+      arrived.Add(r, 1);
+    }
+    // The rotations after each run's last arrival; the queue reads its list
+    // from the front round to the end.
+    for (size_t r = 0; r < runs; ++r) {
+      const size_t turns =
+          static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
+      front[r] = (front[r] + turns) % size[r];
+      size_t* list = order.data() + start[r];
+      std::rotate(list, list + front[r], list + size[r]);
+    }
+    return;
+  }
+
+  // Long runs. Rounds 2..m: each run's size, front and rotations seen,
+  // and the list index at which each arrival was inserted.
+  size.assign(runs, 0);
   std::vector<size_t>& inserted_at = scratch.inserted_at;
   inserted_at.resize(m);
-  CountTree arrived(runs);
   for (size_t t = 0; t < m; ++t) {
     const size_t r = rank[t];
     const int64_t smaller = arrived.CountBefore(r);
@@ -228,21 +271,15 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
     smaller_seen[r] = smaller;
     arrived.Add(r, 1);
   }
-  std::vector<size_t>& start = scratch.start;
-  start.assign(runs, 0);
   for (size_t r = 0; r < runs; ++r) {
     const size_t turns =
         static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
     front[r] = (front[r] + turns) % size[r];
-    if (r + 1 < runs)
-      start[r + 1] = start[r] + size[r];
   }
 
   // Each run owns the slots start..start+size-1; the last insertion of a
   // run took its list index for good, each earlier one the index-th slot
   // still free. The queue reads the list from its front round to the end.
-  std::vector<size_t>& order = scratch.result;
-  order.resize(m);
   CountTree free_slots(m);
   free_slots.FillOnes();
   for (size_t t = m; t-- > 0;) {
@@ -257,35 +294,42 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
 }
 
 /// Runs the exchange pass on every subsequence of positions that share
-/// `group(entry)`, ordered by `key(entry)`.
+/// `group(entry)`, ordered by `key(entry)`. Only the positions in
+/// `candidates` (ascending) are looked at: a group outside them is known
+/// to need no exchange.
 template <typename GroupOf, typename KeyOf>
-void OrderWithinGroups(std::vector<OutboundEntry>& entries, GroupOf group, KeyOf key,
-                       Scratch& scratch) {
-  scratch.keys.resize(entries.size());
-  for (size_t p = 0; p < entries.size(); ++p)
-    scratch.keys[p] = group(entries[p]);
+void OrderWithinGroups(std::vector<OutboundEntry>& entries, const std::vector<uint32_t>& candidates,
+                       GroupOf group, KeyOf key, Scratch& scratch) {
+  scratch.keys.resize(candidates.size());
+  for (size_t c = 0; c < candidates.size(); ++c)
+    scratch.keys[c] = group(entries[candidates[c]]);
   OrderByKey(scratch);
-  const std::vector<uint64_t>& groups = scratch.keys;
-  const std::vector<uint32_t>& by_group = scratch.order;
+  std::vector<uint32_t>& by_group = scratch.order;
+  for (uint32_t& c : by_group)
+    c = candidates[c];
 
   std::vector<size_t>& positions = scratch.positions;
   std::vector<uint16_t>& keys = scratch.group_keys;
   std::vector<OutboundEntry>& moved = scratch.moved;
   for (size_t begin = 0; begin < by_group.size();) {
     size_t end = begin + 1;
-    while (end < by_group.size() && groups[by_group[end]] == groups[by_group[begin]])
+    while (end < by_group.size() &&
+           group(entries[by_group[end]]) == group(entries[by_group[begin]]))
       ++end;
     if (end - begin >= 2) {
       positions.clear();
       keys.clear();
       bool ascending = true;
+      bool same = true;
       for (size_t k = begin; k < end; ++k) {
         positions.push_back(by_group[k]);
         keys.push_back(key(entries[by_group[k]]));
         ascending = ascending && (k == begin || keys[keys.size() - 2] < keys.back());
+        same = same && keys.back() == keys.front();
       }
-      // Distinct keys in ascending order stay where they are.
-      if (!ascending) {
+      // Distinct keys in ascending order stay where they are, and so do
+      // entries of one key (no pair of them exchanges).
+      if (!ascending && !same) {
         ExchangeOrder(keys, scratch);
         const std::vector<size_t>& order = scratch.result;
         moved.clear();
@@ -340,19 +384,38 @@ void MergeEntries(EntryTable& table) {
 
 void OrderEntries(EntryTable& table) {
   Scratch scratch;
+  std::vector<OutboundEntry>& entries = table.entries;
+  std::vector<uint32_t> candidates(entries.size());
+  for (size_t p = 0; p < entries.size(); ++p)
+    candidates[p] = static_cast<uint32_t>(p);
   OrderWithinGroups(
-      table.entries,
+      entries, candidates,
       [](const OutboundEntry& e) {
         return (uint64_t{e.address.zone} << 16) | uint64_t{e.address.net};
       },
       [](const OutboundEntry& e) { return e.address.node; }, scratch);
+
+  // The points: only a node that has a point entry can need an exchange;
+  // the others hold entries of point 0 alone.
+  auto node_of = [](const OutboundEntry& e) {
+    return (uint64_t{e.address.zone} << 32) | (uint64_t{e.address.net} << 16) |
+           uint64_t{e.address.node};
+  };
+  std::vector<uint64_t> with_points;
+  for (const OutboundEntry& e : entries)
+    if (e.address.point != 0)
+      with_points.push_back(node_of(e));
+  if (with_points.empty())
+    return;
+  std::sort(with_points.begin(), with_points.end());
+  with_points.erase(std::unique(with_points.begin(), with_points.end()), with_points.end());
+  candidates.clear();
+  for (size_t p = 0; p < entries.size(); ++p)
+    if (std::binary_search(with_points.begin(), with_points.end(), node_of(entries[p])))
+      candidates.push_back(static_cast<uint32_t>(p));
   OrderWithinGroups(
-      table.entries,
-      [](const OutboundEntry& e) {
-        return (uint64_t{e.address.zone} << 32) | (uint64_t{e.address.net} << 16) |
-               uint64_t{e.address.node};
-      },
-      [](const OutboundEntry& e) { return e.address.point; }, scratch);
+      entries, candidates, node_of, [](const OutboundEntry& e) { return e.address.point; },
+      scratch);
 }
 
 }  // namespace quorvel

@@ -213,7 +213,8 @@ EntryTable RandomTable(std::mt19937& rng, size_t size, int nets, int nodes, int 
       const int net = pick(nets);
       e.address.zone = static_cast<uint16_t>(1 + net % 2);
       e.address.net = static_cast<uint16_t>(net == 0 ? 65535 : 100 + net);
-      e.address.node = kNodes[pick(nodes)];
+      // More nodes than the list holds: spread like a net's node numbers.
+      e.address.node = nodes <= 12 ? kNodes[pick(nodes)] : static_cast<uint16_t>(1 + 7 * pick(nodes));
       e.address.point = pick(3) == 0 ? kPoints[pick(points)] : 0;
     }  // else 0:0/0.0
     if (pick(3) == 0)
@@ -276,6 +277,21 @@ TEST(TallyAgainstPairwise, LargeTablesWithLongRuns) {
     const size_t size = std::uniform_int_distribution<size_t>(100, 1200)(rng);
     const int nets = std::uniform_int_distribution<int>(1, 2)(rng);
     const int nodes = std::uniform_int_distribution<int>(2, 12)(rng);
+    const EntryTable input = RandomTable(rng, size, nets, nodes, 5);
+    const std::string diff = CompareWithPairwise(input);
+    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n" << Describe(input);
+  }
+}
+
+TEST(TallyAgainstPairwise, NetsOfManyNodesWithAFewItemsEach) {
+  // A hub's nets: a hundred nodes or more in the listing's order, each
+  // with one to a few items, so that most runs of one key are short.
+  const uint32_t seed = 20261225;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = std::uniform_int_distribution<size_t>(20, 400)(rng);
+    const int nets = std::uniform_int_distribution<int>(1, 3)(rng);
+    const int nodes = std::uniform_int_distribution<int>(13, 150)(rng);
     const EntryTable input = RandomTable(rng, size, nets, nodes, 5);
     const std::string diff = CompareWithPairwise(input);
     ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n" << Describe(input);
