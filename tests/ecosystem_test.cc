@@ -569,7 +569,7 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   EXPECT_EQ(packaged.exit_code, 0);
   EXPECT_EQ(packaged.err, "");
   EXPECT_EQ(packaged.out, built.out);
-  const std::string top = "\xD5" + Repeat("\xCD", 77) + "\xB8";
+  const std::string top = std::string("\xD5").append(Repeat("\xCD", 77)).append("\xB8");
   EXPECT_NE(packaged.out.find("\n" + top + "\n"), std::string::npos) << packaged.out;
 }
 

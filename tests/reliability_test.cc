@@ -185,7 +185,7 @@ CaseResult RunSpecialCase(SpecialCase c) {
   };
   switch (c.role) {
     case Role::kFlowFile: place("outbound/00f1001e.flo"); break;
-    case Role::kListedFile: flow += "^" + place("files/special") + "\r\n"; break;
+    case Role::kListedFile: flow.append("^").append(place("files/special")).append("\r\n"); break;
     case Role::kConfiguration: place("quorvel.cfg"); break;
     case Role::kNodelist: fs::remove(dir.Path("nodelist.txt")); nodelist = place("nodelist.txt"); break;
     case Role::kPointlist: fs::remove(dir.Path("points.txt")); pointlist = place("points.txt"); break;
@@ -418,7 +418,7 @@ struct OutsideWriter {
 std::multiset<std::string> PrepareCopy(const TempDir& dir, int i, const std::string& log) {
   const std::string root = dir.Path("copy" + std::to_string(i));
   std::multiset<std::string> expected;
-  char name[16];
+  char name[32];
   const int net = i + 1;
   for (int node = 1; node <= 5 + i; ++node) {
     snprintf(name, sizeof name, "%04x%04x.out", net, node);

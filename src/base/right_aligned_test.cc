@@ -26,7 +26,7 @@ TEST(RightAlignedTest, FilledInFrontAndNeverCut) {
     // Appended after what stands in the line, the same characters.
     std::string line = "\xB3";
     AppendRightAligned(line, c.value, c.width, c.fill);
-    EXPECT_EQ(line, "\xB3" + std::string(c.text)) << c.value << " " << c.width;
+    EXPECT_EQ(line, std::string("\xB3").append(c.text)) << c.value << " " << c.width;
   }
   EXPECT_EQ(RightAligned(std::string_view("outbound"), 12), "    outbound");
   EXPECT_EQ(RightAligned(std::string_view("outbound"), 4), "outbound");

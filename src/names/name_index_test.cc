@@ -70,7 +70,7 @@ std::string RandomNodelist(Random& r) {
         text += r.Pick(kinds) + "," + Number(r);  // no third field
         break;
       case 4:
-        text += "," + Number(r) + "," + std::string(300, 'L');  // cut at 255 characters
+        text.append(",").append(Number(r)).append(",").append(300, 'L');  // cut at 255 characters
         break;
       default:
         text += r.Pick(kinds) + "," + Number(r) + "," + Name(r) + ",Place,Sysop,-Unpublished-,300";
@@ -174,7 +174,7 @@ TEST(ListIndexTest, PointlistIndexAgreesWithTheScanOnRandomLists) {
     settings.pre_string = r.Pick(kPrefixes);
     int lists = r.Below(5);
     for (int i = 0; i < lists; ++i) {
-      std::string path = dir.Path("P" + std::to_string(round) + "_" + std::to_string(i));
+      std::string path = dir.Path("P" + std::to_string(round).append("_").append(std::to_string(i)));
       switch (r.Below(12)) {
         case 0:
           break;  // missing
@@ -249,7 +249,8 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   for (int net = 100; net < 300; ++net) {
     text += "Host," + std::to_string(net) + ",Host_Name_Of_Net_" + std::to_string(net) + ",P,Op\r\n";
     for (int node = 1; node < 200; ++node) {
-      text += "," + std::to_string(node) + ",System_Name_" + std::to_string(net * 1000 + node) +
+      text.append(",").append(std::to_string(node));
+      text += ",System_Name_" + std::to_string(net * 1000 + node) +
               ",Some_Place,Some_Sysop,49-0-0,9600,CM,XA\r\n";
     }
   }

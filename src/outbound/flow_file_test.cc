@@ -267,7 +267,7 @@ TEST_F(FlowFixture, WaitingFramesThenReadOnceFree) {
   for (int column : timing.columns) ASSERT_EQ(column, 56);  // 45 + 5 + 5 written from column 1
 
   // The message is blanked out and the flow file read as usual.
-  EXPECT_EQ(console.Text(), "-" + std::string(67, ' '));
+  EXPECT_EQ(console.Text(), std::string("-").append(67, ' '));
   EXPECT_EQ(console.Column(), 1);
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table.entries[0].bytes, 300);
@@ -310,7 +310,7 @@ TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(timing.waits, 80);
   EXPECT_EQ(table.size(), 0u);
-  EXPECT_EQ(console.Text(), "-" + std::string(67, ' '));
+  EXPECT_EQ(console.Text(), std::string("-").append(67, ' '));
 }
 
 TEST_F(FlowFixture, DateAndLinesComeFromTheFileAsItWasOpened) {
