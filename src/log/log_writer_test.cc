@@ -89,6 +89,23 @@ TEST_F(LogTest, TrailingEndOfTextCharacterIsReplaced) {
             "*  5 Mai  9: 3: 7 QUORVEL second\r\n");
 }
 
+TEST_F(LogTest, EveryLineOpensTheLogAnew) {
+  // The mailer's log may be rotated (renamed, or removed and begun anew)
+  // while a run writes to it: each line goes to the file that has the
+  // log's name when the line is written, none into a rotated or removed
+  // one. One context for all lines, as a run has.
+  const LogContext log = Log();
+  const std::string rotated = dir.Path("binkley.log.1");
+  LogWriter(log, "first");
+  ASSERT_EQ(std::rename(settings.log_file.c_str(), rotated.c_str()), 0);
+  LogWriter(log, "second");
+  EXPECT_EQ(ReadFile(rotated), "*  5 Mai  9: 3: 7 QUORVEL first\r\n");
+  EXPECT_EQ(Logged(), "*  5 Mai  9: 3: 7 QUORVEL second\r\n");
+  std::remove(settings.log_file.c_str());
+  LogWriter(log, "third");
+  EXPECT_EQ(Logged(), "*  5 Mai  9: 3: 7 QUORVEL third\r\n");
+}
+
 TEST_F(LogTest, UnwritableLogLosesOnlyItsOwnLines) {
   settings.log_file = dir.Path("no/such/dir/binkley.log");
   LogWriter(Log(), "lost");

@@ -384,6 +384,28 @@ TEST(ControlNotesTest, OfTwoHoldFilesTheLaterTimeHolds) {
   }
 }
 
+TEST(ControlNotesTest, TheLockStandsSinceTheEarlierOfItsBusyAndCallFiles) {
+  // A mailer that calls out leaves its .CSY, the session then a .BSY (or
+  // the other way round for an incoming call): the lock stands since the
+  // first of them, whichever the listing gives first.
+  const time_t day = LocalTimeOf(2024, 3, 9);
+  const struct {
+    time_t busy;
+    time_t call;
+  } cases[] = {{day, day + 3600}, {day + 3600, day}};
+  for (const auto& c : cases) {
+    NotesWalk w;
+    WriteFile(w.dir.Path("outbound/00f10014.bsy"), "", c.busy);
+    WriteFile(w.dir.Path("outbound/00f10014.csy"), "", c.call);
+    w.AddArea("outbound");
+    ASSERT_TRUE(w.Scan(0).ok);
+    const ControlNotes* notes = w.scanner.notes.Find({2, 241, 20, 0});
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->busy && notes->call);
+    EXPECT_EQ(notes->busy_since, std::optional<long long>(day)) << "busy at " << c.busy;
+  }
+}
+
 TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
   ControlNotes notes;
   for (char c : std::string("ohcdohfic")) AddFlavour(notes, c);
