@@ -282,18 +282,18 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     settings->busy_stale_hours = TextToLimit(TrimBlanks(*rest));
 }
 
-OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
-                             Settings* settings) {
+ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
+                                      Settings* settings) {
   LineReader reader;
   OpenResult opened = reader.Open(path);
-  if (!opened.ok()) return opened;
+  if (!opened.ok()) return ConfigurationResult{opened.error, 0};
   std::string line;
   while (reader.ReadLine(&line)) {
     // A ";" in the first or second character makes a comment.
     if ((line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';')) continue;
     ApplyConfigurationLine(line, console, timing, settings);
   }
-  return opened;
+  return ConfigurationResult{0, reader.error()};
 }
 
 }  // namespace quorvel

@@ -29,12 +29,21 @@ int32_t TextToNumber(std::string_view text);
 /// negative). Anything else gives 0.
 int64_t TextToLimit(std::string_view text);
 
+/// What reading the configuration came to: 0 in both when every line was
+/// read, else the errno of the open or of the read that failed.
+struct ConfigurationResult {
+  int open_error = 0;  // no line was read
+  int read_error = 0;  // the lines before the failure were applied
+  bool ok() const { return open_error == 0 && read_error == 0; }
+};
+
 /// Reads the configuration at `path` into `settings` (which should start as
 /// Settings{}). Writes the "Loading ." progress text to `console` and waits
-/// 1000 ms through `timing` after every nodelist line. The result tells
-/// whether the file could be opened; when not, `settings` is unchanged.
-OpenResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
-                             Settings* settings);
+/// 1000 ms through `timing` after every nodelist line. When the file cannot
+/// be opened `settings` is unchanged; when a read fails part way the lines
+/// before it are applied and the rest of the file is not read.
+ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
+                                      Settings* settings);
 
 /// Applies one configuration line (at most 255 characters) to `settings`.
 /// Used by ReadConfiguration for every line that is not a comment.

@@ -578,8 +578,9 @@ TEST(ReadConfiguration, MissingFileLeavesSettingsAlone) {
   CountingTiming timing;
   Settings settings;
   settings.mainzone = 7;
-  OpenResult r = ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings);
-  EXPECT_EQ(ENOENT, r.error);
+  ConfigurationResult r = ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings);
+  EXPECT_EQ(ENOENT, r.open_error);
+  EXPECT_EQ(0, r.read_error);
   Settings expected;
   expected.mainzone = 7;
   EXPECT_EQ(Describe(expected), Describe(settings));

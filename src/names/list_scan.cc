@@ -53,6 +53,8 @@ std::optional<std::string> SearchPointlists(const Settings& settings, const Fido
         return NameText(point->name_field, settings.pre_string);
       }
     }
+    // A list that fails to be read ends the search as a missing one does.
+    if (reader.error()) return std::nullopt;
     reader.Close();
   }
   return std::nullopt;

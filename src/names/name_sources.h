@@ -22,6 +22,7 @@ namespace quorvel {
 struct Console;
 struct NodelistIndex;
 struct PointlistIndex;
+struct Warnings;
 
 /// Opens a list file for reading; tests count the opens through it.
 using ListOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
@@ -62,6 +63,9 @@ struct NameSources {
   /// reference program the plain ones that read the lists for every row.
   ListSearch nodelist_search = NodelistName;
   ListSearch pointlist_search = PointlistName;
+  /// Where a list whose reading failed part way is reported; none in tests
+  /// that do not look. Such a list names nothing from its later lines.
+  Warnings* warnings = nullptr;
 };
 
 /// The name-table row that names `address` (all four numbers equal), or null.

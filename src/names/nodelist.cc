@@ -5,6 +5,7 @@
 #include "names/name_index.h"
 #include "names/list_scan.h"
 #include "names/name_sources.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -25,6 +26,8 @@ std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
       if (field) index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }
+    if (reader.error() && sources.warnings)
+      sources.warnings->Cannot("read", settings.nodelist, reader.error());
   }
   index->names.Seal(NameIndex::Keep::kLast);
   return index;

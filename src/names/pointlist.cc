@@ -6,6 +6,7 @@
 #include "names/list_scan.h"
 #include "names/name_sources.h"
 #include "platform/console.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -17,14 +18,22 @@ PointlistHost& HostOfZone(PointlistIndex& index, uint16_t zone) {
   return index.hosts.emplace_back(zone, PointlistHost{}).second;
 }
 
+/// Tells of a list whose reading failed part way; true when it did.
+bool ReadFailed(const NameSources& sources, const LineReader& reader, const std::string& path) {
+  if (!reader.error()) return false;
+  if (sources.warnings) sources.warnings->Cannot("read", path, reader.error());
+  return true;
+}
+
 // Reads the next configured list into the index, going on from the host
-// that the zone's earlier lists left. A list that cannot be opened or is
-// empty ends the reading of lists for good.
+// that the zone's earlier lists left. A list that cannot be opened, is
+// empty or fails to be read ends the reading of lists for good.
 void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
   const Settings& settings = sources.settings;
   const PointlistRef& list = settings.pointlists[index.next++];
   LineReader reader;
   if (!OpenListFile(sources.open_list, list.path, &reader).ok() || reader.AtEnd()) {
+    ReadFailed(sources, reader, list.path);
     index.ended = true;
     return;
   }
@@ -40,6 +49,7 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
                       point->name_field, room);
     }
   }
+  if (ReadFailed(sources, reader, list.path)) index.ended = true;
   index.names.Seal(NameIndex::Keep::kFirst);
 }
 

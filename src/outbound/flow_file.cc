@@ -160,6 +160,12 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
       kind.bytes += listed->size;
     }
   }
+  // A read that failed part way would leave files and bytes out unseen:
+  // the run ends as for a flow file that stays unreadable.
+  if (int failed = reader.error()) {
+    reader.Close();
+    return ScanResult{false, item.path, failed};
+  }
   reader.Close();
 
   OutboundEntry& entry = scanner.table.entries[position];

@@ -75,7 +75,8 @@ struct Scanner {
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address);
 
 /// A scan either completes or ends the run: a flow file that exists and
-/// stayed unreadable through all its waiting cycles.
+/// stayed unreadable through all its waiting cycles, or one whose reading
+/// failed part way.
 struct ScanResult {
   bool ok = true;
   std::string failed_path;

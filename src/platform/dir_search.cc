@@ -170,8 +170,14 @@ bool ListedDirectory::Read(void* dir) {
   names.clear();
   dir_ = dir;
   if (!dir_) return false;
-  while (dirent* e = readdir(static_cast<DIR*>(dir_))) names.emplace_back(e->d_name);
-  return true;
+  // readdir gives nothing both at the end and on an error; only errno
+  // tells them apart. The names listed before an error are kept.
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(static_cast<DIR*>(dir_));
+    if (!e) return errno == 0;
+    names.emplace_back(e->d_name);
+  }
 }
 
 bool ListedDirectory::Open(const std::string& path) {
@@ -213,9 +219,19 @@ std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view nam
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
-  while (dirent* e = readdir(d)) visit(e->d_name);
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (!e) {
+      error = errno;
+      break;
+    }
+    visit(e->d_name);
+  }
   closedir(d);
-  return true;
+  errno = error;
+  return error == 0;
 }
 
 }  // namespace quorvel

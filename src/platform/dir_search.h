@@ -71,7 +71,8 @@ std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask);
 /// Calls `visit` with the name of every entry of directory `dir` in the file
 /// system's own order, "." and ".." included. Returns false, with errno
 /// telling why, when the directory cannot be listed (then `visit` was
-/// never called).
+/// never called) or its listing failed part way (then `visit` saw the names
+/// listed before the failure).
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit);
 
 /// A directory whose names are listed at once and which stays open while
@@ -83,7 +84,9 @@ struct ListedDirectory {
   ListedDirectory& operator=(const ListedDirectory&) = delete;
   ~ListedDirectory() { Close(); }
 
-  /// Lists `path`; false, with errno telling why, when it cannot be listed.
+  /// Lists `path`; false, with errno telling why, when it cannot be listed
+  /// or its listing failed part way: `names` then holds what was listed
+  /// before the failure, and the directory stays open for them.
   bool Open(const std::string& path);
   /// Lists the directory `name` of `parent`.
   bool OpenIn(const ListedDirectory& parent, const std::string& name);

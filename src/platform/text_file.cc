@@ -95,6 +95,7 @@ OpenResult LineReader::OpenIn(int dir_fd, const std::string& name) {
   size_ = static_cast<long long>(st.st_size);
   read_ = 0;
   ended_ = false;
+  error_ = 0;
   pos_ = len_ = 0;
   return r;
 }
@@ -118,7 +119,9 @@ bool LineReader::Fill() {
     ssize_t n = read(fd_, buffer_.get(), kReadBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n < 0) error_ = errno;
       ended_ = true;
+      pos_ = len_ = 0;
       return false;
     }
     pos_ = 0;
@@ -141,7 +144,9 @@ bool LineReader::ReadLine(std::string* line) {
     return false;
   }
   for (;;) {
-    if (pos_ >= len_ && !Fill()) return true;  // last line without a line end
+    // The last line may lack its line end; one cut short by a failed read
+    // is no line.
+    if (pos_ >= len_ && !Fill()) return error_ == 0;
     // Take the run of ordinary characters up to the next line end or
     // end-of-text mark in one piece.
     const char* begin = buffer_.get() + pos_;

@@ -25,7 +25,9 @@ struct OpenResult {
 
 /// Reads a text file line by line. A line ends at CR LF, at LF or at CR;
 /// the character 26 ends the text; only the first 255 characters of a line
-/// are kept, the rest is skipped.
+/// are kept, the rest is skipped. A read that fails (EIO and the like) ends
+/// the lines as the end of the text would, but is kept in `error()`: the
+/// caller tells it apart from the end.
 struct LineReader {
   LineReader() = default;
   LineReader(const LineReader&) = delete;
@@ -36,7 +38,8 @@ struct LineReader {
   OpenResult Open(const std::string& path);
   /// Opens the regular file `name` of the open directory `dir_fd`.
   OpenResult OpenIn(int dir_fd, const std::string& name);
-  /// Gives the next line; false at the end of the text.
+  /// Gives the next line; false at the end of the text or when a read
+  /// failed (then `error()` is not 0).
   bool ReadLine(std::string* line);
   /// The same lines as ReadLine, as views that stay valid until the next
   /// call: a line that lies whole in the read buffer is not copied.
@@ -49,10 +52,14 @@ struct LineReader {
   long long modified() const { return mtime_; }
   /// The size in bytes of the file as it was opened.
   long long size() const { return size_; }
+  /// The errno of a read that failed since the open; 0 when none did. A
+  /// line cut short by the failure is not given.
+  int error() const { return error_; }
 
  private:
   bool Fill();
   int fd_ = -1;
+  int error_ = 0;
   long long mtime_ = 0;
   long long size_ = 0;  // at the open
   long long read_ = 0;

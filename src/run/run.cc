@@ -136,6 +136,7 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
       code = kExitFailure;
     }
   NameSources names(run.settings, c);
+  names.warnings = &warnings;
   names.nodelist_search = env.passes.nodelist_name;
   names.pointlist_search = env.passes.pointlist_name;
   LogContext log{run.settings, c, run.start_time, run.log_oversize, &warnings};
@@ -178,13 +179,15 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   c.Clear();
   ShowTitle(c);
   Settings settings;
-  OpenResult config = ReadConfiguration(env.config_path, c, env.timing, &settings);
+  ConfigurationResult config = ReadConfiguration(env.config_path, c, env.timing, &settings);
   // Failures that do not end the run are told as they happen and end it
   // with exit code 1.
   Warnings warnings(c);
-  if (!config.ok()) warnings.Cannot("open", env.config_path, config.error);
+  if (config.open_error) warnings.Cannot("open", env.config_path, config.open_error);
+  if (config.read_error) warnings.Cannot("read", env.config_path, config.read_error);
   // From here on the settings are only read.
-  // A run without its configuration publishes nothing.
+  // A run without its configuration, or with only the part of it read
+  // before a failed read, publishes nothing.
   RunContext run{std::move(settings), "", log_oversize, config.ok(), start_time, {}, {}};
 
   int code;

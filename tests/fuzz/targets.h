@@ -137,7 +137,7 @@ inline std::string ConfigurationTarget(std::string_view data, const std::string&
   MemoryConsole console;
   CountingTiming timing;
   Settings settings;
-  OpenResult opened = ReadConfiguration(path, console, timing, &settings);
+  ConfigurationResult opened = ReadConfiguration(path, console, timing, &settings);
   std::vector<std::string> lines = detail::ReadLines(path);
   unlink(path.c_str());
   if (!opened.ok()) return "the configuration could not be read back";
