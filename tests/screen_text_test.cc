@@ -14,26 +14,36 @@
 namespace quorvel::test {
 namespace {
 
-// A nodelist name that would set the window title and clear the screen.
+// A nodelist name that would set the window title and clear the screen,
+// and one that does the same with the C1 controls of UTF-8 (CSI, OSC, ST).
 constexpr char kHostile[] = "Evil\x1b]2;TITLE\a\x1b[2J";
-// The same as the screen shows it: ESC as "←", BEL as "•".
-constexpr char kHostileShown[] = "Evil\u2190]2;TITLE\u2022\u2190[2J";
-constexpr char kHostileInCLocale[] = "Evil?]2;TITLE??[2J";
+constexpr char kHostileC1[] = "Caf\u00e9\u009b2J\u009d0;T\u009c";
+// As the list's names are taken: "?" on every screen and in every file.
+constexpr char kHostileTaken[] = "Evil?]2;TITLE??[2J";
+constexpr char kHostileC1Taken[] = "Caf\u00e9?2J?0;T?";
+// A name of the configuration keeps its bytes in the display files; the
+// screen shows its C0 controls as glyphs and its C1 controls as "?".
+constexpr char kOwnName[] = "Own\x01\u009b";
+constexpr char kOwnNameShown[] = "Own\u263a?";
+constexpr char kOwnNameInCLocale[] = "Own?\xc2\x9b";
 
 /// A run whose zone path, caption and a name-table name are UTF-8 and whose
-/// nodelist names node 10 with control bytes.
+/// nodelist names nodes 10 and 40 with control bytes.
 void BuildRun(const TempDir& dir) {
   WriteFile(dir.Path("quorvel.cfg"),
             "mainzone 2\r\n"
             "zonepath(ausgang-\u00dcbersee)name\"Zone \u00dcbersee\"end\r\n"
             "name 2:241/20.0 = J\u00f6rg M\u00fcller\r\n"
+            "name 2:241/30.0 = " + std::string(kOwnName) + "\r\n"
             "nodelist nodelist.txt\r\n");
   WriteFile(dir.Path("nodelist.txt"), "Zone,2,Europe,Somewhere,ZC,-Unpublished-,300,CM\r\n"
                                       "Host,241,Net_241,Berlin,NC,-Unpublished-,300,CM\r\n"
                                       ",10," + std::string(kHostile) +
+                                          ",Town,Sysop,-Unpublished-,300,CM\r\n"
+                                      ",40," + std::string(kHostileC1) +
                                           ",Town,Sysop,-Unpublished-,300,CM\r\n");
-  WriteFile(dir.Path("ausgang-\u00dcbersee/00f1000a.out"), std::string(100, 'p'));
-  WriteFile(dir.Path("ausgang-\u00dcbersee/00f10014.out"), std::string(200, 'p'));
+  for (const char* packet : {"00f1000a.out", "00f10014.out", "00f1001e.out", "00f10028.out"})
+    WriteFile(dir.Path(std::string("ausgang-\u00dcbersee/") + packet), std::string(100, 'p'));
 }
 
 /// The screen a terminal shows for `bytes`: line ends, carriage returns and
@@ -108,11 +118,17 @@ TEST(ScreenText, OnlyTheProgramsOwnSequencesReachTheTerminal) {
         << "a foreign sequence at " << at << ": " << testing::PrintToString(rest);
   }
 
+  // No C1 control either: the terminal would obey it as ESC and its kin.
+  for (char32_t c : U32(out)) EXPECT_FALSE(c >= 0x80 && c <= 0x9f) << "U+" << std::hex << int(c);
+
   const std::vector<std::u32string> screen = ScreenOf(out);
-  const std::u32string* evil = LineWith(screen, kHostileShown);
-  ASSERT_TRUE(evil) << out;
-  EXPECT_EQ(evil->size(), 79u) << "the row keeps its frame";
-  EXPECT_EQ((*evil)[51], U'\u2502');
+  for (const char* shown : {kHostileTaken, kHostileC1Taken, kOwnNameShown}) {
+    SCOPED_TRACE(shown);
+    const std::u32string* row = LineWith(screen, shown);
+    ASSERT_TRUE(row) << out;
+    EXPECT_EQ(row->size(), 79u) << "the row keeps its frame";
+    EXPECT_EQ((*row)[51], U'\u2502');
+  }
 
   // UTF-8 shows as it is, one column a character.
   const std::u32string* path = LineWith(screen, "ausgang-\u00dcbersee");
@@ -126,9 +142,22 @@ TEST(ScreenText, OnlyTheProgramsOwnSequencesReachTheTerminal) {
   EXPECT_EQ(name->size(), 79u);
   EXPECT_EQ((*name)[51], U'\u2502');
 
-  // The display files keep the bytes as read.
-  EXPECT_NE(ReadFile(dir.Path("stat.ASC")).find(kHostile), std::string::npos);
-  EXPECT_NE(ReadFile(dir.Path("stat.ASC")).find("Zone \u00dcbersee"), std::string::npos);
+  // The display files hold the list's names as taken and the
+  // configuration's texts as read; no list byte can drive a caller's
+  // terminal.
+  for (const char* file : {"stat.ASC", "stat.ANS"}) {
+    SCOPED_TRACE(file);
+    const std::string bytes = ReadFile(dir.Path(file));
+    EXPECT_NE(bytes.find(kHostileTaken), std::string::npos);
+    EXPECT_NE(bytes.find(kHostileC1Taken), std::string::npos);
+    EXPECT_NE(bytes.find(kOwnName), std::string::npos);
+    EXPECT_EQ(bytes.find(kHostile), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b]"), std::string::npos);
+    // The configuration's own name holds the only C1 control.
+    EXPECT_EQ(bytes.find("\u009b"), bytes.rfind("\u009b"));
+    EXPECT_EQ(bytes.find("\u009d"), std::string::npos) << "no C1 control from the list";
+    EXPECT_NE(bytes.find("Zone \u00dcbersee"), std::string::npos);
+  }
 }
 
 // Without a UTF-8 locale (and in a pipe) the control bytes become "?".
@@ -140,7 +169,8 @@ TEST(ScreenText, ControlBytesAreQuestionMarksInTheCLocale) {
   options.timeout_seconds = 30;
   RunOutput r = RunQuorvelWith({"ohne"}, dir.root, options);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find(kHostileInCLocale), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(kHostileTaken), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(kOwnNameInCLocale), std::string::npos) << r.out;
   for (char c : r.out)
     EXPECT_FALSE((c >= 0 && c < 32 && c != '\n') || c == 127) << "byte " << int(c);
 }

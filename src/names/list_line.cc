@@ -31,6 +31,24 @@ void ReadHost(std::string_view text, PointlistHost* host) {
 
 }  // namespace
 
+size_t TakeListName(std::string_view field, char* to, size_t room) {
+  size_t written = 0;
+  for (size_t at = 0; at < field.size() && written < room; ++at) {
+    const unsigned char c = static_cast<unsigned char>(field[at]);
+    if (c < 32 || c == 127) {
+      to[written++] = '?';
+    } else if (c == 0xC2 && at + 1 < field.size() &&
+               static_cast<unsigned char>(field[at + 1]) <= 0x9F &&
+               static_cast<unsigned char>(field[at + 1]) >= 0x80) {
+      to[written++] = '?';
+      ++at;
+    } else {
+      to[written++] = static_cast<char>(c);
+    }
+  }
+  return written;
+}
+
 uint16_t ListNumber(std::string_view text) {
   // Nearly every number of a list is plain digits, read here; anything
   // else (blanks, a sign, hex, more than nine digits) goes to TextToNumber.

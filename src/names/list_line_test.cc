@@ -51,6 +51,37 @@ TEST(NameTextTest, PrefixFieldAndBlanksMakeThirtyOneColumns) {
   }
 }
 
+TEST(NameTextTest, ControlsInAListFieldBecomeQuestionMarks) {
+  struct Case {
+    const char* what;
+    std::string field;
+    std::string pre_string;  // the configuration's own: kept as it is
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a title and a clear", "Evil\x1b]0;TITLE\a\x1b[2J", "", "Evil?]0;TITLE??[2J"},
+      {"every C0 byte, DEL and NUL", std::string("\x01\x1f\x7f\x00|", 5), "", "????|"},
+      {"C1 controls in UTF-8", "Caf\u00e9\u009b2J\u009d0;T\u009c\u0080\u009f", "",
+       "Caf\u00e9?2J?0;T???"},
+      {"UTF-8 beside the C1 block stays", "\u00a0\u00ff\u00dc", "", "\u00a0\u00ff\u00dc"},
+      {"a lone C2 stays", "ab\xc2", "", "ab\xc2"},
+      {"code page 437 stays", "M\x81ller \x9b", "", "M\x81ller \x9b"},
+      {"the prefix keeps its bytes", "N\x1b", "\x1b* ", "N?"},
+      {"a C1 control counts as one character of the column",
+       std::string("\u009b") + std::string(40, 'x'), "", "?" + std::string(30, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string expected = c.pre_string + c.expected;
+    expected.resize(31, ' ');
+    EXPECT_EQ(NameText(c.field, c.pre_string), expected);
+    // Taking a taken name again changes nothing.
+    EXPECT_EQ(NameText(NameText(c.field, c.pre_string).substr(c.pre_string.size()),
+                       c.pre_string),
+              expected);
+  }
+}
+
 TEST(NodelistLineTest, KindIsTheFirstField) {
   NodelistPosition position{2, 241, 10};
   struct Case {

@@ -7,12 +7,14 @@
 namespace quorvel {
 
 void NameIndex::Add(uint64_t key, std::string_view field, size_t room) {
-  field = field.substr(0, std::min({room, field.size(), kListNameLength}));
   // An arena beyond 4 GB is no list a mailer keeps; its rows are dropped
   // rather than given a wrapped offset.
   if (arena_.size() > std::numeric_limits<uint32_t>::max() - kListNameLength) return;
-  rows_.push_back(Row{key, static_cast<uint32_t>(arena_.size()), static_cast<uint8_t>(field.size())});
-  arena_.append(field);
+  // The name is taken here, as it is stored.
+  char taken[kListNameLength];
+  const size_t length = TakeListName(field, taken, std::min(room, kListNameLength));
+  rows_.push_back(Row{key, static_cast<uint32_t>(arena_.size()), static_cast<uint8_t>(length)});
+  arena_.append(taken, length);
 }
 
 namespace {

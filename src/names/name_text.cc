@@ -13,7 +13,7 @@ std::string NameText(std::string_view field, std::string_view pre_string) {
   // Made at its full width at once, so that it costs one allocation.
   std::string text(kListNameLength, ' ');
   const size_t pre = pre_string.copy(text.data(), kListNameLength);
-  field.copy(text.data() + pre, kListNameLength - pre);
+  TakeListName(field, text.data() + pre, kListNameLength - pre);
   return text;
 }
 

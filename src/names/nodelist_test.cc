@@ -109,6 +109,30 @@ TEST_F(NodelistTest, LongNameIsCutBehindThePrefix) {
   EXPECT_EQ(NodelistName(sources, {2, 241, 10, 0}), "[NL] Ten_BBS                   ");
 }
 
+TEST_F(NodelistTest, ControlsInANameBecomeQuestionMarks) {
+  test::WriteFile(dir.Path("HOSTILE"),
+                  "Zone,2,Z,Town,Op,-Unpublished-,300\r\n"
+                  ",1,Evil\x1b]0;TITLE\a\x1b[2J,Town,Op,-Unpublished-,300\r\n"
+                  ",2,C1\u009b2J\u009dx\u009c,Town,Op,-Unpublished-,300\r\n"
+                  // The C1 pair across the end of what the column keeps.
+                  ",3,1234567890123456789012345678\u009bx,Town,Op\r\n");
+  settings.nodelist = dir.Path("HOSTILE");
+  settings.pre_string = "* ";
+  NameSources sources(settings, console);
+  const struct {
+    FidoAddress address;
+    std::string name;
+  } cases[] = {
+      {{2, 2, 1, 0}, "* Evil?]0;TITLE??[2J           "},
+      {{2, 2, 2, 0}, "* C1?2J?x?                     "},
+      {{2, 2, 3, 0}, "* 1234567890123456789012345678?"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NodelistName(sources, c.address), c.name);
+    EXPECT_EQ(NodelistNameByScan(settings, c.address), c.name);
+  }
+}
+
 TEST_F(NodelistTest, LineEndsOfEveryKind) {
   // LF alone (as the real list is stored) and CR alone end lines as well.
   test::WriteFile(dir.Path("lf"), "Zone,2,Z,\nHost,241,Lf_Net\n,10,Lf_Ten\r,11,Cr_Eleven\n");

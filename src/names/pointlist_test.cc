@@ -119,6 +119,12 @@ TEST_F(PointlistTest, HostFormatAndPrefix) {
   EXPECT_FALSE(PointlistName(sources, {2, 241, 30, 3}).has_value());
 }
 
+TEST_F(PointlistTest, ControlsInANameBecomeQuestionMarks) {
+  settings.pointlists = {
+      {2, List("HOSTILE", "Boss,2:241/10\r\n,1,A,B,Evil\x1b]0;T\a\u009b2J\x7f\r\n")}};
+  ExpectNames({{{2, 241, 10, 1}, "Evil?]0;T??2J?"}});
+}
+
 TEST_F(PointlistTest, NoPointlistConfigured) {
   ExpectNames({{{2, 241, 10, 1}, nullptr}});
 }

@@ -45,6 +45,16 @@ bool DecodeOne(std::string_view text, size_t* at, char32_t* out) {
 
 bool IsControl(char32_t c) { return c < 32 || c == 127; }
 
+/// What a UTF-8 screen shows for a character of a multi-byte UTF-8 text:
+/// a C0 control or DEL as its code-page-437 glyph, a C1 control (U+0080 to
+/// U+009F, which a UTF-8 terminal obeys as ESC and its kin) as "?", one
+/// column either way.
+char32_t ShownCharacter(char32_t c, const char32_t* points) {
+  if (IsControl(c)) return points[c];
+  if (c >= 0x80 && c <= 0x9F) return U'?';
+  return c;
+}
+
 /// The characters of code page 437, one per byte, looked up once.
 const char32_t* Cp437Points() {
   static const std::array<char32_t, 256> points = [] {
@@ -154,7 +164,7 @@ void AppendScreenCharacters(std::string_view text, bool utf8, std::u32string* sh
     size_t count = 0;
     for (size_t at = 0; at < text.size(); ++count) {
       DecodeOne(text, &at, &c);
-      to[count] = IsControl(c) ? points[c] : c;
+      to[count] = ShownCharacter(c, points);
     }
     shown->resize(start + count);
     return;
@@ -198,7 +208,7 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
     char32_t c;
     for (size_t at = 0; at < text.size(); ++count) {
       DecodeOne(text, &at, &c);
-      to = EncodeOne(IsControl(c) ? points[c] : c, to);
+      to = EncodeOne(ShownCharacter(c, points), to);
     }
   } else {
     // Four bytes copied for each (there is room), the end moved by its size.

@@ -19,8 +19,9 @@ bool IsMultibyteUtf8(std::string_view text);
 /// The characters the screen shows for `text`, one per column. On a UTF-8
 /// screen (`utf8`) they are Unicode code points: a multi-byte UTF-8 text
 /// as it is, any other text read as code page 437; bytes 0 to 31 and 127
-/// become their code-page-437 glyphs. Otherwise they are bytes, with "?"
-/// for bytes 0 to 31 and 127.
+/// become their code-page-437 glyphs, and the C1 controls U+0080 to U+009F
+/// of a UTF-8 text "?". Otherwise they are bytes, with "?" for bytes 0 to
+/// 31 and 127.
 std::u32string ScreenCharacters(std::string_view text, bool utf8);
 
 /// ScreenCharacters appended to `shown`, for a screen that writes many texts.

@@ -37,6 +37,12 @@ TEST(ScreenText, WhatTheScreenShows) {
       {"four-byte UTF-8", "a\xF0\x9F\x98\x80\xC3\xBC", "a\xF0\x9F\x98\x80\xC3\xBC",
        "a\xF0\x9F\x98\x80\xC3\xBC", 3},
       {"control bytes in UTF-8", "\u00dc\x1b[2J", "\u00dc\u2190[2J", "\xc3\x9c?[2J", 5},
+      // A UTF-8 terminal obeys U+009B as ESC [: each C1 control is "?", one
+      // column, so that the row keeps its width.
+      {"C1 controls in UTF-8", "Caf\u00e9\u009b2J\u009d0;T\u009c\u0080\u009f",
+       "Caf\u00e9?2J?0;T???", "Caf\xc3\xa9\xc2\x9b" "2J\xc2\x9d" "0;T\xc2\x9c\xc2\x80\xc2\x9f", 14},
+      {"the characters beside the C1 block", "~\u00a0\u00ff", "~\u00a0\u00ff",
+       "~\xc2\xa0\xc3\xbf", 3},
       // Not valid UTF-8: read as code page 437.
       {"a lone continuation byte", "\xc3\x9c\x9c", "\u251c\u00a3\u00a3", "\xc3\x9c\x9c", 3},
       {"an overlong form", "\xc0\xaf", "\u2514\u00bb", "\xc0\xaf", 2},

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// A read or a directory listing that fails part way (a failing disk, a
+// network file system that drops out) is told and ends in exit code 1; it
+// is never taken for the end of the file or of the listing. The faults come
+// from a library preloaded into the real program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr char kZone[] = "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n";
+constexpr char kOld[] = "the table of the last run\r\n";
+
+RunOutput RunWithFault(const std::string& cwd, const std::string& fault,
+                       const std::vector<std::string>& args = {"stat"}) {
+  RunOptions options;
+  options.env = {"LC_ALL=C", std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, fault};
+  // Under the sanitizers their runtime is not the first library any more.
+  const char* asan = getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                        ":verify_asan_link_order=0");
+  options.timeout_seconds = 60;
+  return RunQuorvelWith(args, cwd, options);
+}
+
+/// A configuration of more than one read buffer (64 KiB): its second read
+/// comes after the zone area and the JSON report are set, and before the
+/// name of the node.
+std::string LongConfiguration() {
+  std::string config = std::string(kZone) + "json_file stat.json\r\n";
+  while (config.size() < 70000) config += "; a comment line to fill the first read buffer\r\n";
+  return config + "name 2:241/10.0= Named Late\r\n";
+}
+
+TEST(ReadErrors, EachIsToldAndEndsInExitOne) {
+  struct Case {
+    const char* what;
+    std::string config;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string fault;
+    std::string err;
+    bool published;  // the display files replaced
+    std::string screen;  // a text the screen shows
+  };
+  const std::string packet(300, 'p');
+  const Case cases[] = {
+      {"the configuration, part way: the lines before count, nothing is published",
+       LongConfiguration(),
+       {{"outbound/00f1000a.out", packet}},
+       "QUORVEL_FAIL_READ=quorvel.cfg:1",
+       "quorvel: cannot read quorvel.cfg: Input/output error\n", false,
+       "Whole files in ... :       1"},
+      {"a flow file: the run ends at once, without waiting",
+       std::string(kZone) + "log_file mailer.log\r\n",
+       {{"outbound/00f1000a.flo", "sent.zip\r\n"}, {"sent.zip", packet}},
+       "QUORVEL_FAIL_READ=00f1000a.flo:0",
+       "quorvel: cannot read outbound/00f1000a.flo: Input/output error\n", false, "Outboundpfade"},
+      {"the nodelist: the run goes on without its names",
+       std::string(kZone) + "nodelist nodelist.txt\r\n",
+       {{"outbound/00f1000a.out", packet}, {"nodelist.txt", "Zone,2,Z\r\nHost,241,H\r\n,10,Node\r\n"}},
+       "QUORVEL_FAIL_READ=nodelist.txt:0",
+       "quorvel: cannot read nodelist.txt: Input/output error\n", true,
+       "Whole files in ... :       1"},
+      {"a pointlist: the run goes on without its names",
+       std::string(kZone) + "pointlist 2,points.txt\r\n",
+       {{"outbound/00f1000a.pnt/00000001.out", packet},
+        {"points.txt", "Host,241/10,H\r\n,1,Point,Here,Sysop,-Unpublished-,300,XA\r\n"}},
+       "QUORVEL_FAIL_READ=points.txt:0",
+       "quorvel: cannot read points.txt: Input/output error\n", true,
+       "Whole files in ... :       1"},
+      {"a zone directory's listing: the entries before the failure count",
+       kZone,
+       {{"outbound/00f1000a.out", packet}, {"outbound/00f1000b.out", packet},
+        {"outbound/00f1000c.out", packet}, {"outbound/00f1000d.out", packet}},
+       "QUORVEL_FAIL_READDIR=outbound:3",
+       "quorvel: cannot list outbound: Input/output error\n", true, "Outboundpfade"},
+      {"a point directory's listing",
+       kZone,
+       {{"outbound/00f1000a.pnt/00000001.out", packet},
+        {"outbound/00f1000a.pnt/00000002.out", packet},
+        {"outbound/00f1000a.pnt/00000003.out", packet}},
+       "QUORVEL_FAIL_READDIR=00f1000a.pnt:2",
+       "quorvel: cannot list outbound/00f1000a.pnt: Input/output error\n", true, "Outboundpfade"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.Path("quorvel.cfg"), c.config);
+    for (const auto& [path, content] : c.files) WriteFile(dir.Path(path), content);
+    WriteFile(dir.Path("stat.ASC"), kOld);
+    WriteFile(dir.Path("stat.ANS"), kOld);
+    RunOutput r = RunWithFault(dir.root, c.fault);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Fileaccess denied"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir.Path("stat.ASC")) != kOld, c.published);
+    EXPECT_EQ(ReadFile(dir.Path("stat.ANS")) != kOld, c.published);
+    // The report tells nothing of an unpublished run; the log tells no
+    // totals of a run that ended early.
+    if (!c.published) {
+      EXPECT_FALSE(Exists(dir.Path("stat.json")));
+    }
+    EXPECT_FALSE(Exists(dir.Path("mailer.log")));
+  }
+}
+
+TEST(ReadErrors, TheFaultLibraryLeavesOtherFilesAlone) {
+  // The same runs with the fault aimed at a file that is not read: no
+  // failure, so the faults above are the reads' own.
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"), std::string(kZone) + "nodelist nodelist.txt\r\n");
+  WriteFile(dir.Path("outbound/00f1000a.out"), std::string(300, 'p'));
+  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Z\r\nHost,241,H\r\n,10,Node\r\n");
+  RunOutput r = RunWithFault(dir.root, "QUORVEL_FAIL_READ=other.txt:0");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("Whole files in ... :       1"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace quorvel::test
