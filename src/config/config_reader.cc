@@ -280,6 +280,8 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
 
   if (auto rest = TextAfter(line, "busy_stale_hours", 3))
     settings->busy_stale_hours = TextToLimit(TrimBlanks(*rest));
+
+  if (auto rest = TextAfter(line, "run_as", 3)) settings->run_as = TrimBlanks(*rest);
 }
 
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,

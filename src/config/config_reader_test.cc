@@ -46,6 +46,7 @@ std::string Describe(const Settings& s) {
   o << "max_age " << s.max_age << "\n";
   o << "html_file [" << s.html_file << "]\n";
   o << "busy_stale_hours " << s.busy_stale_hours << "\n";
+  o << "run_as [" << s.run_as << "]\n";
   return o.str();
 }
 
@@ -384,6 +385,9 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"busy_stale_hours that is not a number",
        {"busy_stale_hours 6h"},
        [&](Settings& s) { s.busy_stale_hours = 0; }},
+      {"run_as, trimmed", {"run_as   ftn  "}, [&](Settings& s) { s.run_as = "ftn"; }},
+      {"run_as at position 3", {"  run_as ftn"}, [&](Settings& s) { s.run_as = "ftn"; }},
+      {"run_as at position 4 is no keyword", {"   run_as ftn"}, nullptr},
       {"a later line replaces an earlier value",
        {"log_file /a", "log_file /b", "max_age 3", "max_age 4"},
        [&](Settings& s) {

@@ -58,6 +58,9 @@ struct Settings {
   /// Hours after which a busy or call file counts as left behind by a
   /// mailer that ended without removing it; 0 or less: never.
   int64_t busy_stale_hours = 6;
+  /// The user whose identity a run started as root takes before it reads
+  /// anything but the configuration; empty: the run keeps its own.
+  std::string run_as;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

@@ -20,6 +20,11 @@ struct Console;
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error,
                 FILE* err = stderr);
 
+/// The same line with a reason of its own where no errno tells it ("no
+/// such user").
+void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
+                std::string_view reason, FILE* err = stderr);
+
 /// The run's failures that do not end it (a log that cannot be appended
 /// to, a directory that cannot be listed, a missing configuration): each
 /// names its file once a run, and any of them makes the exit code 1.

@@ -16,6 +16,7 @@
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report.h"
+#include "run/run_as.h"
 #include "run/run_context.h"
 #include "run/screens.h"
 #include "tally/tally.h"
@@ -185,6 +186,12 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   Warnings warnings(c);
   if (config.open_error) warnings.Cannot("open", env.config_path, config.open_error);
   if (config.read_error) warnings.Cannot("read", env.config_path, config.read_error);
+  // Before the command line is looked at and anything else is opened.
+  if (!TakeRunAsIdentity(settings, c)) {
+    c.SetColor(kLightGrey);
+    c.Flush();
+    return kExitFailure;
+  }
   // From here on the settings are only read.
   // A run without its configuration, or with only the part of it read
   // before a failed read, publishes nothing.
