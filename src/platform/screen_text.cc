@@ -103,14 +103,38 @@ const Cp437Utf8* Cp437Utf8Table() {
   return table.data();
 }
 
-/// Printable ASCII (32 to 126) is shown as it is on every screen.
-bool IsPlainAscii(std::string_view text) {
-  for (char b : text) {
-    const unsigned char c = static_cast<unsigned char>(b);
-    if (c < 32 || c >= 127) return false;
-  }
-  return true;
+constexpr uint64_t kEveryByte(uint8_t b) { return 0x0101010101010101ULL * b; }
+
+/// The bytes of `word` that are not printable ASCII (below 32, 127, or
+/// with the high bit), each marked by its high bit. Eight bytes at a time:
+/// the sums stay within each byte, so no carry crosses into the next.
+uint64_t NotPrintable(uint64_t word) {
+  const uint64_t low = word & kEveryByte(0x7F);
+  const uint64_t is_del = (low + kEveryByte(0x01)) & kEveryByte(0x80);  // 127
+  const uint64_t at_least_blank = (low + kEveryByte(0x60)) & kEveryByte(0x80);  // >= 32
+  return (word | is_del | ~at_least_blank) & kEveryByte(0x80);
 }
+
+/// How many bytes at the start of `text` are printable ASCII (32 to 126).
+size_t PlainAsciiPrefix(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t at = 0;
+  for (; at + 8 <= n; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + at, 8);
+    if (NotPrintable(word) != 0) break;
+  }
+  while (at < n) {
+    const unsigned char c = static_cast<unsigned char>(p[at]);
+    if (c < 32 || c >= 127) break;
+    ++at;
+  }
+  return at;
+}
+
+/// Printable ASCII (32 to 126) is shown as it is on every screen.
+bool IsPlainAscii(std::string_view text) { return PlainAsciiPrefix(text) == text.size(); }
 
 /// The byte length of the first `columns` characters of a multi-byte
 /// UTF-8 text (all of it when it has fewer).
@@ -127,6 +151,13 @@ bool IsMultibyteUtf8(std::string_view text) {
   bool multibyte = false;
   char32_t c;
   for (size_t at = 0; at < text.size();) {
+    // ASCII passes eight bytes at a time.
+    uint64_t word;
+    if (at + 8 <= text.size() && (std::memcpy(&word, text.data() + at, 8), true) &&
+        (word & kEveryByte(0x80)) == 0) {
+      at += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
       continue;
@@ -188,7 +219,8 @@ void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* o
 }
 
 size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
-  if (IsPlainAscii(text)) {
+  const size_t plain = PlainAsciiPrefix(text);
+  if (plain == text.size()) {
     out->append(text);
     return text.size();
   }
@@ -211,12 +243,22 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
       to = EncodeOne(ShownCharacter(c, points), to);
     }
   } else {
-    // Four bytes copied for each (there is room), the end moved by its size.
+    // Runs of printable ASCII copied whole (code page 437 shows them as
+    // they are); four table bytes copied for each other byte (there is
+    // room), the end moved by its size.
     const Cp437Utf8* table = Cp437Utf8Table();
-    for (char b : text) {
-      const Cp437Utf8& e = table[static_cast<unsigned char>(b)];
-      std::memcpy(to, e.bytes, 4);
-      to += e.size;
+    for (size_t at = 0; at < text.size();) {
+      const size_t run = at == 0 ? plain : PlainAsciiPrefix(text.substr(at));
+      std::memcpy(to, text.data() + at, run);
+      to += run;
+      at += run;
+      for (; at < text.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        if (b >= 32 && b < 127) break;
+        const Cp437Utf8& e = table[b];
+        std::memcpy(to, e.bytes, 4);
+        to += e.size;
+      }
     }
     count = text.size();
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace quorvel {
@@ -73,6 +75,38 @@ TEST(ScreenText, FittingCountsColumns) {
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, true), "  " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, false), " " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 3, true), uber) << "a longer text whole";
+}
+
+// The screen bytes made in place, eight bytes of ASCII at a time, against
+// the same text taken character by character and encoded one by one, on
+// random texts of printable ASCII runs, controls, DEL, code page 437 bytes
+// and UTF-8 sequences, at every length and offset of the eight-byte steps.
+TEST(ScreenText, InPlaceBytesAgainstCharacterByCharacter) {
+  const std::string pieces[] = {"a", "Zone 2", "        ", "~", " ", "\x7f", "\x01", "\x1f",
+                                "\t", "\xb3", "\xc4\xc4", "\xda", "\xff", "\x80",
+                                "\xc3\xa4", "\xe2\x94\x82", "\xf0\x9f\x98\x80", "\xc2\x85"};
+  std::mt19937 rng(437);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(0, 12)(rng);
+    // Mostly ASCII, so that long runs meet the odd other byte.
+    for (int k = 0; k < count; ++k) {
+      const size_t pick = std::uniform_int_distribution<size_t>(0, std::size(pieces) * 3)(rng);
+      text += pick < std::size(pieces) ? pieces[pick] : pieces[pick % 5];
+    }
+    bool printable = true;
+    for (char b : text) printable = printable && b >= 32 && b < 127;
+    for (bool utf8 : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(text) + (utf8 ? " utf8" : " cp437"));
+      std::string made = "<";
+      const size_t columns = AppendScreenText(text, utf8, &made);
+      EXPECT_EQ("<" + Shown(text, utf8), made);
+      EXPECT_EQ(ScreenCharacters(text, utf8).size(), columns);
+      if (printable) {
+        EXPECT_EQ("<" + text, made);
+      }
+    }
+  }
 }
 
 }  // namespace
