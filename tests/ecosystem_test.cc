@@ -486,6 +486,48 @@ TEST(SystemdUnits, RunTheProgramAsTheMailersUserFromItsConfiguration) {
   EXPECT_EQ(r.out + r.err, "") << "systemd-analyze warns";
 }
 
+// The service runs hardened: systemd's own measure of what it may do
+// scores it as the mailer's unit or better, and it may write only where
+// its outputs and the log are.
+TEST(SystemdUnits, TheServiceRunsHardened) {
+  const std::string service = ReadFile(SourcePath("examples/quorvel.service"));
+  const auto s = UnitEntries(service);
+  EXPECT_EQ(UnitValue(s, "[Service]ProtectSystem"), "strict");
+  EXPECT_EQ(UnitValue(s, "[Service]NoNewPrivileges"), "yes");
+  EXPECT_EQ(UnitValue(s, "[Service]PrivateTmp"), "yes");
+  // The display files' directory (where the example's JSON report and web
+  // page lie too) and the log's, nothing else.
+  const std::string exec = UnitValue(s, "[Service]ExecStart");
+  const std::string output = exec.substr(exec.find(' ') + 1, exec.rfind(' ') - exec.find(' ') - 1);
+  const std::string config = ReadFile(SourcePath("examples/quorvel.cfg.example"));
+  auto directory_of = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+  auto configured = [&](const std::string& keyword) {
+    const size_t at = config.find("\n" + keyword + " ");
+    EXPECT_NE(at, std::string::npos) << keyword;
+    const size_t from = at + keyword.size() + 2;
+    return RightTrimmed(config.substr(from, config.find('\n', from) - from));
+  };
+  EXPECT_EQ(UnitValue(s, "[Service]ReadWritePaths"),
+            directory_of(output) + " " + directory_of(configured("log_file")));
+  EXPECT_EQ(directory_of(configured("json_file")), directory_of(output));
+  EXPECT_EQ(directory_of(configured("html_file")), directory_of(output));
+
+  if (!ToolExists("systemd-analyze")) {
+    if (getenv("QUORVEL_SYSTEMD_REQUIRED")) FAIL() << "systemd-analyze is not installed";
+    GTEST_SKIP() << "systemd-analyze is not installed";
+  }
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.service"),
+            ReplacedAll(service, "/usr/bin/quorvel", fs::absolute(QUORVEL_BINARY).string()));
+  RunOutput r = RunTool({"systemd-analyze", "security", "--offline=yes", "--no-pager",
+                         dir.Path("quorvel.service")});
+  const std::string overall = "Overall exposure level for quorvel.service: ";
+  const size_t at = r.out.find(overall);
+  ASSERT_NE(at, std::string::npos) << r.out << r.err;
+  const double exposure = std::stod(r.out.substr(at + overall.size()));
+  EXPECT_LE(exposure, 2.0) << r.out;
+}
+
 // ---------------------------------------------------------------------------
 // The Debian package.
 
