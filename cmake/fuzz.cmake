@@ -30,7 +30,7 @@ if(QUORVEL_FUZZ)
   file(GLOB fuzz_mains CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*_fuzzer.cc)
   foreach(main ${fuzz_mains})
     get_filename_component(fuzz_name ${main} NAME_WE)
-    add_executable(${fuzz_name} ${main})
+    add_executable(${fuzz_name} ${main} ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/memory_console.cc)
     target_include_directories(${fuzz_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_options(${fuzz_name} PRIVATE
       -fsanitize=fuzzer,${quorvel_fuzz_sanitizers} -fno-sanitize-recover=all

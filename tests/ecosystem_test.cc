@@ -23,9 +23,10 @@
 
 #include "config/config_reader.h"
 #include "config/settings.h"
-#include "platform/memory_console.h"
 #include "platform/timing.h"
+#include "support/counting_timing.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 extern char** environ;
 

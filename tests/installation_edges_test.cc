@@ -11,16 +11,6 @@
 namespace quorvel::test {
 namespace {
 
-RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
-                std::vector<std::string> env = {}) {
-  RunOptions options;
-  options.env = std::move(env);
-  options.env.push_back("LC_ALL=C");
-  options.unset = {"QUORVEL_CONFIG"};
-  options.timeout_seconds = 30;
-  return RunQuorvelWith(args, cwd, options);
-}
-
 /// The byte count in the screen row of `address` ("2:1/0.0"), or -1.
 long long BytesOf(const std::string& screen, const std::string& address) {
   std::optional<ScreenRow> row = RowOf(screen, address);
@@ -41,7 +31,7 @@ TEST(RealNames, ItemsAreLookedUpByTheirOwnName) {
   WriteFile(dir.Path("outbound/0003000*.req"), std::string(33, 'r'));
   WriteFile(dir.Path("outbound/00030001.req"), std::string(6000, 'r'));
   WriteFile(dir.Path("outbound/0001000?.out"), std::string(55, 'q'));
-  RunOutput r = RunIn({"ohne"}, dir.root);
+  RunOutput r = RunGuarded({"ohne"}, dir.root);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // "?" has no hexadecimal value: these are the nodes 0 of their nets.
   EXPECT_EQ(BytesOf(r.out, "2:1/0.0"), 55) << r.out;
@@ -68,7 +58,7 @@ TEST(Limits, BeyondThirtyTwoBits) {
     WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n"
                                        "log_file mailer.log\r\n" + std::string(c.line) + "\r\n");
     WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
-    RunOutput r = RunIn({"ohne", "-m"}, dir.root);
+    RunOutput r = RunGuarded({"ohne", "-m"}, dir.root);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(ReadFile(dir.Path("mailer.log")).find("Outbound of 2:241/10.0") != std::string::npos,
               c.logged);
@@ -77,7 +67,7 @@ TEST(Limits, BeyondThirtyTwoBits) {
 
 TEST(CommandLineEdges, DashHIsAHelpWord) {
   TempDir dir;
-  RunOutput r = RunIn({"-h"}, dir.root);
+  RunOutput r = RunGuarded({"-h"}, dir.root);
   EXPECT_EQ(r.exit_code, 0) << "quorvel.cfg is missing, but the help exits 0";
   EXPECT_NE(r.out.find("Hilfe zu Quorvel :  ****  Quorvel-Help :"), std::string::npos) << r.out;
   EXPECT_FALSE(Exists(dir.Path("-h.ASC")));
@@ -109,7 +99,9 @@ TEST(CommandLineEdges, QuorvelConfigNamesTheConfiguration) {
     WriteFile(dir.Path("quorvel.cfg"), "zonepath(outbound)name\"From quorvel.cfg\"end\r\n");
     WriteFile(dir.Path("etc/other.cfg"), "zonepath(outbound)name\"From other.cfg\"end\r\n");
     WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
-    RunOutput r = RunIn({"ohne"}, dir.root, c.env);
+    RunOptions options;
+    options.env = c.env;
+    RunOutput r = RunGuarded({"ohne"}, dir.root, options);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);
     if (c.caption) {

@@ -26,13 +26,6 @@ void BuildOutbound(const TempDir& dir, const std::string& config) {
   WriteFile(dir.Path("outbound/00f10014.out"), std::string(200, 'p'));
 }
 
-RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
-                RunOptions options = {}) {
-  options.env.push_back("LC_ALL=C");
-  options.timeout_seconds = 30;
-  return RunQuorvelWith(args, cwd, options);
-}
-
 TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
   struct Case {
     const char* what;
@@ -68,7 +61,7 @@ TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
     BuildOutbound(dir, c.config);
     if (c.config.empty()) unlink(dir.Path("quorvel.cfg").c_str());
     if (c.plain_file) WriteFile(dir.Path(c.plain_file), "not a directory");
-    RunOutput r = RunIn(c.args, dir.root);
+    RunOutput r = RunGuarded(c.args, dir.root);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);
     if (c.table) {
@@ -107,7 +100,7 @@ TEST(NoSilentFailure, ARunWithoutItsConfigurationPublishesNothing) {
     WriteFile(dir.Path("bbs/stat.ANS"), "last good colours\r\n");
     RunOptions options;
     options.env = c.env;
-    RunOutput r = RunIn({"bbs/stat", "-m"}, dir.root, options);
+    RunOutput r = RunGuarded({"bbs/stat", "-m"}, dir.root, options);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_NE(r.out.find("Ausgabedatei : bbs/stat.ASC & bbs/stat.ANS"), std::string::npos) << r.out;
@@ -139,7 +132,7 @@ TEST(NoSilentFailure, DirectoriesThatCannotBeListed) {
   options.uid = kNobody;
   options.gid = kNogroup;
   options.program = ProgramCopy(dir.root);
-  if (RunIn({"--version"}, dir.root, options).out != "Quorvel Version 4.0 #03\n")
+  if (RunGuarded({"--version"}, dir.root, options).out != "Quorvel Version 4.0 #03\n")
     GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
 
   // Standard error into the same pipe: each line stands on its own.

@@ -41,13 +41,6 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
-RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
-                RunOptions options = {}) {
-  options.env.push_back("LC_ALL=C");
-  options.timeout_seconds = 30;
-  return RunQuorvelWith(args, cwd, options);
-}
-
 // Each of these ends the run before the header: the failure message, one
 // line on standard error per target, exit 1, nothing written or logged.
 TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
@@ -86,7 +79,7 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
     const std::string root = BuildRun(dir, c.config);
     c.setup(root);
     const std::vector<std::string> before = DirectoryNames(root + "/bbs");
-    RunOutput r = RunIn({c.output, "-m"}, root);
+    RunOutput r = RunGuarded({c.output, "-m"}, root);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
     if (c.output != "ohne") {
@@ -150,8 +143,8 @@ TEST(OutputTargets, AnExtraThatCannotBeCreatedLeavesTheRestAsWithoutIt) {
     c.setup(root);
     const std::string plain = BuildRun(without, c.kept);
     c.setup(plain);
-    RunOutput r = RunIn({c.output, "-m"}, root);
-    RunOutput expected = RunIn({c.output, "-m"}, plain);
+    RunOutput r = RunGuarded({c.output, "-m"}, root);
+    RunOutput expected = RunGuarded({c.output, "-m"}, plain);
     ASSERT_EQ(expected.exit_code, 0) << expected.err;
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
@@ -176,7 +169,7 @@ TEST(OutputTargets, LinksAreFollowed) {
   WriteFile(root + "/text/hold.asc", "old table\r\n");
   ASSERT_EQ(symlink("../text/hold.asc", (root + "/bbs/stat.ASC").c_str()), 0);
   ASSERT_EQ(symlink((root + "/text/hold.ans").c_str(), (root + "/bbs/stat.ANS").c_str()), 0);
-  RunOutput r = RunIn({"bbs/stat"}, root);
+  RunOutput r = RunGuarded({"bbs/stat"}, root);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* name : {"/bbs/stat.ASC", "/bbs/stat.ANS"})
@@ -202,7 +195,7 @@ TEST(OutputTargets, AFifoWithAReaderIsWrittenInPlace) {
   int json = open((root + "/bbs/queue.json").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(ascii, 0);
   ASSERT_GE(json, 0);
-  RunOutput r = RunIn({"bbs/stat"}, root);
+  RunOutput r = RunGuarded({"bbs/stat"}, root);
   auto drain = [](int fd) {
     std::string got;
     char buf[65536];
@@ -230,7 +223,7 @@ TEST(OutputTargets, ACharacterDeviceIsWrittenInPlaceAndStays) {
   for (const char* name : {"/bbs/stat.ANS", "/bbs/null.json"})
     if (mknod((root + name).c_str(), S_IFCHR | 0666, null_device) != 0)
       GTEST_SKIP() << "cannot make a device here: " << strerror(errno);
-  RunOutput r = RunIn({"bbs/stat"}, root);
+  RunOutput r = RunGuarded({"bbs/stat"}, root);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* name : {"/bbs/stat.ANS", "/bbs/null.json"}) {
@@ -263,7 +256,7 @@ TEST(OutputTargets, ModeOwnerAndGroupAreKept) {
     ASSERT_EQ(chown((root + t.name).c_str(), t.uid, t.gid), 0);
     ASSERT_EQ(chmod((root + t.name).c_str(), t.mode), 0);
   }
-  RunOutput r = RunIn({"bbs/stat"}, root);
+  RunOutput r = RunGuarded({"bbs/stat"}, root);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const Target& t : targets) {
     SCOPED_TRACE(t.name);
@@ -293,7 +286,7 @@ bool BuildForNobody(const TempDir& dir) {
   EXPECT_EQ(chmod(dir.root.c_str(), 0755), 0);
   EXPECT_EQ(chown(dir.root.c_str(), kNobody, kNogroup), 0);
   EXPECT_EQ(chmod(dir.Path("bbs").c_str(), 0755), 0);
-  return RunIn({"--version"}, dir.root, AsNobody(dir)).out == "Quorvel Version 4.0 #03\n";
+  return RunGuarded({"--version"}, dir.root, AsNobody(dir)).out == "Quorvel Version 4.0 #03\n";
 }
 
 // The BBS's text directory is not the run's to write in: files that are
@@ -331,7 +324,7 @@ TEST(OutputTargets, ReadOnlyDirectory) {
       }
       inode = StatOf(root + "/bbs/stat.ASC").st_ino;
     }
-    RunOutput r = RunIn({"bbs/stat"}, root, AsNobody(dir));
+    RunOutput r = RunGuarded({"bbs/stat"}, root, AsNobody(dir));
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.err, c.err);
     if (c.exit_code == 0) {

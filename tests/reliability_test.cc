@@ -33,18 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every run gets this long before it counts as hanging.
-constexpr int kRunTimeout = 30;
-
-RunOutput RunGuarded(const std::vector<std::string>& args, const std::string& cwd,
-              long long file_size_limit = -1) {
-  RunOptions options;
-  options.env = {"LC_ALL=C", "LANG=C"};  // raw code-page-437 bytes on the screen
-  options.timeout_seconds = kRunTimeout;
-  options.file_size_limit = file_size_limit;
-  return RunQuorvelWith(args, cwd, options);
-}
-
 /// One row of the screen table.
 
 // ---------------------------------------------------------------------------
@@ -342,7 +330,9 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
     SCOPED_TRACE(f.what);
     WriteFile(dir.Path("stat.ASC"), "old plain table\r\n");
     WriteFile(dir.Path("stat.ANS"), "old colour table\r\n");
-    RunOutput r = RunGuarded({"stat"}, dir.root, f.limit);
+    RunOptions limited;
+    limited.file_size_limit = f.limit;
+    RunOutput r = RunGuarded({"stat"}, dir.root, limited);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, std::string("quorvel: cannot write ") + f.failed + ": " + strerror(EFBIG) + "\n");
@@ -356,7 +346,9 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
   }
 
   // With room for both, both are replaced.
-  RunOutput r = RunGuarded({"stat"}, dir.root, ans);
+  RunOptions room;
+  room.file_size_limit = ans;
+  RunOutput r = RunGuarded({"stat"}, dir.root, room);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.Path("stat.ASC")), ReadFile(dir.Path("ref.ASC")));
   EXPECT_EQ(ReadFile(dir.Path("stat.ANS")), ReadFile(dir.Path("ref.ANS")));

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/memory_console.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

@@ -4,8 +4,8 @@
 #include "names/list_scan.h"
 #include "names/list_test_support.h"
 #include "names/name_sources.h"
-#include "platform/memory_console.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "outbound/scan.h"
-#include "platform/memory_console.h"
-#include "platform/timing.h"
 #include "outbound/walk_test_support.h"
+#include "platform/timing.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "outbound/flow_file.h"
-#include "platform/memory_console.h"
 #include "platform/timing.h"
+#include "support/counting_timing.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

@@ -9,9 +9,10 @@
 #include "config/settings.h"
 #include "outbound/entry.h"
 #include "outbound/scan.h"
-#include "platform/memory_console.h"
 #include "platform/timing.h"
+#include "support/counting_timing.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel::test {
 

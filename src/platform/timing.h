@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Tone, waiting and the clock: each replaceable so that no test waits for real.
+// Tone, waiting and the clock: each replaceable so that no test waits for
+// real (tests/support/counting_timing.h).
 #pragma once
 
 namespace quorvel {
@@ -58,30 +59,6 @@ struct SystemTiming : Timing {
 
 struct SystemClock : Clock {
   LocalTime Now() override;
-};
-
-/// For tests: records the tones and adds up the waits, without waiting.
-struct CountingTiming : Timing {
-  void Tone(int hz, int ms) override {
-    ++tones;
-    last_tone_hz = hz;
-    waited_ms += ms;
-  }
-  void Wait(int ms) override {
-    ++waits;
-    waited_ms += ms;
-  }
-  int tones = 0;
-  int last_tone_hz = 0;
-  int waits = 0;
-  long waited_ms = 0;
-};
-
-/// For tests: always the same time.
-struct FixedClock : Clock {
-  explicit FixedClock(LocalTime t) : time(t) {}
-  LocalTime Now() override { return time; }
-  LocalTime time;
 };
 
 /// The local date and time of a Unix time stamp.

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/memory_console.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

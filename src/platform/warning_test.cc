@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

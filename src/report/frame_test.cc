@@ -10,11 +10,12 @@
 
 #include "log/log_writer.h"
 #include "names/name_sources.h"
-#include "platform/memory_console.h"
 #include "platform/timing.h"
 #include "report/report.h"
-#include "report/report_test_util.h"
+#include "report/table_test_support.h"
+#include "support/counting_timing.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel {
 namespace {

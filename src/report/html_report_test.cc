@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_test_util.h"
+#include "report/table_test_support.h"
 #include "support/fixture.h"
 
 namespace quorvel {

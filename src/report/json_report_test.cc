@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "report/report_test_util.h"
+#include "report/table_test_support.h"
 #include "support/fixture.h"
 
 namespace quorvel {

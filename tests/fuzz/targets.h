@@ -29,9 +29,10 @@
 #include "outbound/flow_file.h"
 #include "outbound/item_names.h"
 #include "outbound/scan.h"
-#include "platform/memory_console.h"
 #include "platform/text_file.h"
 #include "platform/timing.h"
+#include "support/counting_timing.h"
+#include "support/memory_console.h"
 
 namespace quorvel::fuzz {
 

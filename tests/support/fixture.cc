@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -130,6 +131,22 @@ RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string
   std::vector<std::string> argv{options.program.empty() ? QUORVEL_BINARY : options.program};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunCommand(argv, cwd, options);
+}
+
+RunOutput RunGuarded(const std::vector<std::string>& args, const std::string& cwd,
+                     RunOptions options) {
+  auto named = [&](std::string_view name) {
+    for (const std::string& entry : options.env)
+      if (entry.compare(0, entry.find('='), name) == 0) return true;
+    return false;
+  };
+  for (const char* entry : {"LC_ALL=C", "LANG=C"}) {
+    const std::string_view text(entry);
+    if (!named(text.substr(0, text.find('=')))) options.env.emplace_back(entry);
+  }
+  if (!named("QUORVEL_CONFIG")) options.unset.emplace_back("QUORVEL_CONFIG");
+  if (options.timeout_seconds == 0) options.timeout_seconds = 30;
+  return RunQuorvelWith(args, cwd, options);
 }
 
 RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cwd,

@@ -93,6 +93,13 @@ std::string ProgramCopy(const std::string& dir);
 RunOutput RunQuorvelWith(const std::vector<std::string>& args, const std::string& cwd,
                          const RunOptions& options);
 
+/// The built program as the end-to-end tests run it: in the C locale (the
+/// screen shows raw code page 437), QUORVEL_CONFIG unset, killed after 30
+/// seconds; what `options` sets itself (an LC_ALL, a QUORVEL_CONFIG, a
+/// timeout) holds over these.
+RunOutput RunGuarded(const std::vector<std::string>& args, const std::string& cwd,
+                     RunOptions options = {});
+
 /// Runs any program (`argv[0]` looked up in PATH when it holds no "/") in
 /// `cwd`, standard input from /dev/null, standard output and error into
 /// pipes.
