@@ -114,6 +114,40 @@ TEST(NoSilentFailure, ARunWithoutItsConfigurationPublishesNothing) {
   }
 }
 
+// A log that cannot be appended to during a row: standard output is byte
+// for byte that of a run whose log takes the lines. In one pipe with the
+// screen the message stands after the row's line; apart it is all that
+// standard error gets.
+TEST(NoSilentFailure, AStderrLineLeavesTheScreenAsItIs) {
+  const std::string config = std::string(kZone) + "max_size_node 10\r\n";
+  TempDir good;
+  BuildOutbound(good, config + "log_file mailer.log\r\n");
+  const RunOutput expected = RunIn({"ohne", "-m"}, good.root);
+  ASSERT_EQ(expected.exit_code, 0) << expected.err;
+
+  TempDir bad;
+  BuildOutbound(bad, config + "log_file nowhere/mailer.log\r\n");
+  const std::string line =
+      "quorvel: cannot append to nowhere/mailer.log: No such file or directory\n";
+  const RunOutput apart = RunIn({"ohne", "-m"}, bad.root);
+  EXPECT_EQ(apart.exit_code, 1);
+  EXPECT_EQ(apart.out, expected.out);
+  EXPECT_EQ(apart.err, line);
+
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  options.timeout_seconds = 30;
+  const RunOutput together =
+      RunCommand({"sh", "-c", std::string(QUORVEL_BINARY) + " ohne -m 2>&1"}, bad.root, options);
+  EXPECT_EQ(together.exit_code, 1);
+  // The first oversize row is the one whose log line failed.
+  const size_t row = expected.out.find("\xB3 2:241/10.0");
+  ASSERT_NE(row, std::string::npos) << expected.out;
+  std::string with_line = expected.out;
+  with_line.insert(expected.out.find('\n', row) + 1, line);
+  EXPECT_EQ(together.out, with_line);
+}
+
 // Directories the mailer's user keeps to itself (mode 700): the table
 // would say nothing waits. Made real by running as nobody.
 TEST(NoSilentFailure, DirectoriesThatCannotBeListed) {

@@ -73,6 +73,27 @@ TEST(Signals, EndTheWaitingRunAndLeaveThePreviousFiles) {
   }
 }
 
+// On a pipe every line that has ended is out before the wait: a reader
+// sees the run up to its wait, and a run that a signal ends has given all
+// of them. The waiting frame's line has not ended, so it is not there.
+TEST(Signals, APipeHasEveryEndedLineBeforeTheWait) {
+  WaitingRun w;
+  if (RunningAsRoot() && RunQuorvelWith({"--version"}, w.dir.root, w.options).out.empty())
+    GTEST_SKIP() << "nobody cannot run the program from " << w.dir.root;
+  w.options.env = {"LC_ALL=C"};
+  PtyRun run({"bbs/stat"}, w.dir.root, w.options, RunScreen::kPipe);
+  const std::string heading_end = "Files\xB3\n";
+  EXPECT_TRUE(run.WaitFor(heading_end, 15)) << "nothing came while the run waits: " << run.out;
+  ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+  const int status = run.Finish(20);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(run.out.find("* Quorvel - What`s on hold?"), 0u) << run.out;
+  EXPECT_NE(run.out.find("Ausgabedatei : bbs/stat.ASC & bbs/stat.ANS\n"), std::string::npos);
+  ASSERT_GE(run.out.size(), heading_end.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - heading_end.size()), heading_end) << run.out;
+}
+
 // A screen that nobody reads any more: the writes fail, and the run goes
 // on to its end, display files and all.
 TEST(Signals, AClosedPipeEndsTheRunAsUsual) {

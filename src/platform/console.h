@@ -49,6 +49,10 @@ struct Console {
   /// True when the screen is UTF-8, so that a multi-byte UTF-8 text takes
   /// one column per character (ScreenColumns).
   virtual bool ShowsUtf8() const { return false; }
+  /// Writes `line` (its "\n" included) to standard error without splitting
+  /// or adding a line of the screen: when both go to the same place it
+  /// waits until the screen's current line has ended, else it goes at once.
+  virtual void WriteErrorLine(std::string_view line) = 0;
 };
 
 /// The console for standard output: the terminal console when it is a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/standard_console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,10 +20,51 @@ constexpr int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(FILE* out, bool utf8, bool color)
-    : out_(out), utf8_(utf8), color_(color) {}
+bool SamePlace(int fd, int other_fd) {
+  struct stat a {}, b {};
+  if (fstat(fd, &a) != 0 || fstat(other_fd, &b) != 0) return false;
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+  // One terminal reached through two device names.
+  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+}
 
-TerminalConsole::~TerminalConsole() { fflush(out_); }
+void ErrorLines::WriteOut(std::string_view lines, FILE* screen) {
+  // What the screen has ended goes first, so the line stands after it.
+  if (stream_.with_screen) fflush(screen);
+  fwrite(lines.data(), 1, lines.size(), stream_.file);
+  fflush(stream_.file);
+}
+
+void ErrorLines::Add(std::string_view line, bool line_begun, FILE* screen) {
+  if (stream_.with_screen && line_begun) {
+    waiting_.append(line);
+    return;
+  }
+  WriteOut(line, screen);
+}
+
+void ErrorLines::LineEnded(FILE* screen) {
+  if (waiting_.empty()) return;
+  WriteOut(waiting_, screen);
+  waiting_.clear();
+}
+
+TerminalConsole::TerminalConsole(FILE* out, bool utf8, bool color, ErrorStream err)
+    : out_(out), utf8_(utf8), color_(color), errors_(err) {}
+
+TerminalConsole::~TerminalConsole() {
+  // A line that waits for the screen's line: the run's last line is ended
+  // first.
+  if (errors_.waiting()) {
+    if (line_has_text_ || column_ != 1) Raw("\n");
+    errors_.LineEnded(out_);
+  }
+  fflush(out_);
+}
+
+void TerminalConsole::WriteErrorLine(std::string_view line) {
+  errors_.Add(line, line_has_text_ || column_ != 1, out_);
+}
 
 void TerminalConsole::Raw(std::string_view bytes) { fwrite(bytes.data(), 1, bytes.size(), out_); }
 
@@ -57,6 +99,7 @@ void TerminalConsole::LineEnd() {
   column_ = 1;
   ++row_;
   line_has_text_ = false;
+  errors_.LineEnded(out_);
 }
 
 void TerminalConsole::MoveToColumn(int column) {
@@ -74,11 +117,17 @@ void TerminalConsole::Flush() { fflush(out_); }
 
 void TerminalConsole::Bell() { Raw("\a"); }
 
-PlainConsole::PlainConsole(FILE* out, bool utf8) : out_(out), utf8_(utf8) {}
+PlainConsole::PlainConsole(FILE* out, bool utf8, ErrorStream err)
+    : out_(out), utf8_(utf8), errors_(err) {}
 
 PlainConsole::~PlainConsole() {
   if (!line_.empty()) PrintLine();
+  errors_.LineEnded(out_);
   fflush(out_);
+}
+
+void PlainConsole::WriteErrorLine(std::string_view line) {
+  errors_.Add(line, !line_.empty() || column_ != 1, out_);
 }
 
 void PlainConsole::Clear() {
@@ -127,6 +176,7 @@ void PlainConsole::LineEnd() {
   PrintLine();
   column_ = 1;
   ++row_;
+  errors_.LineEnded(out_);
 }
 
 void PlainConsole::MoveToColumn(int column) {
@@ -139,19 +189,20 @@ void PlainConsole::Flush() {}
 
 std::unique_ptr<Console> MakeStandardConsole() {
   bool utf8 = LocaleIsUtf8();
+  const ErrorStream err{stderr, SamePlace(STDOUT_FILENO, STDERR_FILENO)};
   const char* term = getenv("TERM");
   if (isatty(STDOUT_FILENO) && !(term && strcmp(term, "dumb") == 0)) {
     const char* no_color = getenv("NO_COLOR");
     bool color = !(no_color && *no_color);
     // A run ended by a signal gives the terminal its own colours back.
     ResetColorsOnSignal(color);
-    return std::make_unique<TerminalConsole>(stdout, utf8, color);
+    return std::make_unique<TerminalConsole>(stdout, utf8, color, err);
   }
   // A pipe or a file takes the screen in 64 KiB blocks, not the stream's
   // default 4 KiB: each wait and each line on standard error flushes what
   // has ended before it, so nothing shows later than it would line by line.
   setvbuf(stdout, nullptr, _IOFBF, 65536);
-  return std::make_unique<PlainConsole>(stdout, utf8);
+  return std::make_unique<PlainConsole>(stdout, utf8, err);
 }
 
 }  // namespace quorvel

@@ -10,10 +10,37 @@
 
 namespace quorvel {
 
+/// Standard error as a console sees it: `with_screen` when it goes to the
+/// same place as the screen (one terminal, one pipe or file).
+struct ErrorStream {
+  FILE* file = stderr;
+  bool with_screen = false;
+};
+
+/// Whether the two open files are one place: the same file or pipe, or the
+/// same terminal.
+bool SamePlace(int fd, int other_fd);
+
+/// The lines for standard error, each held back while the screen's line
+/// it would split is unfinished, when both go to one place.
+struct ErrorLines {
+  explicit ErrorLines(ErrorStream stream) : stream_(stream) {}
+  /// `line_begun`: something stands on the screen's current line.
+  void Add(std::string_view line, bool line_begun, FILE* screen);
+  /// After the screen's line has ended: what waited goes out.
+  void LineEnded(FILE* screen);
+  bool waiting() const { return !waiting_.empty(); }
+
+ private:
+  void WriteOut(std::string_view lines, FILE* screen);
+  ErrorStream stream_;
+  std::string waiting_;
+};
+
 /// A terminal: escape sequences for clearing, colours and cursor moves;
 /// output shown at once where Flush is called.
 struct TerminalConsole : Console {
-  TerminalConsole(FILE* out, bool utf8, bool color);
+  TerminalConsole(FILE* out, bool utf8, bool color, ErrorStream err = {});
   ~TerminalConsole() override;
   void Clear() override;
   void SetColor(int color) override;
@@ -27,12 +54,14 @@ struct TerminalConsole : Console {
   bool IsTerminal() const override { return true; }
   void Bell() override;
   bool ShowsUtf8() const override { return utf8_; }
+  void WriteErrorLine(std::string_view line) override;
 
  private:
   void Raw(std::string_view bytes);
   FILE* out_;
   bool utf8_;
   bool color_;
+  ErrorLines errors_;
   int column_ = 1;
   int row_ = 1;
   bool line_has_text_ = false;
@@ -42,7 +71,7 @@ struct TerminalConsole : Console {
 /// buffer in which cursor moves and overwrites take effect, and is printed
 /// as it finally stands when it ends (an unfinished line at exit).
 struct PlainConsole : Console {
-  PlainConsole(FILE* out, bool utf8);
+  PlainConsole(FILE* out, bool utf8, ErrorStream err = {});
   ~PlainConsole() override;
   void Clear() override;
   void SetColor(int) override {}
@@ -56,12 +85,14 @@ struct PlainConsole : Console {
   bool IsTerminal() const override { return false; }
   void Bell() override {}
   bool ShowsUtf8() const override { return utf8_; }
+  void WriteErrorLine(std::string_view line) override;
 
  private:
   void PrintLine();
   size_t ByteOfColumn(size_t column) const;
   FILE* out_;
   bool utf8_;
+  ErrorLines errors_;
   std::string line_;     // the line's bytes as they are written out
   size_t columns_ = 0;   // the characters (columns) in line_
   std::string shown_;    // a text written over the line, reused

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -296,6 +298,158 @@ TEST(PlainConsole, FlushDoesNotPrintAnUnfinishedLine) {
   }
   EXPECT_EQ(12, size());
   fclose(f);
+}
+
+/// What a console gives when standard error goes to the same place as the
+/// screen (`together`: one pipe, or one pseudo-terminal for the terminal
+/// console) or apart (a pipe of its own): the bytes of the screen's place,
+/// and those of standard error's own pipe.
+struct Streams {
+  std::string screen;
+  std::string err;
+};
+
+Streams StreamsOf(const Ops& ops, bool terminal, bool together) {
+  Pty pty;
+  int screen_pipe[2], err_pipe[2];
+  EXPECT_EQ(0, pipe(screen_pipe));
+  EXPECT_EQ(0, pipe(err_pipe));
+  const int screen_fd = terminal ? pty.slave : screen_pipe[1];
+  FILE* out = fdopen(dup(screen_fd), "w");
+  FILE* err = fdopen(dup(together ? screen_fd : err_pipe[1]), "w");
+  {
+    const ErrorStream stream{err, together};
+    std::unique_ptr<Console> console;
+    if (terminal)
+      console = std::make_unique<TerminalConsole>(out, false, false, stream);
+    else
+      console = std::make_unique<PlainConsole>(out, false, stream);
+    ops(*console);
+  }
+  fclose(out);
+  fclose(err);
+  Streams got;
+  for (int fd : {screen_fd, err_pipe[1]})
+    EXPECT_EQ(static_cast<ssize_t>(kSentinel.size()), write(fd, kSentinel.data(), kSentinel.size()));
+  got.screen = ReadUntilSentinel(terminal ? pty.master : screen_pipe[0]);
+  got.err = ReadUntilSentinel(err_pipe[0]);
+  for (int fd : {screen_pipe[0], screen_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+  return got;
+}
+
+// A line on standard error never splits or adds a line of the screen: in
+// one place with the screen it comes after the screen's line has ended,
+// apart it goes at once and the screen's bytes are those without it.
+TEST(ErrorLines, NeverSplitOrAddAScreenLine) {
+  const std::string kLine = "quorvel: cannot append to q.log: Permission denied\n";
+  struct Case {
+    const char* what;
+    Ops ops;
+    std::string plain;     // the screen alone, on a pipe
+    std::string together;  // screen and standard error in one pipe
+    std::string terminal;  // both on one terminal
+  };
+  const Case cases[] = {
+      {"during a row",
+       [&](Console& c) {
+         c.Write("| 2:241/10.0");
+         c.WriteErrorLine(kLine);
+         c.Write(" Hub");
+         c.LineEnd();
+         c.Write("| next");
+         c.LineEnd();
+       },
+       "| 2:241/10.0 Hub\n| next\n", "| 2:241/10.0 Hub\n" + kLine + "| next\n",
+       "| 2:241/10.0 Hub\n" + kLine + "| next\n"},
+      {"a spinner mark that the row overwrites",
+       [&](Console& c) {
+         c.Write("\\");
+         c.MoveToColumn(1);
+         c.WriteErrorLine(kLine);
+         c.Write("| row");
+         c.LineEnd();
+       },
+       "| row\n", "| row\n" + kLine, "\\\r| row\n" + kLine},
+      {"at the start of a line, after the lines that ended",
+       [&](Console& c) {
+         c.Write("a");
+         c.LineEnd();
+         c.WriteErrorLine(kLine);
+         c.Write("b");
+         c.LineEnd();
+       },
+       "a\nb\n", "a\n" + kLine + "b\n", "a\n" + kLine + "b\n"},
+      {"the run ends on an unfinished line: it is ended first",
+       [&](Console& c) {
+         c.Write("- Fileaccess denied");
+         c.MoveToColumn(1);
+         c.WriteErrorLine(kLine);
+       },
+       "- Fileaccess denied\n", "- Fileaccess denied\n" + kLine,
+       "- Fileaccess denied\r\n" + kLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Streams apart = StreamsOf(c.ops, false, false);
+    EXPECT_EQ(apart.screen, c.plain);
+    EXPECT_EQ(apart.err, kLine);
+    const Streams together = StreamsOf(c.ops, false, true);
+    EXPECT_EQ(together.screen, c.together);
+    EXPECT_EQ(together.err, "");
+    const Streams terminal = StreamsOf(c.ops, true, true);
+    EXPECT_EQ(terminal.screen, c.terminal);
+  }
+}
+
+TEST(ErrorLines, ApartTheLineGoesAtOnce) {
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "together: it waits for the line's end" : "apart: at once");
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    ASSERT_TRUE(out && err);
+    auto size = [](FILE* f) {
+      struct stat st {};
+      fstat(fileno(f), &st);
+      return st.st_size;
+    };
+    {
+      PlainConsole c(out, false, ErrorStream{err, together});
+      c.Write("row");
+      c.WriteErrorLine("m\n");
+      EXPECT_EQ(size(err), together ? 0 : 2);
+      c.LineEnd();
+      EXPECT_EQ(size(err), 2);
+      // Together, what the screen ended went out before the line.
+      if (together) {
+        EXPECT_EQ(size(out), 4);
+      }
+    }
+    fclose(out);
+    fclose(err);
+  }
+}
+
+TEST(SamePlace, OnePipeOneFileOrOneTerminal) {
+  int a[2], b[2];
+  ASSERT_EQ(0, pipe(a));
+  ASSERT_EQ(0, pipe(b));
+  const int a_again = dup(a[1]);
+  EXPECT_TRUE(SamePlace(a[1], a_again));
+  EXPECT_FALSE(SamePlace(a[1], b[1]));
+  FILE* f = tmpfile();
+  FILE* g = tmpfile();
+  const int f_again = dup(fileno(f));
+  EXPECT_TRUE(SamePlace(fileno(f), f_again));
+  EXPECT_FALSE(SamePlace(fileno(f), fileno(g)));
+  EXPECT_FALSE(SamePlace(fileno(f), a[1]));
+  Pty pty;
+  Pty other;
+  const int reopened = dup(pty.slave);
+  EXPECT_TRUE(SamePlace(pty.slave, reopened));
+  EXPECT_FALSE(SamePlace(pty.slave, other.slave));
+  for (int fd : {a[0], a[1], b[0], b[1], a_again, f_again, reopened}) close(fd);
+  fclose(f);
+  fclose(g);
 }
 
 /// Runs MakeStandardConsole in a child whose standard output is `out_fd`,

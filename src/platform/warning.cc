@@ -8,20 +8,15 @@
 
 namespace quorvel {
 
-void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error,
-                FILE* err) {
-  WarnCannot(screen, verb, path, std::string_view(strerror(error)), err);
+void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error) {
+  WarnCannot(screen, verb, path, std::string_view(strerror(error)));
 }
 
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
-                std::string_view reason, FILE* err) {
-  if (screen.LineHasText()) screen.LineEnd();
-  screen.Flush();
-  fflush(stdout);
+                std::string_view reason) {
   std::string line = "quorvel: cannot ";
   line.append(verb).append(" ").append(path).append(": ").append(reason).append("\n");
-  fwrite(line.data(), 1, line.size(), err);
-  fflush(err);
+  screen.WriteErrorLine(line);
 }
 
 void Warnings::Cannot(std::string_view verb, const std::string& path, int error) {

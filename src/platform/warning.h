@@ -3,7 +3,6 @@
 // fails: "quorvel: cannot VERB PATH: REASON".
 #pragma once
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,17 +12,14 @@ namespace quorvel {
 struct Console;
 
 /// Writes "quorvel: cannot `verb` `path`: strerror(`error`)" and a line end
-/// to `err`. The line stands on its own below what the screen shows: the
-/// screen's unfinished line is ended first, and the screen and standard
-/// output are written out before the message, so that in a pipe that holds
-/// both the message also comes after them.
-void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error,
-                FILE* err = stderr);
+/// to standard error through the screen, which places it so that it never
+/// splits or adds a line of the screen (Console::WriteErrorLine).
+void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error);
 
 /// The same line with a reason of its own where no errno tells it ("no
 /// such user").
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
-                std::string_view reason, FILE* err = stderr);
+                std::string_view reason);
 
 /// The run's failures that do not end it (a log that cannot be appended
 /// to, a directory that cannot be listed, a missing configuration): each

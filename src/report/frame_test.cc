@@ -295,9 +295,8 @@ TEST_F(FrameTest, FailedCommitKeepsBothPreviousFiles) {
   // A directory that comes in the way of NAME.ASC during the run: its
   // rename fails.
   test::WriteFile(name + ".ASC/keep", "x");
-  testing::internal::CaptureStderr();
   bool ended = EndReport(out, RunTotals{1, 1});
-  std::string err = testing::internal::GetCapturedStderr();
+  const std::string& err = screen.error_lines;
   EXPECT_FALSE(ended);
   EXPECT_EQ(err, "quorvel: cannot write " + name + ".ASC: Is a directory\n");
   EXPECT_EQ(ReadFile(name + ".ANS"), "old colours\r\n");
@@ -328,9 +327,8 @@ TEST_F(FrameTest, FailedWriteKeepsBothPreviousFiles) {
     entry.bytes = entry.files = 1;
     WriteEntryRow(out, names, log, entry);
   }
-  testing::internal::CaptureStderr();
   bool ended = EndReport(out, RunTotals{500, 500});
-  std::string err = testing::internal::GetCapturedStderr();
+  const std::string& err = screen.error_lines;
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_FALSE(ended);
   EXPECT_EQ(err, "quorvel: cannot write " + name + ".ANS: File too large\n");

@@ -74,12 +74,11 @@ TEST(Run, FlowFileThatStaysUnreadableEndsTheRun) {
   test::WriteFile(f.dir.Path("stat.ASC"), "old ASC");
   test::WriteFile(f.dir.Path("stat.ANS"), "old ANS");
   f.open_flow_file = [](const std::string&, LineReader*) { return OpenResult{EACCES}; };
-  testing::internal::CaptureStderr();
   const int code = f.Run({f.dir.Path("stat"), "-m"},
                          "mainzone 2\r\nzonepath(" + out + ")name\"Z\"end\r\nlog_file " +
                              f.dir.Path("q.log") + "\r\njson_file " + f.dir.Path("q.json") +
                              "\r\n");
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string& err = f.console.error_lines;
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err, "quorvel: cannot read " + out + "/00F1000B.FLO: " + strerror(EACCES) + "\n");
   EXPECT_EQ(f.timing.waited_ms, 40000);
@@ -88,13 +87,13 @@ TEST(Run, FlowFileThatStaysUnreadableEndsTheRun) {
   EXPECT_FALSE(test::Exists(f.dir.Path("q.log")));
   EXPECT_FALSE(test::Exists(f.dir.Path("q.json")));
   EXPECT_EQ(f.console.color(), 7);
-  // The message stands below the last waiting frame, which stays whole.
+  // The last waiting frame stays whole on its line (the message waits for
+  // its end).
   int frame_row = 0;
   for (int row = 1; row <= static_cast<int>(f.console.rows.size()); ++row)
     if (f.console.Line(row).find("Fileaccess denied") != std::string::npos) frame_row = row;
   ASSERT_GT(frame_row, 0);
   EXPECT_EQ(f.console.Line(frame_row), "- Fileaccess denied (Network?) * waiting for  0.25 ms !");
-  EXPECT_GT(f.console.Row(), frame_row);
 }
 
 TEST(Run, EveryNodelistLineCostsASecond) {

@@ -30,6 +30,7 @@ struct MemoryConsole : Console {
   }
   bool IsTerminal() const override { return false; }
   void Bell() override { ++bells; }
+  void WriteErrorLine(std::string_view line) override { error_lines.append(line); }
 
   /// The text of row `row` (1-based), trailing cells as written.
   std::string Line(int row) const;
@@ -46,6 +47,8 @@ struct MemoryConsole : Console {
   std::string shown;
   int bells = 0;
   int clears = 0;
+  /// What went to standard error, in order.
+  std::string error_lines;
 
  private:
   int color_ = 7;

@@ -50,7 +50,7 @@ bool ReadSome(int fd, std::string* out, int ms) {
 }  // namespace
 
 PtyRun::PtyRun(const std::vector<std::string>& args, const std::string& cwd,
-               const RunOptions& options) {
+               const RunOptions& options, RunScreen screen) {
   std::vector<std::string> argv_s{options.program.empty() ? QUORVEL_BINARY : options.program};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -61,11 +61,22 @@ PtyRun::PtyRun(const std::vector<std::string>& args, const std::string& cwd,
   for (auto& e : env_s) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  termios raw{};
-  cfmakeraw(&raw);
-  winsize size{60, 80, 0, 0};
-  pid = forkpty(&master, nullptr, &raw, &size);
-  if (pid < 0) throw std::runtime_error("forkpty failed");
+  int pipe_fds[2] = {-1, -1};
+  if (screen == RunScreen::kPipe) {
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid = fork();
+    if (pid == 0 && (dup2(pipe_fds[1], 1) < 0 || dup2(pipe_fds[1], 2) < 0)) _exit(126);
+    if (pid > 0) {
+      close(pipe_fds[1]);
+      master = pipe_fds[0];
+    }
+  } else {
+    termios raw{};
+    cfmakeraw(&raw);
+    winsize size{60, 80, 0, 0};
+    pid = forkpty(&master, nullptr, &raw, &size);
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0)) _exit(126);
     if (options.uid >= 0 && setuid(options.uid) != 0) _exit(126);

@@ -12,14 +12,19 @@
 
 namespace quorvel::test {
 
+/// Where a PtyRun's program writes: a pseudo-terminal, or one pipe for
+/// both standard output and standard error (as under cron).
+enum class RunScreen { kTerminal, kPipe };
+
 /// The program running on a pseudo-terminal in raw mode, so that the bytes
-/// arrive exactly as written (no LF to CR LF translation).
+/// arrive exactly as written (no LF to CR LF translation), or on a pipe,
+/// read as it goes.
 struct PtyRun {
   /// Starts the program with `args` in `cwd`; `options.env`,
   /// `options.unset`, `options.uid`, `options.gid` and `options.program`
   /// apply.
   PtyRun(const std::vector<std::string>& args, const std::string& cwd,
-         const RunOptions& options = {});
+         const RunOptions& options = {}, RunScreen screen = RunScreen::kTerminal);
   /// Kills the program when it still runs.
   ~PtyRun();
   PtyRun(const PtyRun&) = delete;
