@@ -122,14 +122,14 @@ TEST(NoSilentFailure, AStderrLineLeavesTheScreenAsItIs) {
   const std::string config = std::string(kZone) + "max_size_node 10\r\n";
   TempDir good;
   BuildOutbound(good, config + "log_file mailer.log\r\n");
-  const RunOutput expected = RunIn({"ohne", "-m"}, good.root);
+  const RunOutput expected = RunGuarded({"ohne", "-m"}, good.root);
   ASSERT_EQ(expected.exit_code, 0) << expected.err;
 
   TempDir bad;
   BuildOutbound(bad, config + "log_file nowhere/mailer.log\r\n");
   const std::string line =
       "quorvel: cannot append to nowhere/mailer.log: No such file or directory\n";
-  const RunOutput apart = RunIn({"ohne", "-m"}, bad.root);
+  const RunOutput apart = RunGuarded({"ohne", "-m"}, bad.root);
   EXPECT_EQ(apart.exit_code, 1);
   EXPECT_EQ(apart.out, expected.out);
   EXPECT_EQ(apart.err, line);
