@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "names/list_line.h"
 
+#include <cstring>
+
 #include "config/config_reader.h"
+#include "platform/screen_text.h"
 
 namespace quorvel {
 namespace {
@@ -32,8 +35,11 @@ void ReadHost(std::string_view text, PointlistHost* host) {
 }  // namespace
 
 size_t TakeListName(std::string_view field, char* to, size_t room) {
-  size_t written = 0;
-  for (size_t at = 0; at < field.size() && written < room; ++at) {
+  // Printable ASCII, the whole of nearly every name, is copied as it is.
+  const size_t plain = PlainAsciiPrefix(field.substr(0, room));
+  std::memcpy(to, field.data(), plain);
+  size_t written = plain;
+  for (size_t at = plain; at < field.size() && written < room; ++at) {
     const unsigned char c = static_cast<unsigned char>(field[at]);
     if (c < 32 || c == 127) {
       to[written++] = '?';

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "names/name_sources.h"
 
 namespace quorvel {
@@ -171,6 +175,37 @@ TEST(PointlistLineTest, PointLineGivesNumberAndFifthField) {
     ASSERT_TRUE(point.has_value()) << c.line;
     EXPECT_EQ(point->point, c.point) << c.line;
     EXPECT_EQ(point->name_field, c.field) << c.line;
+  }
+}
+
+// The name taken with its printable ASCII copied whole, against the same
+// name taken byte by byte, on random fields of every length and room.
+TEST(NameTextTest, TakingCopiesPlainRunsAsByteByByte) {
+  auto literally = [](std::string_view field, size_t room) {
+    std::string taken;
+    for (size_t at = 0; at < field.size() && taken.size() < room; ++at) {
+      const unsigned char c = static_cast<unsigned char>(field[at]);
+      const bool c1 = c == 0xC2 && at + 1 < field.size() &&
+                      static_cast<unsigned char>(field[at + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(field[at + 1]) <= 0x9F;
+      taken += c < 32 || c == 127 || c1 ? '?' : static_cast<char>(c);
+      if (c1) ++at;
+    }
+    return taken;
+  };
+  const std::string pieces[] = {"System_2_100_1", "a", " ", "~", "\x7f", "\x01", "\x1b[2J",
+                                "\xc2\x85", "\xc2\xa0", "\xc2", "\xc3\xa4", "\xb3", "\xff"};
+  std::mt19937 rng(3101);
+  for (int round = 0; round < 20000; ++round) {
+    std::string field;
+    const int count = std::uniform_int_distribution<int>(0, 6)(rng);
+    for (int k = 0; k < count; ++k)
+      field += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+    const size_t room = std::uniform_int_distribution<size_t>(0, kListNameLength)(rng);
+    char taken[kListNameLength];
+    const size_t length = TakeListName(field, taken, room);
+    ASSERT_EQ(literally(field, room), std::string(taken, length))
+        << testing::PrintToString(field) << " room " << room;
   }
 }
 

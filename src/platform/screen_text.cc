@@ -115,7 +115,20 @@ uint64_t NotPrintable(uint64_t word) {
   return (word | is_del | ~at_least_blank) & kEveryByte(0x80);
 }
 
-/// How many bytes at the start of `text` are printable ASCII (32 to 126).
+/// Printable ASCII (32 to 126) is shown as it is on every screen.
+bool IsPlainAscii(std::string_view text) { return PlainAsciiPrefix(text) == text.size(); }
+
+/// The byte length of the first `columns` characters of a multi-byte
+/// UTF-8 text (all of it when it has fewer).
+size_t PrefixBytes(std::string_view text, size_t columns) {
+  size_t at = 0;
+  char32_t ignored;
+  for (size_t k = 0; k < columns && at < text.size(); ++k) DecodeOne(text, &at, &ignored);
+  return at;
+}
+
+}  // namespace
+
 size_t PlainAsciiPrefix(std::string_view text) {
   const char* p = text.data();
   const size_t n = text.size();
@@ -132,20 +145,6 @@ size_t PlainAsciiPrefix(std::string_view text) {
   }
   return at;
 }
-
-/// Printable ASCII (32 to 126) is shown as it is on every screen.
-bool IsPlainAscii(std::string_view text) { return PlainAsciiPrefix(text) == text.size(); }
-
-/// The byte length of the first `columns` characters of a multi-byte
-/// UTF-8 text (all of it when it has fewer).
-size_t PrefixBytes(std::string_view text, size_t columns) {
-  size_t at = 0;
-  char32_t ignored;
-  for (size_t k = 0; k < columns && at < text.size(); ++k) DecodeOne(text, &at, &ignored);
-  return at;
-}
-
-}  // namespace
 
 bool IsMultibyteUtf8(std::string_view text) {
   bool multibyte = false;

@@ -36,6 +36,11 @@ void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* o
 /// number of characters (columns) appended.
 size_t AppendScreenText(std::string_view text, bool utf8, std::string* out);
 
+/// How many bytes at the start of `text` are printable ASCII (32 to 126),
+/// which every screen and every list name shows as they are; eight bytes
+/// are looked at a time.
+size_t PlainAsciiPrefix(std::string_view text);
+
 /// The number of columns `text` takes on the screen: its characters when
 /// it is multi-byte UTF-8 on a UTF-8 screen, else its bytes.
 size_t ScreenColumns(std::string_view text, bool utf8);
