@@ -51,12 +51,19 @@ std::string Format(time_t when, const char* format) {
 std::string IsoDay(int days_ago) { return Format(DaysAgo(days_ago), "%Y-%m-%d"); }
 
 /// The time `hours` hours before the test started (whole seconds), and its
-/// ISO form in the test's time zone.
+/// RFC 3339 form in UTC.
 time_t HoursAgo(int hours) {
   static const time_t start = time(nullptr);
   return start - hours * 3600;
 }
-std::string IsoHoursAgo(int hours) { return Format(HoursAgo(hours), "%Y-%m-%dT%H:%M:%S+05:45"); }
+std::string IsoHoursAgo(int hours) {
+  const time_t when = HoursAgo(hours);
+  tm t{};
+  gmtime_r(&when, &t);
+  char buffer[32];
+  strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &t);
+  return buffer;
+}
 
 const char kConfig[] =
     "mainzone 2\r\n"
@@ -134,6 +141,7 @@ json ExpectedQueue() {
   node10["name"] = "Müller Bäck Köln";
   node10["name_source"] = "table";
   node10["oldest"] = IsoDay(40);
+  node10["oldest_days"] = 40;
   node10["bytes"] = 2600;
   node10["files"] = 3;
   node10["flavours"] = {"c", "h"};
@@ -146,6 +154,7 @@ json ExpectedQueue() {
   node10["stale"] = true;
   json point12 = Entry("2:241/10.12", 2, 241, 10, 12);
   point12["oldest"] = IsoDay(31);
+  point12["oldest_days"] = 31;
   point12["bytes"] = 150;
   point12["files"] = 1;
   point12["flavours"] = {"h"};
@@ -154,6 +163,7 @@ json ExpectedQueue() {
   point12["stale"] = true;
   json node20 = Entry("2:241/20.0", 2, 241, 20, 0);
   node20["oldest"] = IsoDay(5);
+  node20["oldest_days"] = 5;
   node20["bytes"] = 350;
   node20["files"] = 2;
   node20["flavours"] = {"f", "o"};
@@ -169,12 +179,13 @@ json ExpectedQueue() {
   node20["missing_count"] = 1;
   json node30 = Entry("2:241/30.0", 2, 241, 30, 0);
   node30["oldest"] = IsoDay(0);
+  node30["oldest_days"] = 0;
   node30["bytes"] = 70;
   node30["files"] = 1;
   node30["flavours"] = {"o"};
   node30["kinds"]["netmail"] = Kind(1, 70);
-  // 1800000000 is 2027-01-15 08:00:00 UTC.
-  node30["hold_until"] = "2027-01-15T13:45:00+05:45";
+  // 1800000000 is 2027-01-15 08:00:00 UTC, whatever the local zone.
+  node30["hold_until"] = "2027-01-15T08:00:00Z";
   const json node40 = {
       {"address", "2:241/40.0"}, {"zone", 2}, {"net", 241}, {"node", 40}, {"point", 0},
       {"busy", false}, {"call", false}, {"hold_until", nullptr},
@@ -182,6 +193,7 @@ json ExpectedQueue() {
       {"last_try", {{"text", "Timeout!"}, {"good", 0}, {"failed", 2}, {"at", IsoHoursAgo(3)}}},
       {"missing", {"files/lost.zip"}}, {"missing_count", 1}};
   return json{
+      {"schema_version", 1},
       {"program", "Quorvel"},
       {"version", "4.0 #03"},
       {"zone_areas",
@@ -229,10 +241,13 @@ TEST(JsonReport, RunGivesTheExpectedReportAndChangesNothingElse) {
     ASSERT_EQ(p.exit_code, 0) << p.err;
 
     json report = json::parse(ReadFile(with + "/out/queue.json"));
+    // The run's start in UTC, within the seconds the run took.
     const std::string started = report["started"];
-    EXPECT_EQ(started.substr(0, 10), IsoDay(0));
-    EXPECT_EQ(started.size(), 25u) << started;
-    EXPECT_EQ(started.substr(19), "+05:45");
+    ASSERT_EQ(started.size(), 20u) << started;
+    EXPECT_EQ(started.back(), 'Z');
+    tm t{};
+    ASSERT_NE(strptime(started.c_str(), "%Y-%m-%dT%H:%M:%SZ", &t), nullptr) << started;
+    EXPECT_LE(std::llabs(static_cast<long long>(timegm(&t) - time(nullptr))), 60) << started;
     report.erase("started");
     json expected = ExpectedQueue();
     if (c.extra.empty())  // no max_age: nothing is stale
@@ -432,6 +447,28 @@ TEST(JsonReport, SchemaValidatesARealRunWhoseValuesAreThoseOfItsTable) {
   broken["zone_areas"][0]["entries"][0]["bytes"] = "2500";
   WriteFile(dir.Path("broken.json"), broken.dump());
   EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
+  broken = report;
+  broken["started"] = "2026-12-24T10:00:00+01:00";  // an instant not in UTC
+  WriteFile(dir.Path("broken.json"), broken.dump());
+  EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
+  broken = report;
+  broken["schema_version"] = 2;
+  WriteFile(dir.Path("broken.json"), broken.dump());
+  EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
+
+  // A report of a later version that adds fields everywhere still
+  // validates: a reader meets fields it does not know.
+  json later = report;
+  later["generated_by"] = "a later Quorvel";
+  later["totals"]["rows"] = 4;
+  later["zone_areas"][0]["rows"] = 4;
+  later["zone_areas"][0]["entries"][0]["domain"] = "fidonet";
+  later["zone_areas"][0]["entries"][0]["kinds"]["tics"] = 0;
+  later["zone_areas"][0]["entries"][0]["kinds"]["netmail"]["packets"] = 1;
+  later["zone_areas"][0]["entries"][2]["last_try"]["session"] = 7;
+  later["zone_areas"][0]["others"][0]["domain"] = "fidonet";
+  WriteFile(dir.Path("later.json"), later.dump());
+  EXPECT_EQ(Validate(python, dir, dir.Path("later.json")), 0) << ReadFile(dir.Path("validate.out"));
 
   // Every row of the table, in its order, against the report's entries.
   std::vector<json> entries;

@@ -67,6 +67,11 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
       {"the directory is missing", "nowhere/stat", "", [](const std::string&) {},
        "quorvel: cannot create nowhere/stat.ASC: No such file or directory\n"
        "quorvel: cannot create nowhere/stat.ANS: No such file or directory\n"},
+      {"the directory is missing, and the JSON report's too", "nowhere/stat",
+       "json_file gone/queue.json\r\n", [](const std::string&) {},
+       "quorvel: cannot create nowhere/stat.ASC: No such file or directory\n"
+       "quorvel: cannot create nowhere/stat.ANS: No such file or directory\n"
+       "quorvel: cannot create gone/queue.json: No such file or directory\n"},
       {"a FIFO without a reader", "bbs/stat", "",
        [](const std::string& root) {
          ASSERT_EQ(mkfifo((root + "/bbs/stat.ASC").c_str(), 0644), 0);

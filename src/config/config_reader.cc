@@ -278,6 +278,9 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
   if (auto rest = TextAfter(line, "html_file", 3))
     settings->html_file = TrimBlanks(*rest);
 
+  if (auto rest = TextAfter(line, "html_details", 3))
+    settings->html_details = TrimBlanks(*rest) == "yes";
+
   if (auto rest = TextAfter(line, "busy_stale_hours", 3))
     settings->busy_stale_hours = TextToLimit(TrimBlanks(*rest));
 

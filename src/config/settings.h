@@ -55,6 +55,10 @@ struct Settings {
   std::string json_file;
   int64_t max_age = 0;
   std::string html_file;
+  /// Whether the web page shows the local paths of missing files and the
+  /// mailer's session texts ("html_details yes"); a page for callers shows
+  /// neither.
+  bool html_details = false;
   /// Hours after which a busy or call file counts as left behind by a
   /// mailer that ended without removing it; 0 or less: never.
   int64_t busy_stale_hours = 6;

@@ -21,8 +21,6 @@ struct Date {
 struct OutboundEntry {
   FidoAddress address;
   Date date;
-  /// The 18-character address column; filled when the row is written.
-  std::string address_text;
   int64_t files = 0;
   int64_t bytes = 0;
 };

@@ -64,7 +64,7 @@ struct AddressNameTest : testing::Test {
   };
 
   Row WriteRow(FidoAddress address) {
-    ReportOutputs out(screen, settings, name);
+    ReportOutputs out(screen, settings, ParseOutputName(name));
     NameSources names(settings, screen, [this](const std::string& path, LineReader* reader) {
       opened.push_back(path);
       return reader->Open(path);
@@ -185,7 +185,7 @@ TEST_F(AddressNameTest, TableRowWithoutNameLeavesTheColumnsInPlace) {
 
 TEST_F(AddressNameTest, NotFoundGoesToTheScreenOnly) {
   // Called on its own, the name column leaves the display files to the row.
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   NameSources names(settings, screen);
   OutboundEntry entry;
   entry.address = {2, 241, 99, 0};

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The frame of the table: header, zone bars and footer on the screen and in
-// both display files, and the display files' life from creation to commit.
+// both display files.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "base/version.h"
 #include "platform/console.h"
 #include "platform/screen_text.h"
 #include "platform/timing.h"
-#include "platform/warning.h"
 #include "report/ansi.h"
 #include "report/columns.h"
 #include "report/report.h"
@@ -110,9 +107,6 @@ void FileLine(ReplacementFile& file, std::string_view line) {
   file.Write(kCrLf);
 }
 
-std::string AsciiName(const ReportOutputs& out) { return out.output_name + ".ASC"; }
-std::string AnsiName(const ReportOutputs& out) { return out.output_name + ".ANS"; }
-
 }  // namespace
 
 bool BeginReport(ReportOutputs& out, Timing& timing) {
@@ -120,37 +114,7 @@ bool BeginReport(ReportOutputs& out, Timing& timing) {
   const Settings& s = out.settings;
   screen.SetColor(kWhite);
   // Every target is checked before anything is shown or logged.
-  std::vector<std::pair<std::string, int>> failed;
-  if (out.files_in_use) {
-    if (!out.ascii.Create(AsciiName(out))) failed.emplace_back(AsciiName(out), out.ascii.error());
-    if (!out.ansi.Create(AnsiName(out))) failed.emplace_back(AnsiName(out), out.ansi.error());
-  }
-  std::vector<std::pair<std::string, int>> failed_others;
-  for (ReportOutputs::OtherFile& other : out.others) {
-    other.created = other.file.Create(other.path);
-    if (!other.created) failed_others.emplace_back(other.path, other.file.error());
-  }
-  if (!failed.empty()) {
-    // No half-made temporary file stays; the previous files are left as
-    // they were.
-    out.ascii.Discard();
-    out.ansi.Discard();
-    for (ReportOutputs::OtherFile& other : out.others) other.file.Discard();
-    if (out.files_in_use) {
-      ScreenLine(screen, "Cannot open the Files " + AnsiName(out) + " and " + AsciiName(out) +
-                             " !? ");
-      screen.LineEnd();
-      ScreenLine(screen, "Program aborded, please check options !!");
-      screen.LineEnd();
-    }
-    failed.insert(failed.end(), failed_others.begin(), failed_others.end());
-    for (const auto& [path, error] : failed) WarnCannot(screen, "create", path, error);
-    timing.Tone(2000, 500);
-    return false;
-  }
-  // An other file that cannot be made is told and left out: the table, the
-  // display files and the log are those of a run without it.
-  for (const auto& [path, error] : failed_others) WarnCannot(screen, "create", path, error);
+  if (!out.files.Create(screen, timing)) return false;
 
   if (out.files_in_use) {
     FileLine(out.ascii, TopLine());
@@ -211,7 +175,7 @@ bool EndReport(ReportOutputs& out, const RunTotals& totals) {
   ScreenLine(screen, BottomLine());
   screen.LineEnd();
   screen.LineEnd();
-  if (!out.files_in_use) return true;
+  if (!out.files_in_use) return out.files.Commit(screen);
 
   FileLine(out.ascii, ClosingSeparator());
   FileLine(out.ascii, TotalsLine(totals));
@@ -232,27 +196,7 @@ bool EndReport(ReportOutputs& out, const RunTotals& totals) {
   FileLine(out.ansi, "");
   FileLine(out.ansi, "");
 
-  // Both files are written out completely before either is renamed, so a
-  // write that fails in one of them leaves both previous display files.
-  bool ascii_finished = out.ascii.Finish();
-  bool ansi_finished = out.ansi.Finish();
-  if (!ascii_finished || !ansi_finished) {
-    WarnCannot(screen, "write", ascii_finished ? AnsiName(out) : AsciiName(out),
-                       ascii_finished ? out.ansi.error() : out.ascii.error());
-    out.ascii.Discard();
-    out.ansi.Discard();
-    return false;
-  }
-  if (!out.ascii.Commit()) {
-    WarnCannot(screen, "write", AsciiName(out), out.ascii.error());
-    out.ansi.Discard();
-    return false;
-  }
-  if (!out.ansi.Commit()) {
-    WarnCannot(screen, "write", AnsiName(out), out.ansi.error());
-    return false;
-  }
-  return true;
+  return out.files.Commit(screen);
 }
 
 }  // namespace quorvel

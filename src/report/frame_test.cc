@@ -88,7 +88,7 @@ struct FrameTest : testing::Test {
 // One zone area with entries, no rows, and the footer: the whole of both
 // display files, byte for byte.
 TEST_F(FrameTest, DisplayFilesHoldTheFrameByteForByte) {
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   ASSERT_TRUE(BeginReport(out, timing));
   WriteOutboundBar(out, "Zone 2: Europe", 3);
   ASSERT_TRUE(EndReport(out, RunTotals{1234567, 42}));
@@ -117,7 +117,7 @@ TEST_F(FrameTest, DisplayFilesHoldTheFrameByteForByte) {
 }
 
 TEST_F(FrameTest, ScreenShowsThePlainFrameWithoutPressEnter) {
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   ASSERT_TRUE(BeginReport(out, timing));
   WriteOutboundBar(out, "Zone 2: Europe", 1);
   ASSERT_TRUE(EndReport(out, RunTotals{1234567, 42}));
@@ -137,7 +137,7 @@ TEST_F(FrameTest, ScreenOnlyOutputCreatesNoFile) {
   char* previous = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.root.c_str()), 0);
   {
-    ReportOutputs out(screen, settings, "ohne");
+    ReportOutputs out(screen, settings, ParseOutputName("ohne"));
     EXPECT_FALSE(out.files_in_use);
     EXPECT_TRUE(BeginReport(out, timing));
     WriteOutboundBar(out, "Zone 2: Europe", 1);
@@ -152,7 +152,7 @@ TEST_F(FrameTest, ScreenOnlyOutputCreatesNoFile) {
 }
 
 TEST_F(FrameTest, AreaWithoutEntriesGetsNoBar) {
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   ASSERT_TRUE(BeginReport(out, timing));
   WriteOutboundBar(out, "Zone 3: empty", 0);
   WriteOutboundBar(out, "Zone 2: Europe", 1);
@@ -181,7 +181,7 @@ TEST_F(FrameTest, BarCaptionIsFilledOrCutTo76) {
     MemoryConsole console;
     TempDir area_dir;
     std::string area_name = area_dir.Path("OUT");
-    ReportOutputs out(console, settings, area_name);
+    ReportOutputs out(console, settings, ParseOutputName(area_name));
     ASSERT_TRUE(BeginReport(out, timing));
     WriteOutboundBar(out, c.caption, 1);
     ASSERT_TRUE(EndReport(out, RunTotals{}));
@@ -218,7 +218,7 @@ TEST_F(FrameTest, TotalsKeepTheirColumnsOrGrowWhole) {
     MemoryConsole console;
     TempDir totals_dir;
     std::string totals_name = totals_dir.Path("OUT");
-    ReportOutputs out(console, settings, totals_name);
+    ReportOutputs out(console, settings, ParseOutputName(totals_name));
     ASSERT_TRUE(BeginReport(out, timing));
     ASSERT_TRUE(EndReport(out, RunTotals{c.bytes, c.files}));
     EXPECT_EQ(console.Line(7), c.plain);
@@ -229,7 +229,7 @@ TEST_F(FrameTest, TotalsKeepTheirColumnsOrGrowWhole) {
 
 TEST_F(FrameTest, OutputInMissingDirectoryShowsTheFailure) {
   std::string missing = dir.Path("no/such/dir/STAT");
-  ReportOutputs out(screen, settings, missing);
+  ReportOutputs out(screen, settings, ParseOutputName(missing));
   EXPECT_FALSE(BeginReport(out, timing));
   EXPECT_EQ(screen.Line(1), "Cannot open the Files " + missing + ".ANS and " + missing + ".ASC !? ");
   EXPECT_EQ(screen.Line(2), "");
@@ -261,7 +261,7 @@ TEST_F(FrameTest, OneFailedCreationLeavesNoTemporaryFile) {
   tight.rlim_cur = static_cast<rlim_t>(next_fd) + 1;
   bool begun;
   {
-    ReportOutputs out(screen, settings, name);
+    ReportOutputs out(screen, settings, ParseOutputName(name));
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
     begun = BeginReport(out, timing);
     setrlimit(RLIMIT_NOFILE, &saved);
@@ -277,7 +277,7 @@ TEST_F(FrameTest, OneFailedCreationLeavesNoTemporaryFile) {
 TEST_F(FrameTest, PreviousDisplayFilesStayUntilTheFooterIsDone) {
   test::WriteFile(name + ".ASC", "old table\r\n");
   test::WriteFile(name + ".ANS", "old colours\r\n");
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   ASSERT_TRUE(BeginReport(out, timing));
   WriteOutboundBar(out, "Zone 2: Europe", 1);
   EXPECT_EQ(ReadFile(name + ".ASC"), "old table\r\n");
@@ -290,7 +290,7 @@ TEST_F(FrameTest, PreviousDisplayFilesStayUntilTheFooterIsDone) {
 
 TEST_F(FrameTest, FailedCommitKeepsBothPreviousFiles) {
   test::WriteFile(name + ".ANS", "old colours\r\n");
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   ASSERT_TRUE(BeginReport(out, timing));
   // A directory that comes in the way of NAME.ASC during the run: its
   // rename fails.
@@ -307,7 +307,7 @@ TEST_F(FrameTest, FailedCommitKeepsBothPreviousFiles) {
 TEST_F(FrameTest, FailedWriteKeepsBothPreviousFiles) {
   test::WriteFile(name + ".ASC", "old table\r\n");
   test::WriteFile(name + ".ANS", "old colours\r\n");
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   NameSources names(settings, screen);
   LogContext log{settings, screen, LocalTime{}, false};
   ASSERT_TRUE(BeginReport(out, timing));

@@ -2,11 +2,12 @@
 #include "report/html_report.h"
 
 #include <cstdio>
-#include <random>
 
 #include "base/version.h"
 #include "platform/cp437.h"
 #include "report/columns.h"
+#include "report/report_text.h"
+#include "report/sha256.h"
 
 namespace quorvel {
 namespace {
@@ -41,11 +42,21 @@ std::string ColorRule(std::string_view selector, const ConsoleColors& c) {
          "; background: " + std::string(ConsoleColorHex(c.background)) + "; }\n";
 }
 
-/// "2026-12-24 10:32" of a local time, for reading; the ISO form goes into
-/// the tooltip.
-std::string ShortTime(const LocalTime& t) {
-  const std::string iso = IsoLocalTime(t);
-  return iso.substr(0, 10) + " " + iso.substr(11, 5);
+/// "2026-12-24 10:32" of an instant in local time, for reading; the UTC
+/// form goes into the tooltip.
+std::string ShortTime(long long unix_seconds) {
+  const LocalTime t = ToLocalTime(unix_seconds);
+  std::string text;
+  AppendRightAligned(text, t.year, 4, '0');
+  text += '-';
+  AppendRightAligned(text, t.month, 2, '0');
+  text += '-';
+  AppendRightAligned(text, t.day, 2, '0');
+  text += ' ';
+  AppendRightAligned(text, t.hour, 2, '0');
+  text += ':';
+  AppendRightAligned(text, t.minute, 2, '0');
+  return text;
 }
 
 std::string FlavourName(char f) {
@@ -65,24 +76,42 @@ std::string Plural(int64_t n, std::string_view one, std::string_view many) {
 }
 
 /// A sortable cell: its text as the display files show it, its sort key.
-std::string Cell(std::string_view css_class, std::string_view key, std::string_view text) {
-  return "<td class=\"" + std::string(css_class) + "\" data-key=\"" + std::string(key) + "\">" +
-         std::string(text) + "</td>";
+void AppendCell(std::string& out, std::string_view css_class, std::string_view key,
+                std::string_view text) {
+  out += "<td class=\"";
+  out += css_class;
+  out += "\" data-key=\"";
+  out += key;
+  out += "\">";
+  out += text;
+  out += "</td>";
 }
 
-/// What the row's address waits for and what will not go, in words, with
-/// the details in the tooltip; empty spans are left out.
-std::string NotesCell(const JsonEntry& e, const Settings& settings) {
-  std::vector<std::string> parts;
+/// What the record's address waits for and what will not go, in words,
+/// with the details in the tooltip; empty spans are left out. Local paths
+/// and the mailer's session texts only with html_details.
+void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& settings) {
+  out += "<td class=\"notes t\">";
+  bool first = true;
   auto add = [&](std::string_view css_class, const std::string& text, const std::string& title) {
-    std::string span = "<span class=\"" + std::string(css_class) + "\"";
-    if (!title.empty()) span += " title=\"" + title + "\"";
-    parts.push_back(span + ">" + text + "</span>");
+    if (!first) out += " · ";
+    first = false;
+    out += "<span class=\"";
+    out += css_class;
+    out += '"';
+    if (!title.empty()) {
+      out += " title=\"";
+      out += title;
+      out += '"';
+    }
+    out += '>';
+    out += text;
+    out += "</span>";
   };
-  if (!e.flavours.empty()) {
+  if (!r.flavours.empty()) {
     std::string names;
     std::string previous;
-    for (char f : e.flavours) {
+    for (char f : r.flavours) {
       const std::string name = FlavourName(f);
       if (name == previous) continue;  // "f" and "o" are both normal
       if (!names.empty()) names += ", ";
@@ -91,84 +120,63 @@ std::string NotesCell(const JsonEntry& e, const Settings& settings) {
     }
     add("flavours", names, "");
   }
-  if (e.busy || e.call) {
-    std::string text = e.busy ? "busy" : "calling";
+  if (r.busy || r.call) {
+    std::string text = r.busy ? "busy" : "calling";
     std::string title;
-    if (e.busy_since) {
-      text += " since " + ShortTime(*e.busy_since);
-      title = IsoLocalTime(*e.busy_since);
+    if (r.busy_since) {
+      text += " since " + ShortTime(*r.busy_since);
+      title = UtcInstant(*r.busy_since);
     }
-    if (e.busy_stale)
+    if (r.busy_stale)
       text += " (left behind: older than " + std::to_string(settings.busy_stale_hours) + " h)";
-    add(e.busy_stale ? "busy stale" : "busy", text, title);
+    add(r.busy_stale ? "busy stale" : "busy", text, title);
   }
-  if (e.hold_until)
-    add("hold", "on hold until " + ShortTime(*e.hold_until), IsoLocalTime(*e.hold_until));
-  if (e.last_try) {
-    const TryNote& t = *e.last_try;
+  if (r.hold_until)
+    add("hold", "on hold until " + ShortTime(*r.hold_until), UtcInstant(*r.hold_until));
+  if (r.last_try) {
+    const TryNote& t = *r.last_try;
+    const std::string counts =
+        std::to_string(t.good) + " good, " + std::to_string(t.failed) + " failed";
     add("try",
-        "last try: " + HtmlText(PathText(t.text)) + " (" + std::to_string(t.good) + " good, " +
-            std::to_string(t.failed) + " failed)",
-        e.last_try_at ? IsoLocalTime(*e.last_try_at) : "");
+        settings.html_details ? "last try: " + HtmlText(PathText(t.text)) + " (" + counts + ")"
+                              : "calls: " + counts,
+        UtcInstant(t.at));
   }
-  if (e.missing_count > 0) {
+  if (r.missing_count > 0) {
     std::string title;
-    for (const std::string& path : e.missing) title += HtmlText(PathText(path)) + "&#10;";
-    if (e.missing_count > static_cast<int64_t>(e.missing.size())) title += "…";
-    add("missing", Plural(e.missing_count, "listed file missing", "listed files missing"), title);
+    if (settings.html_details) {
+      for (const std::string& path : r.missing) title += HtmlText(PathText(path)) + "&#10;";
+      if (r.missing_count > static_cast<int64_t>(r.missing.size())) title += "…";
+    }
+    add("missing", Plural(r.missing_count, "listed file missing", "listed files missing"), title);
   }
-  if (e.stale) add("stale", "waiting more than " + std::to_string(settings.max_age) + " days", "");
-  if (e.oversize) add("oversize", "oversize", "");
-  std::string cell = "<td class=\"notes t\">";
-  for (size_t i = 0; i < parts.size(); ++i) cell += (i ? " · " : "") + parts[i];
-  return cell + "</td>";
+  if (r.stale) add("stale", "waiting more than " + std::to_string(settings.max_age) + " days", "");
+  if (r.oversize) add("oversize", "oversize", "");
+  out += "</td>";
 }
 
 /// The kinds of the row's files, for the row's tooltip.
-std::string KindsTitle(const ItemKinds& k) {
-  auto kind = [](std::string_view label, const KindCount& c) {
-    return std::string(label) + ": " + Plural(c.files, "file", "files") + ", " +
-           Plural(c.bytes, "byte", "bytes");
+void AppendKindsTitle(std::string& out, const ItemKinds& k) {
+  auto kind = [&out](std::string_view label, const KindCount& c) {
+    out += label;
+    out += ": ";
+    out += Plural(c.files, "file", "files");
+    out += ", ";
+    out += Plural(c.bytes, "byte", "bytes");
+    out += "; ";
   };
-  return kind("netmail", k.netmail) + "; " + kind("echomail", k.echomail) + "; " +
-         kind("files", k.files) + "; requests: " + std::to_string(k.requests);
+  kind("netmail", k.netmail);
+  kind("echomail", k.echomail);
+  kind("files", k.files);
+  out += "requests: ";
+  out += std::to_string(k.requests);
 }
 
-std::string Row(const JsonEntry& e, const Settings& settings) {
-  const FidoAddress& a = e.address;
+void AppendAddressKey(std::string& out, const FidoAddress& a) {
   char key[32];
-  std::snprintf(key, sizeof key, "%05u.%05u.%05u.%05u", a.zone, a.net, a.node, a.point);
-  const std::string name = e.name_found ? e.name : NotFoundColumn(settings);
-  // A name from the nodelist or a pointlist stands out, as on the screen.
-  const bool listed = e.name_found && e.name_source != "table";
-  const std::string date = RightAligned(e.oldest.day, 2) + "." + RightAligned(e.oldest.month, 2) +
-                           "." + RightAligned(e.oldest.year, 4);
-  char date_key[16];
-  std::snprintf(date_key, sizeof date_key, "%04u%02u%02u", e.oldest.year, e.oldest.month,
-                e.oldest.day);
-  std::string row = "<tr title=\"" + KindsTitle(e.kinds) + "\">";
-  row += Cell("t address", key, PageText(AddressText(a)));
-  row += Cell(listed ? "h name" : "f name", HtmlText(Cp437TextToUtf8(TrimmedBlanks(name))),
-              PageText(name));
-  row += Cell("t date", date_key, date);
-  row += Cell("t bytes", std::to_string(e.bytes), RightAligned(e.bytes, 8));
-  row += Cell("t files", std::to_string(e.files), RightAligned(e.files, 5));
-  row += NotesCell(e, settings);
-  return row + "</tr>\n";
-}
-
-/// The addresses that wait without a row (all they list is gone, or only a
-/// lock or a try file stands there), below the table; nothing when none.
-std::string OthersTable(const JsonReport& report, const Settings& settings) {
-  std::string rows;
-  for (const JsonZoneArea& area : report.zone_areas)
-    for (const JsonEntry& e : area.others)
-      rows += "<tr><td class=\"t address\">" + PageText(AddressText(e.address)) + "</td>" +
-              NotesCell(e, settings) + "</tr>\n";
-  if (rows.empty()) return "";
-  return "<table id=\"others\">\n<thead><tr><th colspan=\"2\" class=\"h\">Waiting without a "
-         "row: nothing they list is there</th></tr></thead>\n<tbody>\n" +
-         rows + "</tbody>\n</table>\n";
+  const int n = std::snprintf(key, sizeof key, "%05u.%05u.%05u.%05u", a.zone, a.net, a.node,
+                              a.point);
+  out.append(key, static_cast<size_t>(n));
 }
 
 constexpr std::string_view kStyle = R"(html, body { margin: 0; padding: 0; }
@@ -182,11 +190,21 @@ tr.title th { text-align: center; }
 html.js thead th[data-sort] { cursor: pointer; text-decoration: underline dotted; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
 th[aria-sort="descending"]::after { content: " \25BC"; }
+@media (max-width: 46em) {
+  body { padding: .25em; }
+  #queue, #queue > thead, #queue > tbody, #queue > tfoot { display: block; }
+  #queue tr { display: grid; grid-template-columns: auto 1fr auto; }
+  #queue th, #queue td, #others td { white-space: normal; overflow-wrap: anywhere; }
+  #queue td.name, #queue tr.heading > :nth-child(2) { grid-column: 2 / 4; }
+  #queue td.notes, #queue tr.heading > :nth-child(6), #queue tr > [colspan] { grid-column: 1 / 4; }
+  #queue td.notes { max-width: none; }
+}
 )";
 
 // Sorts the rows of every zone area by the clicked column, again reversed;
 // the zone areas keep their order and their bars.
-constexpr std::string_view kScript = R"(document.documentElement.classList.add("js");
+constexpr std::string_view kScript = R"(
+document.documentElement.classList.add("js");
 var heads = document.querySelectorAll("thead th[data-sort]");
 heads.forEach(function (th, col) {
   th.addEventListener("click", function () {
@@ -280,20 +298,32 @@ std::string HtmlText(std::string_view utf8) {
   return out;
 }
 
-std::string HtmlReportText(const JsonReport& report, const Settings& settings) {
-  const PageColors colors = PageColorsOf(settings);
-  const std::string version(kQuorvelVersion);
-  // The one script of the page runs by this nonce; none that a text could
-  // bring in would, and nothing may be loaded from anywhere.
-  std::random_device random;
-  char nonce[40];
-  std::snprintf(nonce, sizeof nonce, "%08x%08x%08x%08x", random(), random(), random(), random());
+std::string_view PageScript() { return kScript; }
 
-  std::string page;
+std::string PageScriptSource() {
+  const std::array<uint8_t, 32> digest = Sha256(kScript);
+  return "'sha256-" +
+         Base64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) +
+         "'";
+}
+
+void HtmlReportWriter::Flush() {
+  if (text_.size() < (1 << 16)) return;
+  file_.Write(text_);
+  text_.clear();
+}
+
+void HtmlReportWriter::BeginRun(long long started) {
+  started_ = started;
+  const PageColors colors = PageColorsOf(settings_);
+  const std::string version(kQuorvelVersion);
+  std::string& page = text_;
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  // The page's one script runs by its hash; none that a text could bring in
+  // would, and nothing may be loaded from anywhere.
   page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "style-src 'unsafe-inline'; script-src 'nonce-" + std::string(nonce) +
-          "'; base-uri 'none'; form-action 'none'\">\n";
+          "style-src 'unsafe-inline'; script-src " + PageScriptSource() +
+          "; base-uri 'none'; form-action 'none'\">\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   page += "<meta name=\"generator\" content=\"Quorvel " + HtmlText(version) + "\">\n";
   page += "<title>Binkley Style Outbound Viewer: Quorvel</title>\n<style>\n";
@@ -314,35 +344,84 @@ std::string HtmlReportText(const JsonReport& report, const Settings& settings) {
           "<th class=\"t\" data-sort=\"number\">Bytes</th>"
           "<th class=\"t\" data-sort=\"number\">Files</th>"
           "<th class=\"t\">Notes</th></tr>\n</thead>\n";
-  for (const JsonZoneArea& area : report.zone_areas) {
-    if (!area.bar) continue;
-    page += "<tbody class=\"bar\"><tr><th colspan=\"6\" class=\"h\">" +
-            PageText(FitToWidth(area.caption, 76)) + "</th></tr></tbody>\n";
-    page += "<tbody class=\"rows\">\n";
-    for (const JsonEntry& e : area.entries) page += Row(e, settings);
-    page += "</tbody>\n";
-  }
-  page += "<tfoot>\n<tr class=\"totals\"><td colspan=\"6\"><span class=\"f\">  Whole bytes in "
-          "outboundpath: </span><span class=\"t total-bytes\">" +
-          RightAligned(report.totals.bytes, 10) +
-          "</span><span class=\"f\"> / Whole files in ... : </span><span class=\"t "
-          "total-files\">" +
-          RightAligned(report.totals.files, 7) + "</span></td></tr>\n";
-  page += "<tr class=\"version\"><td colspan=\"6\" class=\"t\"> Quorvel Version " +
-          HtmlText(version) + "</td></tr>\n</tfoot>\n</table>\n";
-  page += OthersTable(report, settings);
-  page += "<p class=\"t started\">As of " + ShortTime(report.started) + " (" +
-          IsoLocalTime(report.started) + "); " + Plural(RowBytes(report), "byte", "bytes") +
-          " in all rows.</p>\n";
-  page += "<script nonce=\"" + std::string(nonce) + "\">\n" + std::string(kScript) +
-          "</script>\n</body>\n</html>\n";
-  return page;
 }
 
-int WriteHtmlReport(ReplacementFile& file, const JsonReport& report, const Settings& settings) {
-  file.Write(HtmlReportText(report, settings));
-  if (!file.Commit()) return file.error();
-  return 0;
+void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
+  // A zone area without a bar in the table has no rows either.
+  if (!area.bar) return;
+  text_ += "<tbody class=\"bar\"><tr><th colspan=\"6\" class=\"h\">";
+  text_ += PageText(FitToWidth(area.caption, 76));
+  text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n";
+}
+
+void HtmlReportWriter::Row(const AddressRecord& r) {
+  std::string& row = text_;
+  row += "<tr title=\"";
+  AppendKindsTitle(row, r.kinds);
+  row += "\">";
+  row += "<td class=\"t address\" data-key=\"";
+  AppendAddressKey(row, r.address);
+  row += "\">";
+  row += AddressText(r.address);  // digits and blanks: nothing to escape
+  row += "</td>";
+  const std::string name = r.name_found ? r.name : NotFoundColumn(settings_);
+  // A name from the nodelist or a pointlist stands out, as on the screen.
+  const bool listed = r.name_found && r.name_source != "table";
+  AppendCell(row, listed ? "h name" : "f name", HtmlText(Cp437TextToUtf8(TrimmedBlanks(name))),
+             PageText(name));
+  std::string date;
+  AppendRightAligned(date, r.oldest.day, 2);
+  date += '.';
+  AppendRightAligned(date, r.oldest.month, 2);
+  date += '.';
+  AppendRightAligned(date, r.oldest.year, 4);
+  std::string key;
+  AppendRightAligned(key, r.oldest.year, 4, '0');
+  AppendRightAligned(key, r.oldest.month, 2, '0');
+  AppendRightAligned(key, r.oldest.day, 2, '0');
+  AppendCell(row, "t date", key, date);
+  key = std::to_string(r.bytes);
+  AppendCell(row, "t bytes", key, RightAligned(r.bytes, 8));
+  key = std::to_string(r.files);
+  AppendCell(row, "t files", key, RightAligned(r.files, 5));
+  AppendNotesCell(row, r, settings_);
+  row += "</tr>\n";
+  Flush();
+}
+
+void HtmlReportWriter::Other(const AddressRecord& r) {
+  others_ += "<tr><td class=\"t address\">" + PageText(AddressText(r.address)) + "</td>";
+  AppendNotesCell(others_, r, settings_);
+  others_ += "</tr>\n";
+}
+
+void HtmlReportWriter::EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSummary&) {
+  if (area.bar) text_ += "</tbody>\n";
+}
+
+void HtmlReportWriter::EndRun(const RunSummary& run) {
+  const std::string version(kQuorvelVersion);
+  std::string& page = text_;
+  page += "<tfoot>\n<tr class=\"totals\"><td colspan=\"6\"><span class=\"f\">  Whole bytes in "
+          "outboundpath: </span><span class=\"t total-bytes\">" +
+          RightAligned(run.totals.bytes, 10) +
+          "</span><span class=\"f\"> / Whole files in ... : </span><span class=\"t "
+          "total-files\">" +
+          RightAligned(run.totals.files, 7) + "</span></td></tr>\n";
+  page += "<tr class=\"version\"><td colspan=\"6\" class=\"t\"> Quorvel Version " +
+          HtmlText(version) + "</td></tr>\n</tfoot>\n</table>\n";
+  // The addresses that wait without a row (all they list is gone, or only
+  // a lock or a try file stands there), below the table.
+  if (!others_.empty())
+    page += "<table id=\"others\">\n<thead><tr><th colspan=\"2\" class=\"h\">Waiting without a "
+            "row: nothing they list is there</th></tr></thead>\n<tbody>\n" +
+            others_ + "</tbody>\n</table>\n";
+  page += "<p class=\"t started\">As of " + ShortTime(started_) + " (" + UtcInstant(started_) +
+          "); " + Plural(run.row_bytes, "byte", "bytes") + " in all rows.</p>\n";
+  page += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+  file_.Write(page);
+  page.clear();
+  others_.clear();
 }
 
 }  // namespace quorvel

@@ -2,7 +2,8 @@
 // The table as a web page (html_file): one self-contained HTML5 file with
 // the rows of the display files in the colours of NAME.ANS, and per row
 // what the JSON report tells beyond the table. It needs no script and makes
-// no request; a few inline lines sort the columns when scripts run.
+// no request; a few inline lines sort the columns when scripts run. On a
+// narrow screen (a phone) each row folds onto three lines.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 
 #include "config/settings.h"
 #include "platform/text_file.h"
-#include "report/json_report.h"
+#include "report/queue_report.h"
 
 namespace quorvel {
 
@@ -49,12 +50,35 @@ std::string_view ConsoleColorHex(int color);
 /// outside becomes markup or an invisible character.
 std::string HtmlText(std::string_view utf8);
 
-/// The whole page (UTF-8), for the rows in `report` and the colours and
-/// not-found text of `settings`.
-std::string HtmlReportText(const JsonReport& report, const Settings& settings);
+/// The page's one script, and the CSP source that allows it and nothing
+/// else: 'sha256-' and the Base64 of the SHA-256 of its exact bytes.
+std::string_view PageScript();
+std::string PageScriptSource();
 
-/// Writes the page into `file` (made ready before the table) and puts it in
-/// place. 0, or the errno of the failure (the previous file then stays).
-int WriteHtmlReport(ReplacementFile& file, const JsonReport& report, const Settings& settings);
+/// The web page as a writer of the queue's records, into `file` (made ready
+/// before the table by the output set, which also puts it in place). The
+/// rows go out as they come; only the addresses without a row, listed below
+/// the table, wait for the end of the run.
+class HtmlReportWriter : public QueueReportWriter {
+ public:
+  HtmlReportWriter(ReplacementFile& file, const Settings& settings)
+      : file_(file), settings_(settings) {}
+
+  void BeginRun(long long started) override;
+  void BeginZoneArea(const ZoneAreaRecord& area) override;
+  void Row(const AddressRecord& row) override;
+  void Other(const AddressRecord& other) override;
+  void EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSummary& summary) override;
+  void EndRun(const RunSummary& run) override;
+
+ private:
+  void Flush();
+
+  ReplacementFile& file_;
+  const Settings& settings_;
+  std::string text_;    // what is made and not yet handed to the file
+  std::string others_;  // the rows of the table below the queue
+  long long started_ = 0;
+};
 
 }  // namespace quorvel

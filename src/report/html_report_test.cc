@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "report/table_test_support.h"
+#include "report/sha256.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -66,16 +70,21 @@ TEST(HtmlReportTest, TextsAreEscapedAndControlBytesShowAsGlyphs) {
   EXPECT_EQ(HtmlText("Müller"), "Müller");
 }
 
-/// A report of one zone area with a bar and one without, and hostile texts
-/// in every place a text from outside reaches the page.
-JsonReport HostileReport() {
-  JsonReport r;
-  r.started = {2026, 12, 24, 10, 30, 0, 0};
-  JsonZoneArea area;
-  area.path = "/srv/out";
-  area.caption = "Zone <2> & \"Friends\"";
-  area.bar = true;
-  JsonEntry listed;
+/// The page of one zone area with a bar and one without, and hostile texts
+/// in every place a text from outside reaches the page, written through
+/// the writer into a real file.
+std::string HostilePage(const Settings& s, bool with_other = true) {
+  TempDir dir;
+  const std::string path = dir.Path("queue.html");
+  test::WriteFile(path, "old");
+  ReplacementFile file;
+  EXPECT_TRUE(file.Create(path));
+  HtmlReportWriter writer(file, s);
+  QueueReport report(LocalTime{2026, 12, 24, 10, 30, 0, 0});
+  report.Add(writer);
+  report.BeginRun();
+  report.BeginZoneArea({"/srv/out", "Zone <2> & \"Friends\"", 2, true});
+  AddressRecord listed;
   listed.address = {2, 241, 10, 0};
   listed.name_found = true;
   listed.name = "<script>window.pwned=1</script>";
@@ -85,38 +94,42 @@ JsonReport HostileReport() {
   listed.files = 3;
   listed.flavours = "cf";
   listed.busy = true;
-  listed.busy_since = LocalTime{2026, 12, 24, 1, 0, 0, 0};
+  listed.busy_since = 1798074000;  // 2026-12-24T01:00:00Z
   listed.busy_stale = true;
-  listed.last_try = TryNote{"<img src=x onerror=alert(1)>", 1, 2, 0};
-  listed.last_try_at = LocalTime{2026, 12, 24, 10, 0, 0, 0};
+  listed.last_try = TryNote{"<img src=x onerror=alert(1)>", 1, 2, 1798106400};
   listed.missing = {"/srv/\"gone\".zip"};
   listed.missing_count = 1;
-  JsonEntry unnamed;
+  report.Row(listed);
+  AddressRecord unnamed;
   unnamed.address = {2, 241, 20, 1};
   unnamed.oldest = {24, 12, 2026};
   unnamed.bytes = 7;
   unnamed.files = 1;
-  area.entries = {listed, unnamed};
-  JsonEntry waiting;
-  waiting.address = {2, 241, 40, 0};
-  waiting.last_try = TryNote{"Timeout!", 0, 2, 0};
-  waiting.missing = {"/srv/lost.zip"};
-  waiting.missing_count = 1;
-  area.others = {waiting};
-  JsonZoneArea empty;
-  empty.path = "/srv/none";
-  empty.caption = "No bar for me";
-  r.zone_areas = {area, empty};
-  r.totals = {12345, 4};
-  return r;
+  report.Row(unnamed);
+  if (with_other) {
+    AddressRecord waiting;
+    waiting.address = {2, 241, 40, 0};
+    waiting.last_try = TryNote{"Timeout!", 0, 2, 0};
+    waiting.missing = {"/srv/lost.zip"};
+    waiting.missing_count = 1;
+    report.Other(waiting);
+  }
+  report.EndZoneArea();
+  report.BeginZoneArea({"/srv/none", "No bar for me", std::nullopt, false});
+  report.EndZoneArea();
+  report.EndRun(RunTotals{12345, 4});
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.html"});
+  return ReadFile(path);
 }
 
 TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
   Settings s;
   s.not_found = "-- unlisted --" + std::string(17, ' ');
-  const std::string page = HtmlReportText(HostileReport(), s);
+  s.html_details = true;
+  const std::string page = HostilePage(s);
   // Only the page's own script element; the texts from outside are text.
-  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_EQ(page.find("<script>window"), std::string::npos);
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;window.pwned=1&lt;/script&gt;"), std::string::npos);
   EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
@@ -140,26 +153,76 @@ TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
   EXPECT_NE(page.find("last try: "), std::string::npos);
   EXPECT_NE(page.find("1 listed file missing"), std::string::npos);
   EXPECT_NE(page.find("crash, normal"), std::string::npos);
+  // Instants in the tooltips in UTC.
+  EXPECT_NE(page.find("title=\"2026-12-24T01:00:00Z\""), std::string::npos);
+  EXPECT_NE(page.find("(2026-12-24T10:30:00Z)"), std::string::npos);
   // The address without a row, below the table.
   const size_t others = page.find("<table id=\"others\">");
   ASSERT_NE(others, std::string::npos);
+  EXPECT_GT(others, page.find("</tfoot>"));
   EXPECT_NE(page.find(">2:241/40.0        </td>", others), std::string::npos);
   EXPECT_NE(page.find("last try: Timeout! (0 good, 2 failed)", others), std::string::npos);
-  EXPECT_EQ(HtmlReportText(JsonReport{}, s).find("<table id=\"others\">"), std::string::npos);
+  EXPECT_EQ(HostilePage(s, false).find("<table id=\"others\">"), std::string::npos);
   // One bar: the zone area without one in the table has none here either.
   EXPECT_EQ(page.find("No bar for me"), std::string::npos);
   EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
-TEST(HtmlReportTest, FileIsReplacedWhole) {
-  TempDir dir;
-  const std::string path = dir.Path("queue.html");
-  test::WriteFile(path, "old");
-  ReplacementFile file;
-  ASSERT_TRUE(file.Create(path));
-  ASSERT_EQ(WriteHtmlReport(file, HostileReport(), Settings{}), 0);
-  EXPECT_NE(ReadFile(path).find("</html>\n"), std::string::npos);
-  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.html"});
+// A page for callers tells what waits, not where it lies on the disk nor
+// what the mailer's sessions said.
+TEST(HtmlReportTest, LocalPathsAndSessionTextsOnlyWithDetails) {
+  Settings s;
+  const std::string page = HostilePage(s);
+  for (const char* hidden : {"/srv/", "gone", "lost.zip", "onerror", "Timeout!", "last try"})
+    EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
+  for (const char* shown : {"calls: 1 good, 2 failed", "calls: 0 good, 2 failed",
+                            "1 listed file missing", "crash, normal", "busy since ",
+                            "(left behind: older than 6 h)"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  s.html_details = true;
+  const std::string detailed = HostilePage(s);
+  for (const char* shown : {"/srv/&quot;gone&quot;.zip", "/srv/lost.zip", "Timeout!"})
+    EXPECT_NE(detailed.find(shown), std::string::npos) << shown;
+}
+
+// The script runs by the hash of its bytes; the page names no nonce.
+TEST(HtmlReportTest, ScriptIsAllowedByItsHash) {
+  const std::string page = HostilePage(Settings{});
+  const size_t open = page.find("<script>");
+  ASSERT_NE(open, std::string::npos);
+  const size_t close = page.find("</script>", open);
+  EXPECT_EQ(page.substr(open + 8, close - open - 8), PageScript());
+  EXPECT_NE(page.find("script-src " + PageScriptSource() + ";"), std::string::npos);
+  EXPECT_EQ(page.find("nonce"), std::string::npos);
+  EXPECT_EQ(PageScriptSource().substr(0, 8), "'sha256-");
+  EXPECT_EQ(PageScriptSource().size(), 8u + 44u + 1u);
+}
+
+TEST(HtmlReportTest, Sha256AndBase64OfKnownTexts) {
+  auto hex = [](const std::array<uint8_t, 32>& d) {
+    std::string out;
+    char b[3];
+    for (uint8_t x : d) {
+      std::snprintf(b, sizeof b, "%02x", x);
+      out += b;
+    }
+    return out;
+  };
+  // FIPS 180-4's examples, one and two blocks, and a text that fills the
+  // first block up to its length field.
+  EXPECT_EQ(hex(Sha256("abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(hex(Sha256(std::string(1000, 'a'))),
+            "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+  EXPECT_EQ(Base64(""), "");
+  EXPECT_EQ(Base64("f"), "Zg==");
+  EXPECT_EQ(Base64("fo"), "Zm8=");
+  EXPECT_EQ(Base64("foo"), "Zm9v");
+  EXPECT_EQ(Base64("foob"), "Zm9vYg==");
 }
 
 }  // namespace

@@ -1,256 +1,317 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_report.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#include <nlohmann/json.hpp>
+#include <charconv>
 
 #include "base/fido_address.h"
-#include "base/right_aligned.h"
 #include "base/version.h"
 #include "config/config_reader.h"
-#include "log/log_writer.h"
 #include "platform/cp437.h"
-#include "platform/text_file.h"
+#include "report/report_text.h"
 
 namespace quorvel {
 namespace {
 
-using Json = nlohmann::ordered_json;
+/// A report file is handed its text in pieces of about this size.
+constexpr size_t kFlushBytes = 1 << 16;
 
-std::string IsoDate(int year, int month, int day) {
-  return RightAligned(year, 4, '0') + "-" + RightAligned(month, 2, '0') + "-" +
-         RightAligned(day, 2, '0');
+void Kind(JsonStream& j, std::string_view key, const KindCount& k) {
+  j.Key(key);
+  j.BeginObject();
+  j.Key("files");
+  j.Number(k.files);
+  j.Key("bytes");
+  j.Number(k.bytes);
+  j.EndObject();
 }
 
-/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length;
-    uint32_t code;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-      code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += length;
-  }
-  return true;
+void Instant(JsonStream& j, std::string_view key, const std::optional<int64_t>& at) {
+  j.Key(key);
+  if (at)
+    j.String(UtcInstant(*at));
+  else
+    j.Null();
 }
 
-Json KindJson(const KindCount& k) { return Json{{"files", k.files}, {"bytes", k.bytes}}; }
-
-/// What the walk noted of the entry's address.
-void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalTime& start,
-               JsonEntry* e) {
-  e->flavours = notes.flavours;
-  e->busy = notes.busy;
-  e->call = notes.call;
-  if (notes.hold_until) e->hold_until = ToLocalTime(*notes.hold_until);
-  if (notes.busy_since) {
-    e->busy_since = ToLocalTime(*notes.busy_since);
-    // Hours beyond what seconds can hold are never reached.
-    const int64_t hours = settings.busy_stale_hours;
-    e->busy_stale = hours > 0 && hours < INT64_MAX / 3600 &&
-                    UnixTimeOf(start) - *notes.busy_since > hours * 3600;
-  }
-  if (notes.last_try) {
-    e->last_try = notes.last_try;
-    e->last_try_at = ToLocalTime(notes.last_try->at);
-  }
-  e->kinds = notes.kinds;
-  e->missing = notes.missing;
-  e->missing_count = notes.missing_count;
+void Address(JsonStream& j, const FidoAddress& a) {
+  j.Key("address");
+  j.String(AddressString(a));
+  j.Key("zone");
+  j.Number(a.zone);
+  j.Key("net");
+  j.Number(a.net);
+  j.Key("node");
+  j.Number(a.node);
+  j.Key("point");
+  j.Number(a.point);
 }
 
-/// What the notes add to an address's record, as JSON.
-void AddWaiting(const JsonEntry& e, Json& j) {
-  j["busy_since"] = e.busy_since ? Json(IsoLocalTime(*e.busy_since)) : Json(nullptr);
-  j["busy_stale"] = e.busy_stale;
-  if (e.last_try) {
-    j["last_try"] = {{"text", PathText(e.last_try->text)},
-                     {"good", e.last_try->good},
-                     {"failed", e.last_try->failed},
-                     {"at", IsoLocalTime(*e.last_try_at)}};
+/// The lock's age and the last call, as both kinds of record carry them.
+void Waiting(JsonStream& j, const AddressRecord& r) {
+  Instant(j, "busy_since", r.busy_since);
+  j.Key("busy_stale");
+  j.Bool(r.busy_stale);
+  j.Key("last_try");
+  if (r.last_try) {
+    j.BeginObject();
+    j.Key("text");
+    j.String(PathText(r.last_try->text));
+    j.Key("good");
+    j.Number(r.last_try->good);
+    j.Key("failed");
+    j.Number(r.last_try->failed);
+    Instant(j, "at", r.last_try->at);
+    j.EndObject();
   } else {
-    j["last_try"] = nullptr;
+    j.Null();
   }
 }
 
-Json MissingJson(const JsonEntry& e) {
-  Json missing = Json::array();
-  for (const std::string& path : e.missing) missing.push_back(PathText(path));
-  return missing;
+void Missing(JsonStream& j, const AddressRecord& r) {
+  j.Key("missing");
+  j.BeginArray();
+  for (const std::string& path : r.missing) j.String(PathText(path));
+  j.EndArray();
+  j.Key("missing_count");
+  j.Number(r.missing_count);
 }
 
-/// An address without a row: what its notes tell.
-Json OtherJson(const JsonEntry& e) {
-  Json j;
-  j["address"] = AddressString(e.address);
-  j["zone"] = e.address.zone;
-  j["net"] = e.address.net;
-  j["node"] = e.address.node;
-  j["point"] = e.address.point;
-  j["busy"] = e.busy;
-  j["call"] = e.call;
-  j["hold_until"] = e.hold_until ? Json(IsoLocalTime(*e.hold_until)) : Json(nullptr);
-  AddWaiting(e, j);
-  j["missing"] = MissingJson(e);
-  j["missing_count"] = e.missing_count;
-  return j;
-}
-
-Json EntryJson(const JsonEntry& e) {
-  const FidoAddress& a = e.address;
-  Json flavours = Json::array();
-  for (char f : e.flavours) flavours.push_back(Cp437TextToUtf8(std::string_view(&f, 1)));
-  Json j;
-  j["address"] = AddressString(a);
-  j["zone"] = a.zone;
-  j["net"] = a.net;
-  j["node"] = a.node;
-  j["point"] = a.point;
-  j["name"] = e.name_found ? Json(Cp437TextToUtf8(TrimBlanks(e.name))) : Json(nullptr);
-  j["name_source"] = e.name_found ? Json(e.name_source) : Json(nullptr);
-  j["oldest"] = IsoDate(e.oldest.year, e.oldest.month, e.oldest.day);
-  j["bytes"] = e.bytes;
-  j["files"] = e.files;
-  j["flavours"] = std::move(flavours);
-  j["busy"] = e.busy;
-  j["call"] = e.call;
-  j["hold_until"] = e.hold_until ? Json(IsoLocalTime(*e.hold_until)) : Json(nullptr);
-  j["oversize"] = e.oversize;
-  j["stale"] = e.stale;
-  AddWaiting(e, j);
-  j["kinds"] = {{"netmail", KindJson(e.kinds.netmail)},
-                {"echomail", KindJson(e.kinds.echomail)},
-                {"files", KindJson(e.kinds.files)},
-                {"requests", e.kinds.requests}};
-  j["missing"] = MissingJson(e);
-  j["missing_count"] = e.missing_count;
-  return j;
+void BusyCallHold(JsonStream& j, const AddressRecord& r) {
+  j.Key("busy");
+  j.Bool(r.busy);
+  j.Key("call");
+  j.Bool(r.call);
+  Instant(j, "hold_until", r.hold_until);
 }
 
 }  // namespace
 
-/// A path is given to the file system as its bytes, and Linux paths are
-/// mostly UTF-8 already: those stand as they are. Other bytes are read as
-/// code page 437, like the rest of the configuration, so the JSON stays
-/// valid.
-std::string PathText(std::string_view path) {
-  return IsUtf8(path) ? std::string(path) : Cp437TextToUtf8(path);
-}
-
-long long UnixTimeOf(const LocalTime& t) {
-  // Days from the civil date (proleptic Gregorian), after H. Hinnant.
-  const long long y = t.year - (t.month <= 2);
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long mp = (t.month + 9) % 12;
-  const long long doy = (153 * mp + 2) / 5 + t.day - 1;
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long long days = era * 146097 + doe - 719468;
-  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second - t.utc_offset_seconds;
-}
-
-int64_t RowBytes(const JsonReport& report) {
-  int64_t sum = 0;
-  for (const JsonZoneArea& area : report.zone_areas)
-    for (const JsonEntry& e : area.entries) sum += e.bytes;
-  return sum;
-}
-
-JsonEntry JsonEntryOf(const OutboundEntry& entry, const RowResult& row, const ControlNotes* notes,
-                      const Settings& settings, const LocalTime& start) {
-  JsonEntry e;
-  e.address = entry.address;
-  e.name_found = row.found;
-  e.name = row.name;
-  e.name_source = row.found ? row.source : "";
-  e.oldest = entry.date;
-  e.bytes = entry.bytes;
-  e.files = entry.files;
-  if (notes) TakeNotes(*notes, settings, start, &e);
-  e.oversize = IsOversize(settings, entry);
-  e.stale = IsStale(settings, start, entry);
-  return e;
-}
-
-bool TellsOfWaiting(const ControlNotes& n) {
-  return n.busy || n.call || n.hold_until || n.last_try || n.missing_count > 0;
-}
-
-JsonEntry JsonOtherOf(const FidoAddress& address, const ControlNotes& notes,
-                      const Settings& settings, const LocalTime& start) {
-  JsonEntry e;
-  e.address = address;
-  TakeNotes(notes, settings, start, &e);
-  return e;
-}
-
-std::string IsoLocalTime(const LocalTime& t) {
-  const long minutes = std::labs(t.utc_offset_seconds) / 60;
-  return IsoDate(t.year, t.month, t.day) + "T" + RightAligned(t.hour, 2, '0') + ":" +
-         RightAligned(t.minute, 2, '0') + ":" + RightAligned(t.second, 2, '0') +
-         (t.utc_offset_seconds < 0 ? "-" : "+") +
-         RightAligned(minutes / 60, 2, '0') + ":" + RightAligned(minutes % 60, 2, '0');
-}
-
-std::string JsonReportText(const JsonReport& report) {
-  Json areas = Json::array();
-  for (const JsonZoneArea& area : report.zone_areas) {
-    Json entries = Json::array();
-    for (const JsonEntry& e : area.entries) entries.push_back(EntryJson(e));
-    Json a;
-    a["path"] = PathText(area.path);
-    a["caption"] = Cp437TextToUtf8(TrimBlanks(area.caption));
-    a["zone"] = area.zone ? Json(*area.zone) : Json(nullptr);
-    a["entries"] = std::move(entries);
-    Json others = Json::array();
-    for (const JsonEntry& e : area.others) others.push_back(OtherJson(e));
-    a["others"] = std::move(others);
-    areas.push_back(std::move(a));
+void AppendJsonString(std::string& out, std::string_view text) {
+  if (!IsUtf8(text)) {
+    AppendJsonString(out, Cp437TextToUtf8(text));
+    return;
   }
-  Json j;
-  j["program"] = std::string(kJsonProgram);
-  j["version"] = std::string(kQuorvelVersion);
-  j["started"] = IsoLocalTime(report.started);
-  j["zone_areas"] = std::move(areas);
-  j["totals"] = {{"bytes", report.totals.bytes},
-                 {"files", report.totals.files},
-                 {"row_bytes", RowBytes(report)}};
-  // Every text above is UTF-8 already; replacing keeps dump from throwing
-  // should one ever not be.
-  return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  size_t plain = 0;  // start of the run of bytes that need no escape
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    out += '\\';
+    switch (c) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '\b': out += 'b'; break;
+      case '\f': out += 'f'; break;
+      case '\n': out += 'n'; break;
+      case '\r': out += 'r'; break;
+      case '\t': out += 't'; break;
+      default:
+        out += "u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text, plain, text.size() - plain);
+  out += '"';
 }
 
-int WriteJsonReport(ReplacementFile& file, const JsonReport& report) {
-  file.Write(JsonReportText(report));
-  if (!file.Commit()) return file.error();
-  return 0;
+void JsonStream::NewLine(size_t depth) {
+  if (compact_from_ && levels_.size() >= compact_from_) return;
+  out_ += '\n';
+  out_.append(2 * depth, ' ');
+}
+
+void JsonStream::BeforeValue() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  if (levels_.back()) out_ += ',';
+  levels_.back() = true;
+  NewLine(levels_.size());
+}
+
+void JsonStream::Open(char bracket) {
+  BeforeValue();
+  out_ += bracket;
+  levels_.push_back(false);
+}
+
+void JsonStream::Close(char bracket) {
+  const bool compact = compact_from_ && levels_.size() >= compact_from_;
+  const bool members = levels_.back();
+  levels_.pop_back();
+  if (members && !compact) NewLine(levels_.size());
+  out_ += bracket;
+  if (compact_from_ && levels_.size() < compact_from_) compact_from_ = 0;
+  // A finished text ends its last line.
+  if (levels_.empty()) out_ += '\n';
+}
+
+void JsonStream::BeginObject() { Open('{'); }
+void JsonStream::EndObject() { Close('}'); }
+void JsonStream::BeginArray() { Open('['); }
+void JsonStream::EndArray() { Close(']'); }
+
+void JsonStream::Key(std::string_view key) {
+  BeforeValue();
+  AppendJsonString(out_, key);
+  out_ += compact_from_ && levels_.size() >= compact_from_ ? ":" : ": ";
+  after_key_ = true;
+}
+
+void JsonStream::String(std::string_view utf8) {
+  BeforeValue();
+  AppendJsonString(out_, utf8);
+}
+
+void JsonStream::Number(int64_t value) {
+  BeforeValue();
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  out_.append(digits, r.ptr);
+}
+
+void JsonStream::Bool(bool value) {
+  BeforeValue();
+  out_ += value ? "true" : "false";
+}
+
+void JsonStream::Null() {
+  BeforeValue();
+  out_ += "null";
+}
+
+void JsonReportWriter::Flush() {
+  if (text_.size() < kFlushBytes) return;
+  file_.Write(text_);
+  text_.clear();
+}
+
+void JsonReportWriter::BeginRun(long long started) {
+  json_.BeginObject();
+  json_.Key("schema_version");
+  json_.Number(kJsonSchemaVersion);
+  json_.Key("program");
+  json_.String(kJsonProgram);
+  json_.Key("version");
+  json_.String(kQuorvelVersion);
+  json_.Key("started");
+  json_.String(UtcInstant(started));
+  json_.Key("zone_areas");
+  json_.BeginArray();
+}
+
+void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
+  json_.BeginObject();
+  json_.Key("path");
+  json_.String(PathText(area.path));
+  json_.Key("caption");
+  json_.String(Cp437TextToUtf8(TrimBlanks(area.caption)));
+  json_.Key("zone");
+  if (area.zone)
+    json_.Number(*area.zone);
+  else
+    json_.Null();
+  json_.Key("entries");
+  json_.BeginArray();
+  in_entries_ = true;
+}
+
+// Each record stands on a line of its own: a report of many rows stays
+// small, and a line is a record for grep.
+void JsonReportWriter::Row(const AddressRecord& r) {
+  json_.Compact();
+  json_.BeginObject();
+  Address(json_, r.address);
+  json_.Key("name");
+  if (r.name_found)
+    json_.String(Cp437TextToUtf8(TrimBlanks(r.name)));
+  else
+    json_.Null();
+  json_.Key("name_source");
+  if (r.name_found)
+    json_.String(r.name_source);
+  else
+    json_.Null();
+  json_.Key("oldest");
+  json_.String(IsoDate(r.oldest));
+  json_.Key("oldest_days");
+  json_.Number(r.oldest_days);
+  json_.Key("bytes");
+  json_.Number(r.bytes);
+  json_.Key("files");
+  json_.Number(r.files);
+  json_.Key("flavours");
+  json_.BeginArray();
+  for (char f : r.flavours) json_.String(std::string_view(&f, 1));
+  json_.EndArray();
+  BusyCallHold(json_, r);
+  json_.Key("oversize");
+  json_.Bool(r.oversize);
+  json_.Key("stale");
+  json_.Bool(r.stale);
+  Waiting(json_, r);
+  json_.Key("kinds");
+  json_.BeginObject();
+  Kind(json_, "netmail", r.kinds.netmail);
+  Kind(json_, "echomail", r.kinds.echomail);
+  Kind(json_, "files", r.kinds.files);
+  json_.Key("requests");
+  json_.Number(r.kinds.requests);
+  json_.EndObject();
+  Missing(json_, r);
+  json_.EndObject();
+  Flush();
+}
+
+void JsonReportWriter::Other(const AddressRecord& r) {
+  if (in_entries_) {
+    json_.EndArray();
+    json_.Key("others");
+    json_.BeginArray();
+    in_entries_ = false;
+    in_others_ = true;
+  }
+  json_.Compact();
+  json_.BeginObject();
+  Address(json_, r.address);
+  BusyCallHold(json_, r);
+  Waiting(json_, r);
+  Missing(json_, r);
+  json_.EndObject();
+  Flush();
+}
+
+void JsonReportWriter::EndZoneArea(const ZoneAreaRecord&, const ZoneAreaSummary&) {
+  json_.EndArray();
+  if (in_entries_) {
+    json_.Key("others");
+    json_.BeginArray();
+    json_.EndArray();
+  }
+  in_entries_ = in_others_ = false;
+  json_.EndObject();
+}
+
+void JsonReportWriter::EndRun(const RunSummary& run) {
+  json_.EndArray();
+  json_.Key("totals");
+  json_.BeginObject();
+  json_.Key("bytes");
+  json_.Number(run.totals.bytes);
+  json_.Key("files");
+  json_.Number(run.totals.files);
+  json_.Key("row_bytes");
+  json_.Number(run.row_bytes);
+  json_.EndObject();
+  json_.EndObject();
+  file_.Write(text_);
+  text_.clear();
 }
 
 }  // namespace quorvel

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "report/table_test_support.h"
+#include "report/report_text.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -21,8 +23,8 @@ using test::TempDir;
 
 using test::Rep;
 
-JsonEntry Named(FidoAddress address, std::string name, const char* source) {
-  JsonEntry e;
+AddressRecord Named(FidoAddress address, std::string name, const char* source) {
+  AddressRecord e;
   e.address = address;
   e.name_found = true;
   e.name = std::move(name);
@@ -33,24 +35,52 @@ JsonEntry Named(FidoAddress address, std::string name, const char* source) {
   return e;
 }
 
-/// A report of two zone areas, one not found, with every kind of value.
-JsonReport SampleReport() {
-  JsonReport r;
-  r.started = {2026, 12, 6, 14, 3, 9, 3600};
-  JsonZoneArea found;
-  found.path = "/var/spool/ftn/outbound";
+/// A zone area as the run hands it to the writers.
+struct Area {
+  ZoneAreaRecord record;
+  std::vector<AddressRecord> rows;
+  std::vector<AddressRecord> others;
+};
+
+/// The report that the writer makes of `areas`, through a real file.
+std::string WrittenReport(const std::vector<Area>& areas, const RunTotals& totals,
+                          const LocalTime& started = {2026, 12, 6, 14, 3, 9, 3600}) {
+  TempDir dir;
+  const std::string path = dir.Path("queue.json");
+  test::WriteFile(path, "old");
+  ReplacementFile file;
+  EXPECT_TRUE(file.Create(path));
+  JsonReportWriter writer(file);
+  QueueReport report(started);
+  report.Add(writer);
+  report.BeginRun();
+  for (const Area& area : areas) {
+    report.BeginZoneArea(area.record);
+    for (const AddressRecord& row : area.rows) report.Row(row);
+    for (const AddressRecord& other : area.others) report.Other(other);
+    report.EndZoneArea();
+  }
+  report.EndRun(totals);
+  EXPECT_TRUE(file.Commit());
+  // Replaced whole, nothing left beside it.
+  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.json"});
+  return ReadFile(path);
+}
+
+/// Two zone areas, one not found, with every kind of value.
+std::vector<Area> SampleAreas() {
+  Area found;
   // As the walk leaves it: padded to 82 characters.
-  found.caption = "Zone 2 - M\x81nchen" + Rep(' ', 66);
-  found.zone = 2;
-  JsonEntry node = Named({2, 241, 10, 0}, "B\x84ren B\x94rse" + Rep(' ', 20), "table");
+  found.record = {"/var/spool/ftn/outbound", "Zone 2 - M\x81nchen" + Rep(' ', 66), 2, true};
+  AddressRecord node = Named({2, 241, 10, 0}, "B\x84ren B\x94rse" + Rep(' ', 20), "table");
+  node.oldest_days = 10138;
   node.flavours = "ch";
   node.busy = true;
-  node.hold_until = LocalTime{2027, 1, 15, 13, 45, 0, 20700};
+  node.hold_until = 1800000000;  // 2027-01-15T08:00:00Z
   node.oversize = true;
-  node.busy_since = LocalTime{2026, 12, 6, 2, 0, 0, 3600};
+  node.busy_since = 1796518800;  // 2026-12-06T01:00:00Z
   node.busy_stale = true;
-  node.last_try = TryNote{"Connection refused", 1, 2, 0};
-  node.last_try_at = LocalTime{2026, 12, 6, 13, 0, 5, 3600};
+  node.last_try = TryNote{"Connection refused", 1, 2, 1796558405};
   node.kinds.netmail = {1, 45};
   node.kinds.echomail = {1, 12000};
   node.kinds.files = {0, 0};
@@ -58,54 +88,54 @@ JsonReport SampleReport() {
   // Listed paths are bytes: UTF-8 stays, others are code page 437.
   node.missing = {"/srv/files/gone.zip", "/srv/M\x81ll.zip"};
   node.missing_count = 230;
-  JsonEntry point = Named({2, 241, 10, 12}, "", "");
+  AddressRecord point = Named({2, 241, 10, 12}, "", "");
   point.name_found = false;
   point.oldest = {24, 12, 2025};
+  point.oldest_days = 347;
   point.bytes = 0;
   point.files = 1;
   point.flavours = "o";
   point.call = true;
   point.stale = true;
   // Numbers above 32767 are unsigned, counts beyond 32 bits whole.
-  JsonEntry big = Named({65535, 40000, 32768, 0}, "* Big" + Rep(' ', 26), "nodelist");
+  AddressRecord big = Named({65535, 40000, 32768, 0}, "* Big" + Rep(' ', 26), "nodelist");
+  big.oldest_days = 10138;
   big.bytes = 5000000000;
   big.files = 70000;
-  found.entries = {node, point, big};
-  JsonEntry other;
+  found.rows = {node, point, big};
+  AddressRecord other;
   other.address = {2, 241, 40, 0};
   other.call = true;
-  other.busy_since = LocalTime{2026, 12, 6, 14, 0, 0, 3600};
+  other.busy_since = 1796562000;  // 2026-12-06T13:00:00Z
   other.missing = {"/srv/lost.zip"};
   other.missing_count = 1;
   found.others = {other};
-  JsonZoneArea missing;
-  missing.path = "/var/spool/ftn/outbound.003";
-  missing.caption = Rep(' ', 82);
-  r.zone_areas = {found, missing};
-  r.totals = {5000012345, 70004};
-  return r;
+  Area missing;
+  missing.record = {"/var/spool/ftn/outbound.003", Rep(' ', 82), std::nullopt, false};
+  return {found, missing};
 }
 
 TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
   const json expected = json::parse(R"({
+    "schema_version": 1,
     "program": "Quorvel",
     "version": "4.0 #03",
-    "started": "2026-12-06T14:03:09+01:00",
+    "started": "2026-12-06T13:03:09Z",
     "zone_areas": [
       {"path": "/var/spool/ftn/outbound", "caption": "Zone 2 - München", "zone": 2,
        "entries": [
          {"address": "2:241/10.0", "zone": 2, "net": 241, "node": 10, "point": 0,
-          "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05",
+          "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05", "oldest_days": 10138,
           "bytes": 12345, "files": 3, "flavours": ["c", "h"], "busy": true, "call": false,
-          "hold_until": "2027-01-15T13:45:00+05:45", "oversize": true, "stale": false,
-          "busy_since": "2026-12-06T02:00:00+01:00", "busy_stale": true,
+          "hold_until": "2027-01-15T08:00:00Z", "oversize": true, "stale": false,
+          "busy_since": "2026-12-06T01:00:00Z", "busy_stale": true,
           "last_try": {"text": "Connection refused", "good": 1, "failed": 2,
-                       "at": "2026-12-06T13:00:05+01:00"},
+                       "at": "2026-12-06T12:00:05Z"},
           "kinds": {"netmail": {"files": 1, "bytes": 45}, "echomail": {"files": 1, "bytes": 12000},
                     "files": {"files": 0, "bytes": 0}, "requests": 1},
           "missing": ["/srv/files/gone.zip", "/srv/Müll.zip"], "missing_count": 230},
          {"address": "2:241/10.12", "zone": 2, "net": 241, "node": 10, "point": 12,
-          "name": null, "name_source": null, "oldest": "2025-12-24",
+          "name": null, "name_source": null, "oldest": "2025-12-24", "oldest_days": 347,
           "bytes": 0, "files": 1, "flavours": ["o"], "busy": false, "call": true,
           "hold_until": null, "oversize": false, "stale": true,
           "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
@@ -114,6 +144,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "missing": [], "missing_count": 0},
          {"address": "65535:40000/32768.0", "zone": 65535, "net": 40000, "node": 32768,
           "point": 0, "name": "* Big", "name_source": "nodelist", "oldest": "1999-03-05",
+          "oldest_days": 10138,
           "bytes": 5000000000, "files": 70000, "flavours": [], "busy": false, "call": false,
           "hold_until": null, "oversize": false, "stale": false,
           "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
@@ -124,7 +155,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
        "others": [
          {"address": "2:241/40.0", "zone": 2, "net": 241, "node": 40, "point": 0,
           "busy": false, "call": true, "hold_until": null,
-          "busy_since": "2026-12-06T14:00:00+01:00", "busy_stale": false, "last_try": null,
+          "busy_since": "2026-12-06T13:00:00Z", "busy_stale": false, "last_try": null,
           "missing": ["/srv/lost.zip"], "missing_count": 1}
        ]},
       {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": [],
@@ -132,25 +163,31 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
     ],
     "totals": {"bytes": 5000012345, "files": 70004, "row_bytes": 5000012345}
   })");
-  const std::string text = JsonReportText(SampleReport());
+  const std::string text = WrittenReport(SampleAreas(), {5000012345, 70004});
   EXPECT_EQ(json::parse(text), expected);
-  // The keys in the documented order, one line end at the end.
-  EXPECT_EQ(text.substr(0, 28), "{\n  \"program\": \"Quorvel\",\n  ");
+  // The keys in the documented order, each record on a line of its own,
+  // one line end at the end.
+  EXPECT_EQ(text.substr(0, 49), "{\n  \"schema_version\": 1,\n  \"program\": \"Quorvel\",\n");
+  EXPECT_NE(text.find("\n      \"others\": [\n        {\"address\":\"2:241/40.0\",\"zone\":2,"
+                      "\"net\":241,\"node\":40,\"point\":0,\"busy\":false,\"call\":true,"
+                      "\"hold_until\":null,\"busy_since\":\"2026-12-06T13:00:00Z\","
+                      "\"busy_stale\":false,\"last_try\":null,\"missing\":[\"/srv/lost.zip\"],"
+                      "\"missing_count\":1}\n      ]\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"entries\": [],\n      \"others\": []\n"), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - 2), "}\n");
 }
 
 TEST(JsonReportTest, TextsBecomeUtf8) {
-  JsonReport r;
-  JsonZoneArea area;
+  Area area;
   // A path of UTF-8 stays as it is; other bytes are code page 437.
-  area.path = "/srv/au\xC3\x9F" "en";
-  area.caption = "\x81\x84\x94\xE1";
-  area.entries = {Named({1, 2, 3, 0}, " \x8E\x99\x9A ", "pointlist")};
-  area.entries[0].flavours = std::string("\x87", 1);
-  JsonZoneArea latin;
-  latin.path = "/srv/\x94";
-  r.zone_areas = {area, latin};
-  const json j = json::parse(JsonReportText(r));
+  area.record = {"/srv/au\xC3\x9F" "en", "\x81\x84\x94\xE1", 1, true};
+  area.rows = {Named({1, 2, 3, 0}, " \x8E\x99\x9A ", "pointlist")};
+  area.rows[0].flavours = std::string("\x87", 1);
+  Area latin;
+  latin.record.path = "/srv/\x94";
+  const json j = json::parse(WrittenReport({area, latin}, {}));
   EXPECT_EQ(j["zone_areas"][0]["path"], "/srv/au\xC3\x9F" "en");
   EXPECT_EQ(j["zone_areas"][0]["caption"], "üäöß");
   EXPECT_EQ(j["zone_areas"][0]["entries"][0]["name"], "ÄÖÜ");
@@ -175,27 +212,89 @@ TEST(JsonReportTest, PathsThatAreNotUtf8AreCodePage437) {
       {"/srv/\xC3", "/srv/\xE2\x94\x9C"},  // cut after its first byte: "├"
   };
   for (const auto& c : cases) {
-    JsonReport r;
-    JsonZoneArea area;
-    area.path = c.path;
-    r.zone_areas = {area};
-    EXPECT_EQ(json::parse(JsonReportText(r))["zone_areas"][0]["path"], c.text) << c.path;
+    Area area;
+    area.record.path = c.path;
+    EXPECT_EQ(json::parse(WrittenReport({area}, {}))["zone_areas"][0]["path"], c.text) << c.path;
   }
 }
 
-TEST(JsonReportTest, LocalTimeWithItsOffset) {
+// Every instant in UTC with "Z", as jq's fromdateiso8601 reads it; the
+// run's start is turned from its local time and offset.
+TEST(JsonReportTest, InstantsAreUtc) {
   const struct {
-    LocalTime time;
+    long long unix_seconds;
     const char* text;
   } cases[] = {
-      {{2026, 12, 6, 14, 3, 9, 3600}, "2026-12-06T14:03:09+01:00"},
-      {{2026, 1, 2, 0, 0, 0, 0}, "2026-01-02T00:00:00+00:00"},
-      {{1999, 7, 31, 23, 59, 59, -12600}, "1999-07-31T23:59:59-03:30"},
-      {{2027, 1, 15, 13, 45, 0, 20700}, "2027-01-15T13:45:00+05:45"},
-      {{2027, 1, 15, 13, 45, 0, -36000}, "2027-01-15T13:45:00-10:00"},
-      {{2027, 1, 15, 13, 45, 0, 50400}, "2027-01-15T13:45:00+14:00"},
+      {0, "1970-01-01T00:00:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {951825600, "2000-02-29T12:00:00Z"},
+      {-2203891200, "1900-03-01T00:00:00Z"},
+      {1800000000, "2027-01-15T08:00:00Z"},
+      {1796562189, "2026-12-06T13:03:09Z"},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsoLocalTime(c.time), c.text);
+  for (const auto& c : cases) EXPECT_EQ(UtcInstant(c.unix_seconds), c.text);
+  const struct {
+    LocalTime time;
+    long long unix_seconds;
+  } local[] = {
+      {{2026, 12, 6, 14, 3, 9, 3600}, 1796562189},
+      {{1999, 7, 31, 23, 59, 59, -12600}, 933478199},
+      {{2027, 1, 15, 13, 45, 0, 20700}, 1800000000},
+  };
+  for (const auto& c : local) EXPECT_EQ(UnixTimeOf(c.time), c.unix_seconds);
+  const std::string text = WrittenReport({}, {}, {2027, 1, 15, 13, 45, 0, 20700});
+  EXPECT_EQ(json::parse(text)["started"], "2027-01-15T08:00:00Z");
+}
+
+TEST(JsonReportTest, StringsAreEscapedAndAlwaysUtf8) {
+  const struct {
+    std::string text;
+    const char* json;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"\"q\" \\ /", "\"\\\"q\\\" \\\\ /\""},
+      {std::string("\b\f\n\r\t\x01\x1f\x7f", 8), "\"\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
+      {std::string("a\0b", 3), "\"a\\u0000b\""},
+      {"M\xC3\xBCller", "\"M\xC3\xBCller\""},
+      // Not UTF-8: read as code page 437.
+      {"M\x81ller \x22", "\"M\xC3\xBCller \\\"\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendJsonString(out, c.text);
+    EXPECT_EQ(out, c.json);
+    EXPECT_EQ(json::parse(out).get<std::string>(),
+              c.text.find('\x81') == std::string::npos ? c.text : "M\xC3\xBCller \"");
+  }
+}
+
+TEST(JsonReportTest, StreamIndentsNestedValuesAndKeepsCompactOnesOnOneLine) {
+  std::string out;
+  JsonStream j(out);
+  j.BeginObject();
+  j.Key("a");
+  j.BeginArray();
+  j.Number(-1);
+  j.Compact();
+  j.BeginObject();
+  j.Key("b");
+  j.BeginArray();
+  j.Bool(true);
+  j.Null();
+  j.EndArray();
+  j.Key("c");
+  j.BeginObject();
+  j.EndObject();
+  j.EndObject();
+  j.String("x");
+  j.EndArray();
+  j.Key("d");
+  j.BeginArray();
+  j.EndArray();
+  j.EndObject();
+  EXPECT_EQ(out,
+            "{\n  \"a\": [\n    -1,\n    {\"b\":[true,null],\"c\":{}},\n    \"x\"\n  ],\n"
+            "  \"d\": []\n}\n");
 }
 
 TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
@@ -211,13 +310,14 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
 
   RowResult missing;
   missing.written = true;
-  JsonEntry bare = JsonEntryOf(entry, missing, nullptr, settings, start);
+  AddressRecord bare = RowRecord(entry, missing, nullptr, settings, start);
   EXPECT_FALSE(bare.name_found);
   EXPECT_EQ(bare.name_source, "");
   EXPECT_EQ(bare.flavours, "");
   EXPECT_FALSE(bare.busy || bare.call || bare.hold_until);
   EXPECT_TRUE(bare.oversize);
   EXPECT_TRUE(bare.stale);  // 15 days
+  EXPECT_EQ(bare.oldest_days, 15);
   EXPECT_EQ(bare.bytes, 101);
   EXPECT_EQ(bare.files, 2);
 
@@ -231,7 +331,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   notes.hold_until = 1800000000;
   entry.bytes = 100;
   entry.date = {10, 3, 1999};
-  JsonEntry full = JsonEntryOf(entry, named, &notes, settings, start);
+  AddressRecord full = RowRecord(entry, named, &notes, settings, start);
   EXPECT_TRUE(full.name_found);
   EXPECT_EQ(full.name, "Hub" + Rep(' ', 28));
   EXPECT_EQ(full.name_source, "nodelist");
@@ -239,9 +339,10 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   EXPECT_TRUE(full.call);
   EXPECT_FALSE(full.busy);
   ASSERT_TRUE(full.hold_until.has_value());
-  EXPECT_EQ(full.hold_until->year, 2027);
+  EXPECT_EQ(*full.hold_until, 1800000000);
   EXPECT_FALSE(full.oversize);
   EXPECT_FALSE(full.stale);  // 10 days exactly
+  EXPECT_EQ(full.oldest_days, 10);
 }
 
 TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
@@ -267,21 +368,10 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
     notes.busy_since = now - c.busy_for;
     RowResult row;
     row.written = true;
-    const JsonEntry e = JsonEntryOf(entry, row, &notes, settings, start);
+    const AddressRecord e = RowRecord(entry, row, &notes, settings, start);
     EXPECT_EQ(e.busy_stale, c.stale) << c.hours << " " << c.busy_for;
     ASSERT_TRUE(e.busy_since.has_value());
   }
-}
-
-TEST(JsonReportTest, FileIsReplacedWholeAndLeavesNothingBeside) {
-  TempDir dir;
-  const std::string path = dir.Path("queue.json");
-  test::WriteFile(path, "old");
-  ReplacementFile file;
-  ASSERT_TRUE(file.Create(path));
-  ASSERT_EQ(WriteJsonReport(file, SampleReport()), 0);
-  EXPECT_EQ(json::parse(ReadFile(path))["totals"]["files"], 70004);
-  EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.json"});
 }
 
 }  // namespace

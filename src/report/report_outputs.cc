@@ -5,17 +5,13 @@
 
 namespace quorvel {
 
-ReportOutputs::ReportOutputs(Console& s, const Settings& st, std::string name, bool publish)
+ReportOutputs::ReportOutputs(Console& s, const Settings& st, OutputName name)
     : screen(s),
       settings(st),
-      output_name(std::move(name)),
-      files_in_use(publish && output_name != "ohne") {}
-
-ReportOutputs::OtherFile& ReportOutputs::AddOtherFile(std::string path) {
-  others.emplace_back();
-  others.back().path = std::move(path);
-  return others.back();
-}
+      files(std::move(name)),
+      files_in_use(files.display_files()),
+      ascii(files.ascii()),
+      ansi(files.ansi()) {}
 
 void ReportOutputs::WriteAll(std::string_view text) {
   screen.Write(text);

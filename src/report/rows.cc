@@ -50,7 +50,7 @@ std::string AddressText(const FidoAddress& a) {
 }
 
 RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext& log,
-                        OutboundEntry& entry) {
+                        const OutboundEntry& entry) {
   RowResult row;
   // An entry whose counts went into another of its address has nothing to show.
   if (entry.files == 0 && entry.bytes == 0) return row;
@@ -61,9 +61,9 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   std::string text;
   text.reserve(160);
 
-  entry.address_text = AddressText(entry.address);
+  const std::string address = AddressText(entry.address);
   text += "\xB3 ";
-  text += entry.address_text;
+  text += address;
   out.screen.Write(text);
   // The name search can take long; the address stands on the screen first.
   out.screen.Flush();
@@ -73,7 +73,7 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
     text += '\xB3';
     AppendColor(text, s.ansi_text_color);
     text += ' ';
-    text += entry.address_text;
+    text += address;
     AppendColor(text, s.ansi_frame_color);
     out.ansi.Write(text);
   }

@@ -60,7 +60,7 @@ struct RowTest : testing::Test {
   // the rows start at row 6.
   Table WriteTable(std::vector<OutboundEntry>& entries, const std::string& output = "") {
     Table table;
-    ReportOutputs out(screen, settings, output.empty() ? name : output);
+    ReportOutputs out(screen, settings, ParseOutputName(output.empty() ? name : output));
     NameSources names(settings, screen);
     LogContext log{settings, screen, start, log_oversize};
     EXPECT_TRUE(BeginReport(out, timing));
@@ -103,7 +103,7 @@ TEST_F(RowTest, RowColumns) {
     TempDir row_dir;
     std::string row_name = row_dir.Path("OUT");
     OutboundEntry entry = c.entry;
-    ReportOutputs out(console, settings, row_name);
+    ReportOutputs out(console, settings, ParseOutputName(row_name));
     NameSources names(settings, console);
     LogContext log{settings, console, start, false};
     ASSERT_TRUE(BeginReport(out, timing));
@@ -112,7 +112,7 @@ TEST_F(RowTest, RowColumns) {
 
     EXPECT_TRUE(result.written);
     EXPECT_FALSE(result.found);
-    EXPECT_EQ(entry.address_text, c.address_text);
+    EXPECT_EQ(AddressText(entry.address), c.address_text);
     EXPECT_EQ(console.Line(6), c.row);
     std::vector<std::string> ascii = CrLfLines(ReadFile(row_name + ".ASC"));
     std::vector<std::string> ansi = CrLfLines(ReadFile(row_name + ".ANS"));
@@ -139,7 +139,7 @@ struct WatchedSources : NameSources {
 };
 
 TEST_F(RowTest, StartOfTheRowIsShownBeforeTheNameSearch) {
-  ReportOutputs out(screen, settings, "ohne");
+  ReportOutputs out(screen, settings, ParseOutputName("ohne"));
   WatchedSources names(settings, screen);
   LogContext log{settings, screen, start, false};
   ASSERT_TRUE(BeginReport(out, timing));
@@ -166,11 +166,9 @@ TEST_F(RowTest, EntryWithoutFilesAndBytesGetsNoRowAndNoNotice) {
   settings.max_size_node = -1;  // every row of a node would be logged
   settings.log_file = dir.Path("mailer.log");
   std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {5, 3, 1999}, 0, 0)};
-  entries[0].address_text = "as before";
   Table table = WriteTable(entries);
 
   EXPECT_FALSE(table.results[0].written);
-  EXPECT_EQ(entries[0].address_text, "as before");
   ASSERT_GT(table.ascii.size(), 5u);
   EXPECT_EQ(table.ascii[5].substr(0, 1), "\xC6");
   EXPECT_EQ(screen.Line(6).substr(0, 1), "\xC6");
@@ -178,7 +176,7 @@ TEST_F(RowTest, EntryWithoutFilesAndBytesGetsNoRowAndNoNotice) {
 }
 
 TEST_F(RowTest, AreaOfEmptyEntriesGetsItsBarButNoRows) {
-  ReportOutputs out(screen, settings, name);
+  ReportOutputs out(screen, settings, ParseOutputName(name));
   NameSources names(settings, screen);
   LogContext log{settings, screen, start, false};
   std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {5, 3, 1999}, 0, 0),

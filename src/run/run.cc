@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
+#include <optional>
 #include <unordered_set>
-
 
 #include "base/right_aligned.h"
 #include "config/config_reader.h"
@@ -15,6 +15,7 @@
 #include "platform/warning.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/queue_report.h"
 #include "report/report.h"
 #include "run/run_as.h"
 #include "run/run_context.h"
@@ -34,11 +35,6 @@ bool AsksForOversizeLog(const std::vector<std::string>& args) {
   return false;
 }
 
-std::string NormalisedOutputName(const std::string& name) {
-  if (name == "ohne" || name == "OHNE" || name == "Ohne") return "ohne";
-  return name;
-}
-
 /// The configured outbound directories and the output name.
 void ShowRunInformation(Console& c, const RunContext& run) {
   c.LineEnd();
@@ -52,12 +48,12 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.LineEnd();
   c.Write("Ausgabedatei : ");
   c.SetColor(kLightBlue);
-  if (run.output_name == "ohne") {
+  if (run.output.screen_only) {
     c.Write(" **  ScreenOutput only !!");
   } else {
-    c.Write(run.output_name);
+    c.Write(run.output.base);
     c.Write(".ASC & ");
-    c.Write(run.output_name);
+    c.Write(run.output.base);
     c.Write(".ANS");
   }
   c.LineEnd();
@@ -69,26 +65,27 @@ void ShowRunInformation(Console& c, const RunContext& run) {
 /// The addresses of the zone area whose notes tell why they wait but that
 /// got no row: nothing they list exists, or only a lock or a try file
 /// stands in the outbound.
-void AddOthers(const AreaNotes& notes, const RunContext& run, JsonZoneArea* area) {
-  std::unordered_set<uint64_t> rows;
-  for (const JsonEntry& e : area->entries) rows.insert(AddressKey(e.address));
+void ReportOthers(const AreaNotes& notes, const std::unordered_set<uint64_t>& rows,
+                  const RunContext& run, QueueReport& report) {
   for (const FidoAddress& address : notes.Addresses()) {
     const ControlNotes& n = *notes.Find(address);
     if (rows.count(AddressKey(address)) || !TellsOfWaiting(n)) continue;
-    area->others.push_back(JsonOtherOf(address, n, run.settings, run.start_time));
+    report.Other(OtherRecord(address, n, run.settings, run.start_time));
   }
 }
 
 /// Scans, shows and releases every zone area in configuration order, and
-/// keeps each zone area's rows for the JSON report when there is one.
+/// hands each row's record to the report's writers as the row is written.
 /// False when a flow file stayed unreadable (the run ends).
 bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
-                     NameSources& names, const LogContext& log, JsonReport* json,
+                     NameSources& names, const LogContext& log, QueueReport& report,
                      Warnings& warnings) {
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
                   env.open_flow_file);
-  scanner.keep_notes = json != nullptr;
+  const bool records = !report.empty();
+  scanner.keep_notes = records;
   scanner.warnings = &warnings;
+  std::unordered_set<uint64_t> rows;  // the addresses of the zone area's rows
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
@@ -101,18 +98,19 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     WriteOutboundBar(out, area.caption, run.table.size());
     env.passes.merge_entries(run.table);
     env.passes.order_entries(run.table);
-    JsonZoneArea* json_area = nullptr;
-    if (json) {
-      json->zone_areas.push_back({area.path, area.caption, scanner.notes.zone, {}, {}, bar});
-      json_area = &json->zone_areas.back();
-    }
-    for (OutboundEntry& entry : run.table.entries) {
+    if (records) report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
+    rows.clear();
+    for (const OutboundEntry& entry : run.table.entries) {
       RowResult row = WriteEntryRow(out, names, log, entry);
-      if (json_area && row.written)
-        json_area->entries.push_back(JsonEntryOf(entry, row, scanner.notes.Find(entry.address),
-                                                 run.settings, run.start_time));
+      if (!records || !row.written) continue;
+      rows.insert(AddressKey(entry.address));
+      report.Row(RowRecord(entry, row, scanner.notes.Find(entry.address), run.settings,
+                           run.start_time));
     }
-    if (json_area) AddOthers(scanner.notes, run, json_area);
+    if (records) {
+      ReportOthers(scanner.notes, rows, run, report);
+      report.EndZoneArea();
+    }
     run.table.Release();
   }
   return true;
@@ -121,48 +119,37 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
 int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   Console& c = env.console;
   ShowRunInformation(c, run);
-  ReportOutputs out(c, run.settings, run.output_name, run.publish);
-  const std::string& json_path = run.settings.json_file;
-  const std::string& html_path = run.settings.html_file;
-  ReportOutputs::OtherFile* json_file =
-      json_path.empty() || !run.publish ? nullptr : &out.AddOtherFile(json_path);
-  ReportOutputs::OtherFile* html_file =
-      html_path.empty() || !run.publish ? nullptr : &out.AddOtherFile(html_path);
+  // A run that must not publish shows its table on the screen only.
+  ReportOutputs out(c, run.settings, run.publish ? run.output : OutputName{});
+  const Settings& s = run.settings;
+  const std::optional<size_t> json_file = s.json_file.empty() || !run.publish
+                                              ? std::nullopt
+                                              : std::optional(out.files.AddExtra(s.json_file));
+  const std::optional<size_t> html_file = s.html_file.empty() || !run.publish
+                                              ? std::nullopt
+                                              : std::optional(out.files.AddExtra(s.html_file));
   if (!BeginReport(out, env.timing)) return kExitFailure;
-  // An extra that could not be made is left out, and the run ends with 1.
-  int code = kExitOk;
-  for (ReportOutputs::OtherFile** extra : {&json_file, &html_file})
-    if (*extra && !(*extra)->created) {
-      *extra = nullptr;
-      code = kExitFailure;
-    }
-  NameSources names(run.settings, c);
+  NameSources names(s, c);
   names.warnings = &warnings;
   names.nodelist_search = env.passes.nodelist_name;
   names.pointlist_search = env.passes.pointlist_name;
-  LogContext log{run.settings, c, run.start_time, run.log_oversize, &warnings};
-  JsonReport json;
-  json.started = run.start_time;
-  // The web page is made from the JSON report's records.
-  const bool reporting = json_file || html_file;
-  if (!ReportZoneAreas(run, env, out, names, log, reporting ? &json : nullptr, warnings))
-    return kExitFailure;
+  LogContext log{s, c, run.start_time, run.log_oversize, &warnings};
+
+  // The machine-read outputs whose files could be made ready.
+  QueueReport report(run.start_time);
+  std::optional<JsonReportWriter> json;
+  if (ReplacementFile* file = json_file ? out.files.Extra(*json_file) : nullptr)
+    report.Add(json.emplace(*file));
+  std::optional<HtmlReportWriter> html;
+  if (ReplacementFile* file = html_file ? out.files.Extra(*html_file) : nullptr)
+    report.Add(html.emplace(*file, s));
+  report.BeginRun();
+
+  if (!ReportZoneAreas(run, env, out, names, log, report, warnings)) return kExitFailure;
   TotalsNotice(log, run.totals);
+  report.EndRun(run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
-  // Written after the display files, so that they never tell of a run whose
-  // table did not come out.
-  json.totals = run.totals;
-  if (json_file)
-    if (int error = WriteJsonReport(json_file->file, json)) {
-      WarnCannot(c, "write", json_path, error);
-      code = kExitFailure;
-    }
-  if (html_file)
-    if (int error = WriteHtmlReport(html_file->file, json, run.settings)) {
-      WarnCannot(c, "write", html_path, error);
-      code = kExitFailure;
-    }
-  return code;
+  return out.files.extra_failed() ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -193,9 +180,8 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     return kExitFailure;
   }
   // From here on the settings are only read.
-  // A run without its configuration, or with only the part of it read
-  // before a failed read, publishes nothing.
-  RunContext run{std::move(settings), "", log_oversize, config.ok(), start_time, {}, {}};
+  // A run without its configuration publishes nothing.
+  RunContext run{std::move(settings), {}, log_oversize, config.ok(), start_time, {}, {}};
 
   int code;
   if (args.empty() || args[0].empty()) {
@@ -205,7 +191,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     ShowHelp(c);
     code = kExitOk;
   } else {
-    run.output_name = NormalisedOutputName(args[0]);
+    run.output = ParseOutputName(args[0]);
     code = Run(run, env, warnings);
     if (code == kExitOk && warnings.any()) code = kExitFailure;
   }

@@ -8,12 +8,13 @@
 #include "config/settings.h"
 #include "outbound/entry.h"
 #include "platform/timing.h"
+#include "report/output_set.h"
 
 namespace quorvel {
 
 struct RunContext {
   const Settings settings;
-  std::string output_name;  // argument 1, "ohne" once normalised
+  OutputName output;  // argument 1
   bool log_oversize = false;
   /// False when the run must create or replace no file (no display file,
   /// no report of any kind), as when its configuration could not be read:

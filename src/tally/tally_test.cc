@@ -36,7 +36,7 @@ std::string Describe(const OutboundEntry& e) {
   return AddressString(e.address) + " " +
          std::to_string(e.date.day) + "." + std::to_string(e.date.month) + "." +
          std::to_string(e.date.year) + " files=" + std::to_string(e.files) +
-         " bytes=" + std::to_string(e.bytes) + " tag='" + e.address_text + "'";
+         " bytes=" + std::to_string(e.bytes);
 }
 
 std::string Describe(const EntryTable& t) {
@@ -48,8 +48,7 @@ std::string Describe(const EntryTable& t) {
 
 bool SameEntry(const OutboundEntry& a, const OutboundEntry& b) {
   return a.address == b.address && a.date.day == b.date.day && a.date.month == b.date.month &&
-         a.date.year == b.date.year && a.files == b.files && a.bytes == b.bytes &&
-         a.address_text == b.address_text;
+         a.date.year == b.date.year && a.files == b.files && a.bytes == b.bytes;
 }
 
 /// Empty when equal; else the first differing position (1-based) and both tables.
@@ -224,7 +223,6 @@ EntryTable RandomTable(std::mt19937& rng, size_t size, int nets, int nodes, int 
                  static_cast<uint16_t>(1995 + pick(5)));
     e.files = pick(4);
     e.bytes = pick(4) == 0 ? 0 : 1 + pick(1000000);
-    e.address_text = std::to_string(k);
     entries.push_back(e);
   }
   return Table(std::move(entries));

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "report/queue_report.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "log/log_writer.h"
+#include "report/report_text.h"
+
+namespace quorvel {
+namespace {
+
+/// What the walk noted of the record's address.
+void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalTime& start,
+               AddressRecord* r) {
+  r->flavours = notes.flavours;
+  r->busy = notes.busy;
+  r->call = notes.call;
+  r->hold_until = notes.hold_until;
+  if (notes.busy_since) {
+    r->busy_since = *notes.busy_since;
+    // Hours beyond what seconds can hold are never reached.
+    const int64_t hours = settings.busy_stale_hours;
+    r->busy_stale = hours > 0 && hours < INT64_MAX / 3600 &&
+                    UnixTimeOf(start) - *notes.busy_since > hours * 3600;
+  }
+  r->last_try = notes.last_try;
+  r->kinds = notes.kinds;
+  r->missing = notes.missing;
+  r->missing_count = notes.missing_count;
+}
+
+}  // namespace
+
+QueueReport::QueueReport(const LocalTime& started) { run_.started = UnixTimeOf(started); }
+
+void QueueReport::BeginRun() {
+  for (QueueReportWriter* w : writers_) w->BeginRun(run_.started);
+}
+
+void QueueReport::BeginZoneArea(ZoneAreaRecord area) {
+  area_ = std::move(area);
+  area_sums_ = {};
+  for (QueueReportWriter* w : writers_) w->BeginZoneArea(area_);
+}
+
+void QueueReport::Row(const AddressRecord& row) {
+  ++area_sums_.rows;
+  area_sums_.row_bytes += row.bytes;
+  area_sums_.row_files += row.files;
+  for (QueueReportWriter* w : writers_) w->Row(row);
+}
+
+void QueueReport::Other(const AddressRecord& other) {
+  ++area_sums_.others;
+  for (QueueReportWriter* w : writers_) w->Other(other);
+}
+
+void QueueReport::EndZoneArea() {
+  run_.rows += area_sums_.rows;
+  run_.row_bytes += area_sums_.row_bytes;
+  run_.others += area_sums_.others;
+  for (QueueReportWriter* w : writers_) w->EndZoneArea(area_, area_sums_);
+}
+
+void QueueReport::EndRun(const RunTotals& totals) {
+  run_.totals = totals;
+  for (QueueReportWriter* w : writers_) w->EndRun(run_);
+}
+
+AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
+                        const ControlNotes* notes, const Settings& settings,
+                        const LocalTime& start) {
+  AddressRecord r;
+  r.address = entry.address;
+  r.name_found = row.found;
+  r.name = row.name;
+  r.name_source = row.found ? row.source : "";
+  r.oldest = entry.date;
+  r.oldest_days = CivilDays(start.year, start.month, start.day) -
+                  CivilDays(entry.date.year, entry.date.month, entry.date.day);
+  r.bytes = entry.bytes;
+  r.files = entry.files;
+  if (notes) TakeNotes(*notes, settings, start, &r);
+  r.oversize = IsOversize(settings, entry);
+  r.stale = IsStale(settings, start, entry);
+  return r;
+}
+
+bool TellsOfWaiting(const ControlNotes& n) {
+  return n.busy || n.call || n.hold_until || n.last_try || n.missing_count > 0;
+}
+
+AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,
+                          const Settings& settings, const LocalTime& start) {
+  AddressRecord r;
+  r.address = address;
+  TakeNotes(notes, settings, start, &r);
+  return r;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// What the run found, for the outputs that machines read (the JSON report,
+// the web page and whatever else watches the queue): a record per row of
+// the table, handed on as the row is written, a record per address that
+// waits without a row, and a summary of each zone area and of the run.
+// Every such output is a QueueReportWriter; none of them keeps more than
+// the record in hand.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "outbound/control_notes.h"
+#include "outbound/entry.h"
+#include "platform/timing.h"
+#include "report/report.h"
+
+namespace quorvel {
+
+/// One address: a row of the table, or one that waits without a row (then
+/// only the address and what its notes tell are set). Texts are bytes as
+/// the table and the outbound hold them (code page 437 names, paths as
+/// found); each writer converts them for its format. Instants are Unix
+/// seconds.
+struct AddressRecord {
+  FidoAddress address;
+  bool name_found = false;
+  std::string name;         // the name column as written (31 characters)
+  std::string name_source;  // "table", "nodelist" or "pointlist" when found
+  Date oldest;
+  int64_t oldest_days = 0;  // whole calendar days from `oldest` to the run's start date
+  int64_t bytes = 0;
+  int64_t files = 0;
+  std::string flavours;  // sorted letters
+  bool busy = false;
+  bool call = false;
+  std::optional<int64_t> hold_until;
+  bool oversize = false;  // above its limit, with or without "-m"
+  bool stale = false;     // waiting longer than max_age, with or without "-m"
+  std::optional<int64_t> busy_since;
+  bool busy_stale = false;  // busy for longer than busy_stale_hours
+  std::optional<TryNote> last_try;  // its `at` is the try file's time
+  ItemKinds kinds;
+  std::vector<std::string> missing;  // bytes as the flow files list them
+  int64_t missing_count = 0;
+};
+
+/// A configured outbound directory, as its rows begin.
+struct ZoneAreaRecord {
+  std::string path;
+  std::string caption;
+  std::optional<uint16_t> zone;  // nothing when the directory was not found
+  bool bar = false;              // whether the table shows its bar
+};
+
+/// A zone area's sums, once its rows and its addresses without a row are
+/// all handed on.
+struct ZoneAreaSummary {
+  int64_t rows = 0;
+  int64_t row_bytes = 0;
+  int64_t row_files = 0;
+  int64_t others = 0;  // addresses that wait without a row
+};
+
+/// The run's sums, after the last zone area.
+struct RunSummary {
+  long long started = 0;  // Unix seconds
+  RunTotals totals;       // the footer's
+  int64_t rows = 0;
+  int64_t row_bytes = 0;  // every row's bytes, packets and requests included
+  int64_t others = 0;
+};
+
+/// An output made from the records, told of them in the table's order:
+/// BeginRun, then per zone area BeginZoneArea, its rows, its addresses
+/// without a row (by address), EndZoneArea; last EndRun.
+struct QueueReportWriter {
+  virtual ~QueueReportWriter() = default;
+  virtual void BeginRun(long long started) = 0;
+  virtual void BeginZoneArea(const ZoneAreaRecord& area) = 0;
+  virtual void Row(const AddressRecord& row) = 0;
+  virtual void Other(const AddressRecord& other) = 0;
+  virtual void EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSummary& summary) = 0;
+  virtual void EndRun(const RunSummary& run) = 0;
+};
+
+/// Hands every record to each of its writers in turn and keeps the sums.
+/// Without a writer it does nothing, and the run need not make records.
+class QueueReport {
+ public:
+  explicit QueueReport(const LocalTime& started);
+  void Add(QueueReportWriter& writer) { writers_.push_back(&writer); }
+  bool empty() const { return writers_.empty(); }
+
+  void BeginRun();
+  void BeginZoneArea(ZoneAreaRecord area);
+  void Row(const AddressRecord& row);
+  void Other(const AddressRecord& other);
+  void EndZoneArea();
+  void EndRun(const RunTotals& totals);
+
+ private:
+  std::vector<QueueReportWriter*> writers_;
+  ZoneAreaRecord area_;
+  ZoneAreaSummary area_sums_;
+  RunSummary run_;
+};
+
+/// The record of the row that WriteEntryRow wrote for `entry` (`row` is its
+/// result), with the walk's `notes` of that address (nullptr: none).
+AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
+                        const ControlNotes* notes, const Settings& settings,
+                        const LocalTime& start);
+
+/// Whether the walk's notes of an address tell something that its row would
+/// (a lock, a hold, a try, a missing file); flavours alone come with a row.
+bool TellsOfWaiting(const ControlNotes& notes);
+
+/// The record of an address that has no row, from its notes.
+AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,
+                          const Settings& settings, const LocalTime& start);
+
+}  // namespace quorvel

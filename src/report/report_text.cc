@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "report/report_text.h"
+
+#include "base/right_aligned.h"
+#include "platform/cp437.h"
+
+namespace quorvel {
+
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length;
+    uint32_t code;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+/// A path is given to the file system as its bytes, and Linux paths are
+/// mostly UTF-8 already: those stand as they are. Other bytes are read as
+/// code page 437, like the rest of the configuration, so the text stays
+/// valid.
+std::string PathText(std::string_view path) {
+  return IsUtf8(path) ? std::string(path) : Cp437TextToUtf8(path);
+}
+
+int64_t CivilDays(int64_t year, int64_t month, int64_t day) {
+  // After H. Hinnant's days_from_civil.
+  const int64_t y = year - (month <= 2);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t mp = (month + 9) % 12;
+  const int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+long long UnixTimeOf(const LocalTime& t) {
+  return CivilDays(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second -
+         t.utc_offset_seconds;
+}
+
+std::string IsoDate(const Date& d) {
+  std::string text;
+  text.reserve(10);
+  AppendRightAligned(text, d.year, 4, '0');
+  text += '-';
+  AppendRightAligned(text, d.month, 2, '0');
+  text += '-';
+  AppendRightAligned(text, d.day, 2, '0');
+  return text;
+}
+
+std::string UtcInstant(long long unix_seconds) {
+  // The inverse of CivilDays (Hinnant's civil_from_days).
+  long long days = unix_seconds / 86400;
+  long long seconds = unix_seconds % 86400;
+  if (seconds < 0) {
+    seconds += 86400;
+    --days;
+  }
+  const long long z = days + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2);
+  std::string text;
+  text.reserve(20);
+  AppendRightAligned(text, year, 4, '0');
+  text += '-';
+  AppendRightAligned(text, month, 2, '0');
+  text += '-';
+  AppendRightAligned(text, day, 2, '0');
+  text += 'T';
+  AppendRightAligned(text, seconds / 3600, 2, '0');
+  text += ':';
+  AppendRightAligned(text, seconds / 60 % 60, 2, '0');
+  text += ':';
+  AppendRightAligned(text, seconds % 60, 2, '0');
+  text += 'Z';
+  return text;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The texts that the machine-read outputs share: UTF-8 of a path or of a
+// text from a file, calendar dates and instants as RFC 3339 writes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "outbound/entry.h"
+#include "platform/timing.h"
+
+namespace quorvel {
+
+/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view text);
+
+/// A path or a text from a file as UTF-8: one that is valid UTF-8 already
+/// stands as it is, any other is read as code page 437.
+std::string PathText(std::string_view path);
+
+/// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+int64_t CivilDays(int64_t year, int64_t month, int64_t day);
+
+/// The Unix time of a local time that carries its offset from UTC.
+long long UnixTimeOf(const LocalTime& time);
+
+/// "2026-12-06" (RFC 3339 full-date).
+std::string IsoDate(const Date& date);
+
+/// "2026-12-06T13:03:09Z": the instant in UTC, as jq's fromdateiso8601
+/// reads it.
+std::string UtcInstant(long long unix_seconds);
+
+}  // namespace quorvel
