@@ -405,6 +405,70 @@ TEST(JsonReport, WrittenForTheScreenOnlyButNotWhenTheRunFails) {
   EXPECT_FALSE(Exists(failing + "/queue.json"));
 }
 
+/// The minute `hours` before the test started, in UTC, as the README's
+/// queries print it.
+std::string UtcMinute(int hours) {
+  const time_t when = HoursAgo(hours);
+  tm t{};
+  gmtime_r(&when, &t);
+  char buffer[32];
+  strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &t);
+  return buffer;
+}
+
+// The jq queries of the README, each as it stands there, against a real
+// report, with the jq that Debian ships (1.6, whose fromdateiso8601 reads
+// only UTC with "Z").
+TEST(JsonReport, ReadmeQueriesGiveWhatTheReadmeSays) {
+  RunOutput version = RunCommand({"jq", "--version"});
+  if (version.exit_code != 0) {
+    if (std::getenv("QUORVEL_JQ_REQUIRED"))
+      FAIL() << "no jq on PATH, and QUORVEL_JQ_REQUIRED is set";
+    GTEST_SKIP() << "no jq on PATH (Debian: apt-get install jq)";
+  }
+  ScopedTimeZone zone(kZone);
+  TempDir dir;
+  const std::string root = BuildQueue(dir, "q", "json_file queue.json\r\nmax_age 30\r\n");
+  RunOutput r = RunQuorvel({"out/stat"}, root);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string readme = ReadFile(SourcePath("README.md"));
+  const struct {
+    const char* what;
+    std::string query;
+    std::string output;
+  } cases[] = {
+      {"oldest first",
+       R"q([.zone_areas[].entries[]] | sort_by(.oldest) | .[] | "\(.oldest)  \(.oldest_days) days  \(.address)  \(.name // "(unlisted)")")q",
+       IsoDay(40) + "  40 days  2:241/10.0  Müller Bäck Köln\n" + IsoDay(31) +
+           "  31 days  2:241/10.12  (unlisted)\n" + IsoDay(5) + "  5 days  2:241/20.0  (unlisted)\n" +
+           IsoDay(0) + "  0 days  2:241/30.0  (unlisted)\n"},
+      {"failing links",
+       R"q(.zone_areas[] | .entries[], .others[] | select(.last_try.failed > 0) | "\(.address)\t\(.last_try.failed) failed, last \(.last_try.at | fromdateiso8601 | strftime("%Y-%m-%d %H:%M")) UTC: \(.last_try.text)")q",
+       "2:241/20.0\t2 failed, last " + UtcMinute(2) + " UTC: Connection refused\n"
+       "2:241/40.0\t2 failed, last " + UtcMinute(3) + " UTC: Timeout!\n"},
+      {"missing files",
+       R"q(.zone_areas[] | .entries[], .others[] | .address as $a | .missing[] | "\($a)\t\(.)")q",
+       "2:241/20.0\tfiles/gone.zip\n2:241/40.0\tfiles/lost.zip\n"},
+      {"a TSV for a spreadsheet",
+       R"q(["address", "name", "oldest", "days", "bytes", "files", "stale"], (.zone_areas[].entries[] | [.address, .name, .oldest, .oldest_days, .bytes, .files, .stale]) | @tsv)q",
+       "address\tname\toldest\tdays\tbytes\tfiles\tstale\n"
+       "2:241/10.0\tMüller Bäck Köln\t" + IsoDay(40) + "\t40\t2600\t3\ttrue\n"
+       "2:241/10.12\t\t" + IsoDay(31) + "\t31\t150\t1\ttrue\n"
+       "2:241/20.0\t\t" + IsoDay(5) + "\t5\t350\t2\tfalse\n"
+       "2:241/30.0\t\t" + IsoDay(0) + "\t0\t70\t1\tfalse\n"},
+      {"the report's age in minutes", R"q((now - (.started | fromdateiso8601)) / 60 | floor)q",
+       "0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(readme.find("jq -r '" + c.query + "' queue.json"), std::string::npos)
+        << "the README holds: jq -r '" << c.query << "' queue.json";
+    RunOutput q = RunCommand({"jq", "-r", c.query, "queue.json"}, root);
+    EXPECT_EQ(q.exit_code, 0) << q.err;
+    EXPECT_EQ(q.out, c.output);
+  }
+}
+
 /// A python3 with the jsonschema module, or empty.
 std::string SchemaValidator() {
   for (const char* python : {"/usr/bin/python3", "python3"}) {
