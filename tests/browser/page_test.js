@@ -4,8 +4,11 @@
 // outbound and checks that every row reads as the row of NAME.ASC, that a
 // name from the nodelist has the configured highlight colour, that a
 // hostile name stays text and runs nothing, that a click on "Bytes" sorts
-// the rows, that the page reads the same without JavaScript, and that it
-// made no request.
+// the rows (the script runs by its hash), that the page reads the same
+// without JavaScript, that it reads without a horizontal scroll bar on a
+// phone (400 px: each row folds under its address) and on a desktop
+// (1200 px: each row on one line), that it shows no local path and no
+// session text unless html_details is set, and that it made no request.
 //
 // Usage: node page_test.js QUORVEL SOURCE_DIR DEPS_DIR
 // DEPS_DIR holds node_modules/playwright-core (npm ci of this folder's lock
@@ -103,6 +106,8 @@ write('outbound/00f10014.bsy', fs.readFileSync(path.join(sourceDir, 'tests/data/
       day);
 write('outbound/00f1001e.hlo', 'files/big.zip\r\n', day);
 write('outbound/00f10028.out', 'p'.repeat(42), day);
+// All it lists is gone: no row, but a line below the table.
+write('outbound/00f10032.flo', '^files/lost.zip\r\n', day);
 write('outbound/00f1000a.pnt/00000001.out', 'p'.repeat(999), day);
 write('outbound.003/00010002.out', 'p'.repeat(640), day);
 write('outbound.003/00010007.out', 'p'.repeat(64), day);
@@ -130,13 +135,14 @@ const browserEnv = Object.assign({}, process.env, {
   XDG_CACHE_HOME: path.join(browserHome, '.cache'),
 });
 
-async function openPage(javaScriptEnabled) {
+async function openPage(javaScriptEnabled, width) {
   let context;
   try {
     context = await chromium.launchPersistentContext(
-        path.join(root, javaScriptEnabled ? 'profile-js' : 'profile-nojs'),
+        path.join(root, (javaScriptEnabled ? 'profile-js-' : 'profile-nojs-') + (width || 0)),
         {executablePath: executable, headless: true, args: launchArgs, env: browserEnv,
-         javaScriptEnabled, timeout: 60000});
+         javaScriptEnabled, timeout: 60000,
+         viewport: width ? {width, height: 800} : undefined});
   } catch (e) {
     skip('chromium (' + executable + ') cannot start: ' + e.message.split('\n')[0]);
   }
@@ -200,8 +206,67 @@ async function main() {
   assert.deepEqual(await rowsOf(plain.page), ascRows);
   await plain.context.close();
   assert.deepEqual(plain.requests, [plain.url]);
+
+  // On a phone and on a desktop: no horizontal scroll bar, every cell of
+  // every row inside the window and big enough to read; on the phone the
+  // date, bytes and files fold under the address, on the desktop a row is
+  // one line.
+  for (const width of [400, 1200]) {
+    const sized = await openPage(true, width);
+    const layout = await sized.page.evaluate(() => ({
+      scrollWidth: document.documentElement.scrollWidth,
+      innerWidth: window.innerWidth,
+      rows: Array.from(document.querySelectorAll('tbody.rows tr, #others tbody tr')).map(
+          (r) => Array.from(r.cells).map((c) => {
+            const b = c.getBoundingClientRect();
+            return {left: b.left, right: b.right, top: b.top, width: b.width, height: b.height};
+          })),
+    }));
+    assert.equal(layout.innerWidth, width);
+    assert.ok(layout.scrollWidth <= width, width + ' px: the page is ' + layout.scrollWidth +
+              ' px wide');
+    assert.equal(layout.rows.length, ascRows.length + 1, 'the rows and the one without a row');
+    for (const cells of layout.rows) {
+      for (const c of cells) {
+        assert.ok(c.left >= 0 && c.right <= width, width + ' px: a cell from ' + c.left + ' to ' +
+                  c.right);
+        assert.ok(c.width >= 16 && c.height >= 10, width + ' px: a cell of ' + c.width + 'x' +
+                  c.height);
+      }
+    }
+    for (const cells of layout.rows.slice(0, ascRows.length)) {
+      const [address, name, date, bytes, files] = cells;
+      if (width === 400) {
+        assert.ok(date.top > address.top, 'the date below the address');
+        assert.equal(date.top, bytes.top);
+        assert.equal(date.top, files.top);
+        assert.equal(name.top, address.top);
+      } else {
+        for (const c of [name, date, bytes, files]) assert.equal(c.top, address.top);
+      }
+    }
+    assert.deepEqual(await rowsOf(sized.page), ascRows);
+    await sized.context.close();
+    assert.deepEqual(sized.requests, [sized.url]);
+  }
+
+  // For callers the page tells that calls fail and files are missing, but
+  // not the paths on the disk nor what the sessions said; html_details
+  // adds them.
+  const written = fs.readFileSync(path.join(root, 'www/queue.html'), 'utf8');
+  for (const hidden of ['gone.zip', 'lost.zip', 'Connection refused', root]) {
+    assert.ok(!written.includes(hidden), 'the page shows ' + hidden);
+  }
+  assert.ok(written.includes('1 listed file missing') && written.includes('calls: 1 good, 2 failed'));
+  fs.appendFileSync(path.join(root, 'quorvel.cfg'), 'html_details yes\r\n');
+  const detailed = childProcess.spawnSync(quorvel, ['www/queue'], {cwd: root, encoding: 'latin1'});
+  assert.equal(detailed.status, 0, 'quorvel failed: ' + detailed.stderr);
+  const details = fs.readFileSync(path.join(root, 'www/queue.html'), 'utf8');
+  for (const shown of ['files/gone.zip', 'last try: Connection refused (1 good, 2 failed)']) {
+    assert.ok(details.includes(shown), 'html_details yes: the page lacks ' + shown);
+  }
   console.log('ok: ' + ascRows.length + ' rows as in NAME.ASC, colours, escaping, sorting, ' +
-              'no request');
+              '400 and 1200 px, details only with html_details, no request');
 }
 
 main().catch((e) => {
