@@ -57,11 +57,11 @@ void Block(const uint8_t* p, uint32_t* h) {
 std::array<uint8_t, 32> Sha256(std::string_view bytes) {
   uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  size_t at = 0;
-  for (; at + 64 <= bytes.size(); at += 64) Block(reinterpret_cast<const uint8_t*>(&bytes[at]), h);
+  const size_t rest = bytes.size() % 64;
+  const size_t at = bytes.size() - rest;
+  for (size_t i = 0; i < at; i += 64) Block(reinterpret_cast<const uint8_t*>(&bytes[i]), h);
   // The last bytes, a 1 bit, zeros, and the length in bits.
   uint8_t tail[128] = {};
-  const size_t rest = bytes.size() - at;
   for (size_t i = 0; i < rest; ++i) tail[i] = static_cast<uint8_t>(bytes[at + i]);
   tail[rest] = 0x80;
   const size_t length = rest < 56 ? 64 : 128;
