@@ -201,7 +201,10 @@ std::unique_ptr<Console> MakeStandardConsole() {
   // A pipe or a file takes the screen in 64 KiB blocks, not the stream's
   // default 4 KiB: each wait and each line on standard error flushes what
   // has ended before it, so nothing shows later than it would line by line.
-  setvbuf(stdout, nullptr, _IOFBF, 65536);
+  // The stream keeps the block for the rest of the process (the C library
+  // takes a size only with a buffer given).
+  static char block[65536];
+  setvbuf(stdout, block, _IOFBF, sizeof block);
   return std::make_unique<PlainConsole>(stdout, utf8, err);
 }
 
