@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/html_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/version.h"
@@ -109,14 +110,16 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
     out += "</span>";
   };
   if (!r.flavours.empty()) {
+    // Each flavour named once: "f" and "o" are both normal, and the sorted
+    // letters put others between them ("fho").
+    std::vector<std::string> named;
     std::string names;
-    std::string previous;
     for (char f : r.flavours) {
       const std::string name = FlavourName(f);
-      if (name == previous) continue;  // "f" and "o" are both normal
+      if (std::find(named.begin(), named.end(), name) != named.end()) continue;
       if (!names.empty()) names += ", ";
       names += name;
-      previous = name;
+      named.push_back(name);
     }
     add("flavours", names, "");
   }

@@ -123,6 +123,41 @@ std::string HostilePage(const Settings& s, bool with_other = true) {
   return ReadFile(path);
 }
 
+TEST(HtmlReportTest, EachFlavourIsNamedOnce) {
+  const struct {
+    const char* letters;  // sorted, as the walk notes them
+    const char* names;
+  } cases[] = {
+      {"fho", "normal, hold"},
+      {"cfo", "crash, normal"},
+      {"dfhio", "direct, normal, hold, immediate"},
+      {"o", "normal"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.Path("queue.html");
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(path));
+    const Settings s;
+    HtmlReportWriter writer(file, s);
+    QueueReport report(LocalTime{2026, 12, 24, 10, 30, 0, 0});
+    report.Add(writer);
+    report.BeginRun();
+    report.BeginZoneArea({"/srv/out", "Zone 2", 2, true});
+    AddressRecord r;
+    r.address = {2, 241, 10, 0};
+    r.files = 1;
+    r.flavours = c.letters;
+    report.Row(r);
+    report.EndZoneArea();
+    report.EndRun(RunTotals{0, 1});
+    ASSERT_TRUE(file.Commit());
+    EXPECT_NE(ReadFile(path).find(std::string("<span class=\"flavours\">") + c.names + "</span>"),
+              std::string::npos)
+        << c.letters;
+  }
+}
+
 TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
   Settings s;
   s.not_found = "-- unlisted --" + std::string(17, ' ');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,37 @@ std::vector<Area> SampleAreas() {
   Area missing;
   missing.record = {"/var/spool/ftn/outbound.003", Rep(' ', 82), std::nullopt, false};
   return {found, missing};
+}
+
+// Who waits without a row: a lock, a hold or a missing listed file; a try
+// file stays after every call, good or bad, and alone says nothing waits.
+TEST(JsonReportTest, TellsOfWaiting) {
+  const TryNote refused{"Connection refused", 1, 2, 0};
+  const struct {
+    const char* what;
+    std::function<void(ControlNotes&)> set;
+    bool waits;
+  } cases[] = {
+      {"nothing", [](ControlNotes&) {}, false},
+      {"flavours alone", [](ControlNotes& n) { n.flavours = "fh"; }, false},
+      {"a try file alone", [&](ControlNotes& n) { n.last_try = refused; }, false},
+      {"a good try file alone", [](ControlNotes& n) { n.last_try = TryNote{"", 5, 0, 0}; }, false},
+      {"busy", [](ControlNotes& n) { n.busy = true; }, true},
+      {"calling", [](ControlNotes& n) { n.call = true; }, true},
+      {"on hold", [](ControlNotes& n) { n.hold_until = 1800000000; }, true},
+      {"a missing listed file", [](ControlNotes& n) { n.missing_count = 1; }, true},
+      {"a try file beside a hold",
+       [&](ControlNotes& n) {
+         n.hold_until = 1800000000;
+         n.last_try = refused;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    ControlNotes notes;
+    c.set(notes);
+    EXPECT_EQ(TellsOfWaiting(notes), c.waits) << c.what;
+  }
 }
 
 TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {

@@ -88,7 +88,9 @@ AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
 }
 
 bool TellsOfWaiting(const ControlNotes& n) {
-  return n.busy || n.call || n.hold_until || n.last_try || n.missing_count > 0;
+  // A try file alone tells nothing: the mailer leaves one after every call,
+  // good or bad.
+  return n.busy || n.call || n.hold_until || n.missing_count > 0;
 }
 
 AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,

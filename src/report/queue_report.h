@@ -115,8 +115,9 @@ AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
                         const ControlNotes* notes, const Settings& settings,
                         const LocalTime& start);
 
-/// Whether the walk's notes of an address tell something that its row would
-/// (a lock, a hold, a try, a missing file); flavours alone come with a row.
+/// Whether the walk's notes of an address tell that something waits for it
+/// without a row (a lock, a hold, a missing file); flavours alone come with
+/// a row, and a try file alone tells nothing (one stays after every call).
 bool TellsOfWaiting(const ControlNotes& notes);
 
 /// The record of an address that has no row, from its notes.
