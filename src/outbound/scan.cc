@@ -64,10 +64,12 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
   switch (kind) {
     case ControlKind::kBusy:
     case ControlKind::kCall:
-      (kind == ControlKind::kBusy ? notes.busy : notes.call) = true;
-      // The lock has stood since the first of the two was made.
-      if (std::optional<long long> since = ModificationTime(item.path))
+      // The lock has stood since the first of the two was made. One gone
+      // since the listing (or another user's link) is no lock.
+      if (std::optional<long long> since = ModificationTime(item.path)) {
+        (kind == ControlKind::kBusy ? notes.busy : notes.call) = true;
         if (!notes.busy_since || *since < *notes.busy_since) notes.busy_since = since;
+      }
       break;
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/timing.h"
+#include "platform/trusted_open.h"
 
 namespace quorvel {
 namespace {
@@ -36,10 +37,37 @@ FoundFile Describe(std::string name, const struct stat& st) {
   return f;
 }
 
-std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask) {
+/// How a name is looked up: a path that a flow file lists is taken as it
+/// stands, every other name by the link rule (another user's link counts as
+/// nothing there).
+enum class Links { kFollowAny, kTrustedOnly };
+
+std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask,
+                                Links links) {
   struct stat st;
-  if (!*path || stat(path, &st) != 0 || !Matches(st, mask)) return std::nullopt;
+  if (!*path) return std::nullopt;
+  const int looked =
+      links == Links::kFollowAny ? stat(path, &st) : StatTrusted(AT_FDCWD, path, &st);
+  if (looked != 0 || !Matches(st, mask)) return std::nullopt;
   return Describe(std::move(name), st);
+}
+
+/// Opens a directory for listing by the link rule; another user's link
+/// counts as no directory there (ENOENT).
+DIR* OpenDirectory(int dir_fd, const char* name) {
+  bool untrusted = false;
+  int fd = OpenTrusted(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &untrusted);
+  if (fd < 0) {
+    if (untrusted) errno = ENOENT;
+    return nullptr;
+  }
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return d;
 }
 
 }  // namespace
@@ -70,7 +98,7 @@ std::optional<FoundFile> FirstMatch(const std::string& dir, bool in_working_dire
   for (const std::string& name : names) {
     if (fnmatch(glob.c_str(), name.c_str(), 0) != 0) continue;
     std::string path = in_working_directory ? name : dir + name;
-    std::optional<FoundFile> found = Lookup(path.c_str(), name, mask);
+    std::optional<FoundFile> found = Lookup(path.c_str(), name, mask, Links::kFollowAny);
     if (found) return found;
   }
   return std::nullopt;
@@ -99,7 +127,7 @@ std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask) {
     if (pattern.size() >= sizeof path) return std::nullopt;
     pattern.copy(path, pattern.size());
     path[pattern.size()] = '\0';
-    return Lookup(path, LastComponent(pattern), mask);
+    return Lookup(path, LastComponent(pattern), mask, Links::kFollowAny);
   }
 
   std::string dir =
@@ -158,12 +186,12 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
 
 std::optional<long long> ModificationTime(const std::string& path) {
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (path.empty() || StatTrusted(AT_FDCWD, path.c_str(), &st) != 0) return std::nullopt;
   return static_cast<long long>(st.st_mtime);
 }
 
 std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask) {
-  return Lookup(path.c_str(), LastComponent(path), mask);
+  return Lookup(path.c_str(), LastComponent(path), mask, Links::kTrustedOnly);
 }
 
 bool ListedDirectory::Read(void* dir) {
@@ -182,20 +210,12 @@ bool ListedDirectory::Read(void* dir) {
 
 bool ListedDirectory::Open(const std::string& path) {
   Close();
-  return Read(opendir(path.empty() ? "." : path.c_str()));
+  return Read(OpenDirectory(AT_FDCWD, path.empty() ? "." : path.c_str()));
 }
 
 bool ListedDirectory::OpenIn(const ListedDirectory& parent, const std::string& name) {
   Close();
-  int fd = openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Read(nullptr);
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return Read(d);
+  return Read(OpenDirectory(parent.fd(), name.c_str()));
 }
 
 void ListedDirectory::Close() {
@@ -212,12 +232,12 @@ std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view nam
   name.copy(c_name, name.size());
   c_name[name.size()] = '\0';
   struct stat st;
-  if (fstatat(dir.fd(), c_name, &st, 0) != 0 || !Matches(st, mask)) return std::nullopt;
+  if (StatTrusted(dir.fd(), c_name, &st) != 0 || !Matches(st, mask)) return std::nullopt;
   return Describe(std::string(name), st);
 }
 
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = OpenDirectory(AT_FDCWD, dir.empty() ? "." : dir.c_str());
   if (!d) return false;
   int error = 0;
   for (;;) {

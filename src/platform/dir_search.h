@@ -34,7 +34,8 @@ struct FoundFile {
 /// Looks up `pattern`, whose last component may hold "*" and "?" (and "*.*"
 /// stands for every name); gives the first match in the directory's own
 /// order. Without wildcards the path itself is looked up (a trailing "/" is
-/// allowed; the name is then the last component). Symbolic links are
+/// allowed; the name is then the last component). This is how the paths
+/// that a flow file lists are looked up, as they stand: symbolic links are
 /// followed; a loop, a dangling link or an overlong path give nothing.
 std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask);
 
@@ -61,11 +62,14 @@ struct ListedFileFinder {
 };
 
 /// The modification time (Unix seconds) of exactly `path`, "*" and "?"
-/// being plain characters; links are followed. Nothing when it is missing.
+/// being plain characters. Nothing when it is missing. Here and in every
+/// lookup and listing below, a symbolic link at the final name is followed
+/// only when it is the running user's or root's (platform/trusted_open.h):
+/// another user's link counts as nothing there.
 std::optional<long long> ModificationTime(const std::string& path);
 
 /// Looks up `path` itself: "*" and "?" in it are plain characters (a
-/// packet may be named "0001000?.out"). Symbolic links are followed.
+/// packet may be named "0001000?.out"). Trusted links are followed.
 std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask);
 
 /// Calls `visit` with the name of every entry of directory `dir` in the file
@@ -103,7 +107,7 @@ struct ListedDirectory {
 };
 
 /// Looks up exactly `name` in `dir` ("*" and "?" are plain characters);
-/// symbolic links are followed, as by FindFirst.
+/// trusted links are followed.
 std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name,
                                 SearchMask mask);
 

@@ -2,7 +2,6 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "platform/signals.h"
+#include "platform/trusted_open.h"
 
 namespace quorvel {
 namespace {
@@ -22,7 +22,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int* error,
     *error = ENOENT;
     return -1;
   }
-  int fd = openat(dir_fd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  int fd = OpenTrusted(dir_fd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) {
     *error = errno;
     return -1;
@@ -208,48 +208,25 @@ mode_t NewFileMode() {
   return 0644 & ~mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/// The file that `target` stands for: a symbolic link is followed to the
-/// file it points to, also when that file does not exist yet. An existing
-/// regular file is named by its real path, so that its temporary file is
-/// made in the directory that really holds it; anything else that exists
-/// keeps its name (/dev/stdout is opened as it is). False, with errno, for
-/// a loop of links or a path that cannot be looked up.
-bool FollowLinks(const std::string& target, std::string* file) {
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    char real[PATH_MAX];
-    *file = S_ISREG(st.st_mode) && realpath(target.c_str(), real) ? std::string(real) : target;
-    return true;
-  }
-  if (errno != ENOENT) return false;
-  std::string path = target;
-  for (int hops = 0; hops < 40; ++hops) {
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *file = path;
-      return true;
-    }
-    char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n < 0) return false;
-    link[n] = '\0';
-    path = link[0] == '/' ? std::string(link) : DirectoryOf(path) + "/" + link;
-  }
-  errno = ELOOP;
-  return false;
-}
-
-/// Opens a device or a FIFO for writing without waiting for a reader; the
-/// writes after the open may wait.
-int OpenStream(const std::string& path, int* error) {
-  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+/// Opens a device or a FIFO that `target` names for writing, without
+/// waiting for a reader; the name is opened as it was looked up (no link
+/// in its place), and what is opened must be what was looked at.
+int OpenStream(const TrustedTarget& target, int* error) {
+  const int follow = target.by_system ? 0 : O_NOFOLLOW;
+  int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
   if (fd < 0) {
     *error = errno;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *error = errno;
+    close(fd);
+    return -1;
+  }
+  if (st.st_dev != target.status.st_dev || st.st_ino != target.status.st_ino) {
+    *error = EAGAIN;  // the name was given to another file meanwhile
+    close(fd);
     return -1;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -284,16 +261,16 @@ bool ReplacementFile::Create(const std::string& target) {
   Discard();
   error_ = 0;
   way_ = Way::kNone;
-  if (target.empty() || !FollowLinks(target, &target_)) {
+  // The links at the target's name are followed only while they are
+  // trusted; what they lead to is named without links from here on, so
+  // that nothing is written through a link put there meanwhile.
+  TrustedTarget found;
+  if (target.empty() || !ResolveTrusted(AT_FDCWD, target, &found)) {
     error_ = target.empty() ? ENOENT : errno;
     return false;
   }
-  struct stat st;
-  if (stat(target_.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
-      error_ = errno;
-      return false;
-    }
+  target_ = found.path;
+  if (!found.exists) {
     if (!CreateTemporary(target_, nullptr)) {
       error_ = errno;
       return false;
@@ -301,12 +278,14 @@ bool ReplacementFile::Create(const std::string& target) {
     way_ = Way::kReplace;
     return true;
   }
+  const struct stat& st = found.status;
   if (S_ISDIR(st.st_mode)) {
     error_ = EISDIR;
     return false;
   }
-  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-    fd_ = OpenStream(target, &error_);
+  if (found.by_system || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    // An open file named by /proc (/dev/stdout) is written where it stands.
+    fd_ = OpenStream(found, &error_);
     if (fd_ < 0) return false;
     way_ = Way::kStream;
     return true;
@@ -322,8 +301,15 @@ bool ReplacementFile::Create(const std::string& target) {
   error_ = errno;
   if (error_ != EACCES && error_ != EPERM) return false;
   // The directory is not ours, the file may be.
-  fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return false;
+  struct stat opened;
+  if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    error_ = ENODEV;
+    close(fd_);
+    fd_ = -1;
+    return false;
+  }
   error_ = 0;
   way_ = Way::kInPlace;
   return true;

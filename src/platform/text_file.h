@@ -17,7 +17,9 @@ constexpr size_t kMaxLineLength = 255;
 
 /// Why an open failed: 0 for success, else an errno value. A path that is
 /// not a regular file gives ENODEV (a FIFO, a socket or a device is never
-/// opened for reading, so nothing can block on it).
+/// opened for reading, so nothing can block on it). Every file here is
+/// opened by the link rule of platform/trusted_open.h: another user's
+/// symbolic link at the final name gives EACCES.
 struct OpenResult {
   int error = 0;
   bool ok() const { return error == 0; }
@@ -78,9 +80,11 @@ struct LineReader {
 /// A regular file is replaced: the text goes to a temporary file beside it
 /// that takes the old file's mode (and its owner and group where the user
 /// may set them; a new file gets 0644 less the umask), renamed over it by
-/// Commit, so readers never see a half-written file. A symbolic link is
-/// followed: the file it points to is the one replaced. A character device
-/// or a FIFO (/dev/null, a BBS's pipe) is written in place, never replaced;
+/// Commit, so readers never see a half-written file. A symbolic link of
+/// the running user or of root is followed: the file it points to is the
+/// one replaced; another user's link fails the creation (EACCES) and
+/// nothing is written through it. A character device or a FIFO (/dev/null,
+/// a BBS's pipe) reached by such a name is written in place, never replaced;
 /// a FIFO is opened without blocking, so one without a reader fails the
 /// creation. When the file's directory is not writable but the file is
 /// (a text directory owned by another user), the file is rewritten in
@@ -141,7 +145,8 @@ OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* f
 /// Appends `line` (bytes, its line end included) to the file at `path` with
 /// one write through O_APPEND, creating the file when it is missing. Before
 /// the append, a character 26 in the file's last 128 bytes cuts the file at
-/// the first of them. Only a regular file (or a new one) is written to.
+/// the first of them. Only a regular file (or a new one) is written to, and
+/// none behind another user's link.
 OpenResult AppendLine(const std::string& path, std::string_view line);
 
 }  // namespace quorvel

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+// A run by root over directories that another user owns: the outbound, the
+// BBS's text directory and the mailer's log directory hold that user's
+// symbolic links, which lead to root's own files, to files not there yet
+// and to root's terminal. Nothing behind them is read, written or made.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+constexpr int kStranger = 4321;  // neither root nor the run's user
+
+RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
+                RunOptions options = {}) {
+  options.env.push_back("LC_ALL=C");
+  options.timeout_seconds = 30;
+  return RunQuorvelWith(args, cwd, options);
+}
+
+/// A symbolic link at `path` to `target`, owned by `owner`.
+void MakeLink(const std::string& target, const std::string& path, int owner) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path << ": " << strerror(errno);
+  ASSERT_EQ(lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(-1)), 0) << strerror(errno);
+}
+
+/// A file only its owner (root) may read.
+void WritePrivate(const std::string& path, const std::string& content) {
+  WriteFile(path, content);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+}
+
+/// root's private files, and an outbound whose entries 2:241/30 to 2:241/35
+/// are links of `owner` to them: a flow file that is really a password
+/// file, a packet, a point directory, a hold, a try and a busy file. The
+/// nodelist and the pointlist are such links too; 2:241/10 is a real packet.
+struct LinkedOutbound {
+  explicit LinkedOutbound(int owner) {
+    WritePrivate(dir.Path("private/shadow"),
+                 "root:SECRET-HASH:19000:0:99999:7:::\nftn:SECRET-TOO:19000:0:99999:7:::\n");
+    WritePrivate(dir.Path("private/big"), std::string(777, 'b'));
+    WritePrivate(dir.Path("private/points/00000001.out"), std::string(55, 'p'));
+    WritePrivate(dir.Path("private/hold"), "4102488000\n");
+    WritePrivate(dir.Path("private/try"), std::string("\x01\x00\x02\x00\x0a", 5) + "TRY-SECRET");
+    WritePrivate(dir.Path("private/busy"), "");
+    WritePrivate(dir.Path("private/nodelist"), "Zone,2,Z2\r\nHost,241,N241\r\n,10,Ten_Node\r\n");
+    WritePrivate(dir.Path("private/pointlist"), "Boss,2:241/10\r\n,3,Third,Place,Toni\r\n");
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+    WriteFile(dir.Path("outbound/00f1000a.pnt/00000003.out"), std::string(50, 'p'));
+    MakeLink(dir.Path("private/shadow"), dir.Path("outbound/00f1001e.flo"), owner);
+    MakeLink("../private/big", dir.Path("outbound/00f1001f.out"), owner);
+    MakeLink(dir.Path("private/points"), dir.Path("outbound/00f10020.pnt"), owner);
+    MakeLink(dir.Path("private/hold"), dir.Path("outbound/00f10021.hld"), owner);
+    MakeLink(dir.Path("private/try"), dir.Path("outbound/00f10021.try"), owner);
+    MakeLink(dir.Path("private/busy"), dir.Path("outbound/00f10021.bsy"), owner);
+    WriteFile(dir.Path("outbound/00f10021.out"), std::string(10, 'p'));
+    MakeDirs(dir.Path("lists"));
+    MakeLink(dir.Path("private/nodelist"), dir.Path("lists/nodelist"), owner);
+    MakeLink(dir.Path("private/pointlist"), dir.Path("lists/points"), owner);
+    EXPECT_EQ(chmod(dir.Path("private").c_str(), 0700), 0);
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nnodelist lists/nodelist\r\n"
+              "pointlist 2,lists/points\r\nnot_found \"-- unlisted --\"\r\n"
+              "json_file bbs/queue.json\r\nhtml_file bbs/queue.html\r\n");
+    MakeDirs(dir.Path("bbs"));
+  }
+  TempDir dir;
+};
+
+TEST(Trust, AnotherUsersLinksInTheOutboundAndTheListsLeadNowhere) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give links to other users";
+  // The same tree with root's own links shows what the links would give.
+  for (int owner : {kNobody, 0}) {
+    const bool trusted = owner == 0;
+    SCOPED_TRACE(trusted ? "root's links" : "nobody's links");
+    LinkedOutbound run(owner);
+    RunOutput r = RunIn({"bbs/stat"}, run.dir.root);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string json = ReadFile(run.dir.Path("bbs/queue.json"));
+    const std::string page = ReadFile(run.dir.Path("bbs/queue.html"));
+    for (const char* secret : {"SECRET-HASH", "SECRET-TOO", "TRY-SECRET", "2100-01-01"}) {
+      EXPECT_EQ(json.find(secret) != std::string::npos, trusted) << secret << "\n" << json;
+      EXPECT_EQ(page.find(secret) != std::string::npos, trusted) << secret;
+    }
+    EXPECT_EQ(json.find("\"busy\": true") != std::string::npos ||
+                  json.find("\"busy\":true") != std::string::npos,
+              trusted)
+        << json;
+    EXPECT_EQ(RowOf(r.out, "2:241/31.0").has_value(), trusted) << "the linked packet";
+    EXPECT_EQ(RowOf(r.out, "2:241/32.1").has_value(), trusted) << "the linked point directory";
+    EXPECT_TRUE(RowOf(r.out, "2:241/33.0")) << "a real packet beside the linked control files";
+    std::optional<ScreenRow> node = RowOf(r.out, "2:241/10.0");
+    std::optional<ScreenRow> point = RowOf(r.out, "2:241/10.3");
+    ASSERT_TRUE(node && point) << r.out;
+    EXPECT_EQ(node->name, trusted ? "Ten_Node" : "-- unlisted --");
+    EXPECT_EQ(point->name, trusted ? "Toni" : "-- unlisted --");
+    EXPECT_NE(r.out.find(trusted ? "Outboundpath contains 5 Files" : "Outboundpath contains 3 Files"),
+              std::string::npos);
+  }
+}
+
+/// A run directory for the output cases: one packet, the display files in
+/// bbs/, the log, the JSON report and the web page; root's private files
+/// in private/.
+struct OutputRun {
+  OutputRun() {
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nlog_file logs/mailer.log\r\n"
+              "json_file bbs/queue.json\r\nhtml_file bbs/queue.html\r\n");
+    MakeDirs(dir.Path("bbs"));
+    MakeDirs(dir.Path("logs"));
+    WritePrivate(dir.Path("private/secret"), "root only\n");
+    WritePrivate(dir.Path("private/profile"), "# ends in an end mark\n\x1a");
+  }
+  TempDir dir;
+};
+
+// Every file the run writes, put by another user as a link to a file of
+// root's (or to one not there yet): the run fails as for a target it cannot
+// write, and the file behind the link stays as it was, or is not made.
+TEST(Trust, AnotherUsersLinkAtAnOutputFailsAndNothingIsWrittenThroughIt) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give links to other users";
+  struct Case {
+    const char* name;     // the link's name in the run directory
+    const char* target;   // in private/
+    bool ends_the_run;    // a display file: the run ends before the header
+    const char* err;
+  };
+  const Case cases[] = {
+      {"bbs/stat.ASC", "secret", true, "quorvel: cannot create bbs/stat.ASC: Permission denied\n"},
+      {"bbs/stat.ANS", "new.sh", true, "quorvel: cannot create bbs/stat.ANS: Permission denied\n"},
+      {"bbs/queue.json", "profile", false,
+       "quorvel: cannot create bbs/queue.json: Permission denied\n"},
+      {"bbs/queue.html", "new.sh", false,
+       "quorvel: cannot create bbs/queue.html: Permission denied\n"},
+      {"logs/mailer.log", "profile", false,
+       "quorvel: cannot append to logs/mailer.log: Permission denied\n"},
+      {"logs/mailer.log", "new.sh", false,
+       "quorvel: cannot append to logs/mailer.log: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " -> " + c.target);
+    OutputRun run;
+    MakeLink(run.dir.Path("private/") + c.target, run.dir.Path(c.name), kNobody);
+    RunOutput r = RunIn({"bbs/stat", "-m"}, run.dir.root);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(run.dir.Path("private/secret")), "root only\n");
+    EXPECT_EQ(ReadFile(run.dir.Path("private/profile")), "# ends in an end mark\n\x1a");
+    EXPECT_EQ(DirectoryNames(run.dir.Path("private")),
+              (std::vector<std::string>{"profile", "secret"}))
+        << "nothing made behind a link";
+    if (c.ends_the_run) {
+      EXPECT_EQ(r.out.find("Node/Point"), std::string::npos) << "no header";
+    }
+  }
+}
+
+// root's terminal, which the other user cannot open: a link of theirs to it
+// gets nothing written into it; root's own link to it gets the table.
+TEST(Trust, ATerminalIsWrittenOnlyThroughATrustedLink) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give links to other users";
+  for (int owner : {kNobody, 0}) {
+    const bool trusted = owner == 0;
+    SCOPED_TRACE(trusted ? "root's link" : "nobody's link");
+    int master = -1, terminal = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &terminal, name, nullptr, nullptr), 0) << strerror(errno);
+    OutputRun run;
+    MakeLink(name, run.dir.Path("bbs/stat.ANS"), owner);
+    // What the terminal shows is read while the run writes it.
+    std::future<std::string> shown = std::async(std::launch::async, [master] {
+      std::string got;
+      char buffer[4096];
+      for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<size_t>(n));
+      return got;
+    });
+    RunOutput r = RunIn({"bbs/stat"}, run.dir.root);
+    close(terminal);  // the reader sees the end
+    const std::string got = shown.get();
+    close(master);
+    ASSERT_FALSE(r.timed_out);
+    if (trusted) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(got.find("2:241/10.0"), std::string::npos) << got;
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ANS: Permission denied\n");
+      EXPECT_EQ(got, "");
+    }
+  }
+}
+
+// A run as another user than root follows its own links and root's, and
+// not a third user's.
+TEST(Trust, AnotherUserFollowsOnlyItsOwnAndRootsLinks) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as nobody";
+  for (int owner : {kStranger, kNobody, 0}) {
+    SCOPED_TRACE("a link of user " + std::to_string(owner));
+    OutputRun run;
+    RunOptions options;
+    options.uid = kNobody;
+    options.gid = kNogroup;
+    options.program = ProgramCopy(run.dir.root);
+    WriteFile(run.dir.Path("text/hold.asc"), "old table\r\n");
+    for (const char* path : {"", "/bbs", "/logs", "/text", "/text/hold.asc"})
+      ASSERT_EQ(chown((run.dir.root + path).c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(run.dir.root.c_str(), 0755), 0);
+    MakeLink("../text/hold.asc", run.dir.Path("bbs/stat.ASC"), owner);
+    if (RunIn({"--version"}, run.dir.root, options).out != "Quorvel Version 4.0 #03\n")
+      GTEST_SKIP() << "nobody cannot run the program from " << run.dir.root;
+    RunOutput r = RunIn({"bbs/stat"}, run.dir.root, options);
+    ASSERT_FALSE(r.timed_out);
+    const std::string hold = ReadFile(run.dir.Path("text/hold.asc"));
+    if (owner == kStranger) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ASC: Permission denied\n");
+      EXPECT_EQ(hold, "old table\r\n");
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(hold.find("2:241/10.0"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::test
