@@ -169,6 +169,9 @@ TEST(Trust, AnotherUsersLinkAtAnOutputFailsAndNothingIsWrittenThroughIt) {
         << "nothing made behind a link";
     if (c.ends_the_run) {
       EXPECT_EQ(r.out.find("Node/Point"), std::string::npos) << "no header";
+    } else {
+      EXPECT_NE(ReadFile(run.dir.Path("bbs/stat.ASC")).find("2:241/10.0"), std::string::npos)
+          << "the run goes on without it";
     }
   }
 }
