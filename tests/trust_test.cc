@@ -24,13 +24,6 @@ namespace {
 
 constexpr int kStranger = 4321;  // neither root nor the run's user
 
-RunOutput RunIn(const std::vector<std::string>& args, const std::string& cwd,
-                RunOptions options = {}) {
-  options.env.push_back("LC_ALL=C");
-  options.timeout_seconds = 30;
-  return RunQuorvelWith(args, cwd, options);
-}
-
 /// A symbolic link at `path` to `target`, owned by `owner`.
 void MakeLink(const std::string& target, const std::string& path, int owner) {
   ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path << ": " << strerror(errno);
@@ -87,7 +80,7 @@ TEST(Trust, AnotherUsersLinksInTheOutboundAndTheListsLeadNowhere) {
     const bool trusted = owner == 0;
     SCOPED_TRACE(trusted ? "root's links" : "nobody's links");
     LinkedOutbound run(owner);
-    RunOutput r = RunIn({"bbs/stat"}, run.dir.root);
+    RunOutput r = RunGuarded({"bbs/stat"}, run.dir.root);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -158,7 +151,7 @@ TEST(Trust, AnotherUsersLinkAtAnOutputFailsAndNothingIsWrittenThroughIt) {
     SCOPED_TRACE(std::string(c.name) + " -> " + c.target);
     OutputRun run;
     MakeLink(run.dir.Path("private/") + c.target, run.dir.Path(c.name), kNobody);
-    RunOutput r = RunIn({"bbs/stat", "-m"}, run.dir.root);
+    RunOutput r = RunGuarded({"bbs/stat", "-m"}, run.dir.root);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
@@ -196,7 +189,7 @@ TEST(Trust, ATerminalIsWrittenOnlyThroughATrustedLink) {
         got.append(buffer, static_cast<size_t>(n));
       return got;
     });
-    RunOutput r = RunIn({"bbs/stat"}, run.dir.root);
+    RunOutput r = RunGuarded({"bbs/stat"}, run.dir.root);
     close(terminal);  // the reader sees the end
     const std::string got = shown.get();
     close(master);
@@ -228,9 +221,9 @@ TEST(Trust, AnotherUserFollowsOnlyItsOwnAndRootsLinks) {
       ASSERT_EQ(chown((run.dir.root + path).c_str(), kNobody, kNogroup), 0);
     ASSERT_EQ(chmod(run.dir.root.c_str(), 0755), 0);
     MakeLink("../text/hold.asc", run.dir.Path("bbs/stat.ASC"), owner);
-    if (RunIn({"--version"}, run.dir.root, options).out != "Quorvel Version 4.0 #03\n")
+    if (RunGuarded({"--version"}, run.dir.root, options).out != "Quorvel Version 4.0 #03\n")
       GTEST_SKIP() << "nobody cannot run the program from " << run.dir.root;
-    RunOutput r = RunIn({"bbs/stat"}, run.dir.root, options);
+    RunOutput r = RunGuarded({"bbs/stat"}, run.dir.root, options);
     ASSERT_FALSE(r.timed_out);
     const std::string hold = ReadFile(run.dir.Path("text/hold.asc"));
     if (owner == kStranger) {
