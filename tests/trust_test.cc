@@ -67,7 +67,7 @@ struct LinkedOutbound {
     WriteFile(dir.Path("quorvel.cfg"),
               "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nnodelist lists/nodelist\r\n"
               "pointlist 2,lists/points\r\nnot_found \"-- unlisted --\"\r\n"
-              "json_file bbs/queue.json\r\nhtml_file bbs/queue.html\r\n");
+              "json_file bbs/queue.json\r\nhtml_file bbs/queue.html\r\nhtml_details yes\r\n");
     MakeDirs(dir.Path("bbs"));
   }
   TempDir dir;
