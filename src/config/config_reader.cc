@@ -51,7 +51,10 @@ uint16_t ShortField(std::string_view piece) {
 /// anywhere); nothing otherwise.
 std::optional<std::string_view> TextAfter(std::string_view line, std::string_view keyword,
                                           size_t last) {
-  size_t at = line.find(keyword);
+  // The first occurrence lies no later than any other, so only the places
+  // up to `last` are searched: a line is not searched whole for each keyword.
+  const std::string_view searched = last == 0 ? line : line.substr(0, last - 1 + keyword.size());
+  size_t at = searched.find(keyword);
   if (at == kNpos) return std::nullopt;
   if (last != 0 && at + 1 > last) return std::nullopt;
   return line.substr(at + keyword.size());
