@@ -61,17 +61,18 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
-/// The first line end (CR or LF) or end-of-text mark in [p, end), or end.
+/// The first line end (CR or LF) or end-of-text mark in [p, end), or end;
+/// `eot` is the buffer's first end-of-text mark at or after p (or end),
+/// found once for the whole buffer rather than once a line.
 /// Lines are short: the search for LF looks a window ahead, so that a file
 /// with CR line ends is not searched to the buffer's end for every line.
-const char* LineEnd(const char* p, const char* end) {
+const char* LineEnd(const char* p, const char* end, const char* eot) {
   const char* window = end - p > 1024 ? p + 1024 : end;
   const char* stop = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(window - p)));
   if (!stop) stop = window;
   if (const void* cr = memchr(p, '\r', static_cast<size_t>(stop - p)))
     stop = static_cast<const char*>(cr);
-  if (const void* eot = memchr(p, 26, static_cast<size_t>(stop - p)))
-    stop = static_cast<const char*>(eot);
+  if (eot < stop) stop = eot;
   if (stop < window || window == end) return stop;
   for (p = window; p < end && *p != '\n' && *p != '\r' && *p != 26; ++p) {
   }
@@ -127,6 +128,10 @@ bool LineReader::Fill() {
     pos_ = 0;
     len_ = static_cast<size_t>(n);
     read_ += n;
+    // The text ends at the first end-of-text mark, so it is the only one
+    // a line can meet.
+    const void* eot = memchr(buffer_.get(), 26, len_);
+    eot_ = eot ? static_cast<size_t>(static_cast<const char*>(eot) - buffer_.get()) : len_;
     return true;
   }
 }
@@ -151,7 +156,7 @@ bool LineReader::ReadLine(std::string* line) {
     // end-of-text mark in one piece.
     const char* begin = buffer_.get() + pos_;
     const char* end = buffer_.get() + len_;
-    const char* p = LineEnd(begin, end);
+    const char* p = LineEnd(begin, end, buffer_.get() + eot_);
     size_t room = kMaxLineLength - std::min(line->size(), kMaxLineLength);
     line->append(begin, std::min(static_cast<size_t>(p - begin), room));
     pos_ += static_cast<size_t>(p - begin);
@@ -179,7 +184,7 @@ bool LineReader::ReadLine(std::string_view* line) {
   }
   const char* begin = buffer_.get() + pos_;
   const char* end = buffer_.get() + len_;
-  const char* p = LineEnd(begin, end);
+  const char* p = LineEnd(begin, end, buffer_.get() + eot_);
   // A line that runs past the buffer, or a CR at its end whose LF may come
   // with the next read, is put together in a string of its own.
   if (p == end || (*p == '\r' && p + 1 == end)) {

@@ -116,6 +116,12 @@ TEST(LineReader, LineEnds) {
       {"Ctrl-Z after a short line in a long file",
        "a\r\nb\x1A" + std::string(5000, 'z'),
        {"a", "b"}},
+      {"Ctrl-Z in the second read, lines before it in both",
+       "a\n" + std::string(65533, 'x') + "\nb\nc\x1A" "d\n",
+       {"a", std::string(255, 'x'), "b", "c"}},
+      {"Ctrl-Z inside a line across the read buffer's edge",
+       "a\n" + std::string(65534, 'x') + "yz\x1A" "after\n",
+       {"a", std::string(255, 'x')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
