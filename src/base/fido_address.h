@@ -24,6 +24,12 @@ constexpr uint64_t AddressKey(const FidoAddress& a) {
   return uint64_t{a.zone} << 48 | uint64_t{a.net} << 32 | uint64_t{a.node} << 16 | a.point;
 }
 
+/// The address whose AddressKey is `key`.
+constexpr FidoAddress AddressOfKey(uint64_t key) {
+  return {static_cast<uint16_t>(key >> 48), static_cast<uint16_t>(key >> 32),
+          static_cast<uint16_t>(key >> 16), static_cast<uint16_t>(key)};
+}
+
 /// "Z:N/F.P" in unsigned decimal, the point written for a node as well.
 std::string AddressString(const FidoAddress& address);
 

@@ -27,6 +27,10 @@ TEST(AddressKeyTest, OrdersByZoneNetNodePointUnsigned) {
   };
   for (size_t i = 1; i < std::size(ascending); ++i)
     EXPECT_LT(AddressKey(ascending[i - 1]), AddressKey(ascending[i])) << AddressString(ascending[i]);
+  // Each number keeps its own 16 bits: the key gives the address back.
+  for (const FidoAddress& a : ascending)
+    EXPECT_EQ(AddressOfKey(AddressKey(a)), a) << AddressString(a);
+  EXPECT_EQ(AddressOfKey(AddressKey({1, 2, 3, 4})), (FidoAddress{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -158,6 +158,44 @@ int HexValue(char c) {
   return -1;
 }
 
+/// A number's text as TextToNumber and TextToLimit read it: leading
+/// blanks, an optional sign, then decimal digits or "$" and hexadecimal
+/// digits, and nothing after them.
+struct NumberText {
+  bool ok = false;  // the text has that form
+  bool negative = false;
+  bool hex = false;
+  /// The digits' value, when it is not `beyond` the limit.
+  uint64_t magnitude = 0;
+  bool beyond = false;
+};
+
+/// Reads `text`; a value above `hex_limit` (hexadecimal) or `decimal_limit`
+/// (decimal, one more when negative) is `beyond`.
+NumberText ReadNumberText(std::string_view text, uint64_t hex_limit, uint64_t decimal_limit) {
+  NumberText n;
+  size_t i = text.find_first_not_of(' ');
+  if (i == kNpos) return n;
+  if (text[i] == '+' || text[i] == '-') {
+    n.negative = text[i] == '-';
+    ++i;
+  }
+  n.hex = i < text.size() && text[i] == '$';
+  if (n.hex) ++i;
+  if (i >= text.size()) return n;
+  const uint64_t base = n.hex ? 16 : 10;
+  const uint64_t limit = n.hex ? hex_limit : decimal_limit + (n.negative ? 1 : 0);
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    const int digit = n.hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+    if (digit < 0) return n;
+    if (n.magnitude > (limit - static_cast<uint64_t>(digit)) / base) n.beyond = true;
+    if (!n.beyond) n.magnitude = n.magnitude * base + static_cast<uint64_t>(digit);
+  }
+  n.ok = true;
+  return n;
+}
+
 }  // namespace
 
 std::string TrimBlanks(std::string_view text) {
@@ -168,69 +206,28 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 int32_t TextToNumber(std::string_view text) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == kNpos) return 0;
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i < text.size() && text[i] == '$') {
-    ++i;
-    if (i >= text.size()) return 0;
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-      int digit = HexValue(text[i]);
-      if (digit < 0) return 0;
-      value = value * 16 + static_cast<uint64_t>(digit);
-      if (value > 0xFFFFFFFFu) return 0;
-    }
+  const NumberText n = ReadNumberText(text, 0xFFFFFFFFu, std::numeric_limits<int32_t>::max());
+  if (!n.ok || n.beyond) return 0;
+  if (n.hex) {
     // A 32-bit two's-complement pattern; the sign negates that pattern.
-    uint32_t pattern = static_cast<uint32_t>(value);
-    if (negative) pattern = 0u - pattern;
+    uint32_t pattern = static_cast<uint32_t>(n.magnitude);
+    if (n.negative) pattern = 0u - pattern;
     return static_cast<int32_t>(pattern);
   }
-  if (i >= text.size()) return 0;
-  int64_t value = 0;
-  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > limit) return 0;
-  }
-  return static_cast<int32_t>(negative ? -value : value);
+  const int64_t value = static_cast<int64_t>(n.magnitude);
+  return static_cast<int32_t>(n.negative ? -value : value);
 }
 
 int64_t TextToLimit(std::string_view text) {
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
-  size_t i = text.find_first_not_of(' ');
-  if (i == kNpos) return 0;
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i >= text.size()) return 0;
-  const uint64_t base = hex ? 16 : 10;
-  // Beyond the range of a 64-bit pattern (hexadecimal) or of a signed
-  // 64-bit number (decimal): the largest value.
-  const uint64_t limit = hex ? std::numeric_limits<uint64_t>::max()
-                             : static_cast<uint64_t>(kLargest) + (negative ? 1 : 0);
-  uint64_t value = 0;
-  bool beyond = false;
-  for (; i < text.size(); ++i) {
-    int digit = hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return 0;
-    if (value > (limit - static_cast<uint64_t>(digit)) / base) beyond = true;
-    if (!beyond) value = value * base + static_cast<uint64_t>(digit);
-  }
-  if (beyond) return negative ? std::numeric_limits<int64_t>::min() : kLargest;
+  const NumberText n = ReadNumberText(text, std::numeric_limits<uint64_t>::max(), kLargest);
+  if (!n.ok) return 0;
+  // Beyond the range: the largest value (the smallest when negative).
+  if (n.beyond) return n.negative ? std::numeric_limits<int64_t>::min() : kLargest;
   // A hexadecimal number is a 64-bit two's-complement pattern; the sign
   // negates it.
-  if (negative) value = 0u - value;
+  uint64_t value = n.magnitude;
+  if (n.negative) value = 0u - value;
   return static_cast<int64_t>(value);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/civil_date.h"
 #include "base/fido_address.h"
 #include "base/right_aligned.h"
 #include "platform/console.h"
@@ -12,17 +13,6 @@
 
 namespace quorvel {
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date, so that the distance
-// of two dates is a plain subtraction across months, years and leap days.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
 
 /// "Jan" .. "Dec" as the mailer's log writes them ("Mai", "Okt").
 constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",

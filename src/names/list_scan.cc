@@ -9,14 +9,14 @@
 
 namespace quorvel {
 
-OpenResult OpenListFile(const ListOpener& open, const std::string& path, LineReader* reader) {
+OpenResult OpenListFile(const LineReaderOpener& open, const std::string& path, LineReader* reader) {
   if (path.empty()) return OpenResult{ENOENT};
   return open ? open(path, reader) : reader->Open(path);
 }
 
 std::optional<std::string> NodelistNameByScan(const Settings& settings,
                                               const FidoAddress& address,
-                                              const ListOpener& open) {
+                                              const LineReaderOpener& open) {
   if (address.point != 0) return std::nullopt;
   LineReader reader;
   if (!OpenListFile(open, settings.nodelist, &reader).ok()) return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<std::string> NodelistNameByScan(const Settings& settings,
 namespace {
 
 std::optional<std::string> SearchPointlists(const Settings& settings, const FidoAddress& address,
-                                            const ListOpener& open) {
+                                            const LineReaderOpener& open) {
   PointlistHost host;
   LineReader reader;
   std::string line;
@@ -64,7 +64,7 @@ std::optional<std::string> SearchPointlists(const Settings& settings, const Fido
 
 std::optional<std::string> PointlistNameByScan(const Settings& settings, Console& console,
                                                const FidoAddress& address,
-                                               const ListOpener& open) {
+                                               const LineReaderOpener& open) {
   console.Write(kPointlistStatus);
   console.Flush();
   std::optional<std::string> name = SearchPointlists(settings, address, open);

@@ -17,13 +17,13 @@ struct Console;
 
 /// Opens a list through `open`, or LineReader::Open when `open` is empty.
 /// An empty path is a list that cannot be opened; nothing is asked then.
-OpenResult OpenListFile(const ListOpener& open, const std::string& path, LineReader* reader);
+OpenResult OpenListFile(const LineReaderOpener& open, const std::string& path, LineReader* reader);
 
 /// Reads the whole nodelist; the last line that names `address` (point 0)
 /// gives the name.
 std::optional<std::string> NodelistNameByScan(const Settings& settings,
                                               const FidoAddress& address,
-                                              const ListOpener& open = {});
+                                              const LineReaderOpener& open = {});
 
 /// Reads the pointlists of the address's zone in configuration order up to
 /// the first list that cannot be opened or is empty; the first point line
@@ -31,6 +31,6 @@ std::optional<std::string> NodelistNameByScan(const Settings& settings,
 /// cursor and returns the cursor to the name column.
 std::optional<std::string> PointlistNameByScan(const Settings& settings, Console& console,
                                                const FidoAddress& address,
-                                               const ListOpener& open = {});
+                                               const LineReaderOpener& open = {});
 
 }  // namespace quorvel

@@ -22,7 +22,7 @@ struct OpenCounter {
     return n;
   }
 
-  ListOpener opener() {
+  LineReaderOpener opener() {
     return [this](const std::string& path, LineReader* reader) {
       ++opens[path];
       return reader->Open(path);

@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-NameSources::NameSources(const Settings& s, Console& c, ListOpener open)
+NameSources::NameSources(const Settings& s, Console& c, LineReaderOpener open)
     : settings(s), console(c), open_list(std::move(open)) {}
 
 NameSources::~NameSources() = default;

@@ -24,9 +24,6 @@ struct NodelistIndex;
 struct PointlistIndex;
 struct Warnings;
 
-/// Opens a list file for reading; tests count the opens through it.
-using ListOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
-
 struct NameSources;
 
 /// A search of the nodelist or the pointlists for the name of an address.
@@ -47,12 +44,12 @@ std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress
 /// The name sources of a run. The nodelist and the pointlists are read at
 /// most once per run, when the first row needs them.
 struct NameSources {
-  NameSources(const Settings& settings, Console& console, ListOpener open = {});
+  NameSources(const Settings& settings, Console& console, LineReaderOpener open = {});
   ~NameSources();
 
   const Settings& settings;
   Console& console;
-  ListOpener open_list;
+  LineReaderOpener open_list;
   std::unique_ptr<NodelistIndex> nodelist;
   std::unique_ptr<PointlistIndex> pointlists;
   /// The name table's naming rows sorted by address, each beside its key

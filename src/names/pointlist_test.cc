@@ -50,7 +50,7 @@ struct PointlistTest : testing::Test {
 
   // Runs every case through the plain search and through one run-wide
   // source, each starting with the cursor at the name column in red.
-  void ExpectNames(const std::vector<PointCase>& cases, const ListOpener& open = {}) {
+  void ExpectNames(const std::vector<PointCase>& cases, const LineReaderOpener& open = {}) {
     NameSources sources(settings, console, open);
     for (const PointCase& c : cases) {
       SCOPED_TRACE(AddressString(c.address));

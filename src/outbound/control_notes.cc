@@ -58,9 +58,7 @@ std::vector<FidoAddress> AreaNotes::Addresses() const {
   for (const auto& [key, notes] : by_address_) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
   std::vector<FidoAddress> addresses;
-  for (uint64_t k : keys)
-    addresses.push_back({static_cast<uint16_t>(k >> 48), static_cast<uint16_t>(k >> 32),
-                         static_cast<uint16_t>(k >> 16), static_cast<uint16_t>(k)});
+  for (uint64_t k : keys) addresses.push_back(AddressOfKey(k));
   return addresses;
 }
 

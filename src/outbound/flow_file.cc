@@ -127,7 +127,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   }
 
   // The flow file's own date, from the file as it was opened.
-  const LocalTime self = scanner.dates.DateOf(reader.modified());
+  const Date self = ItemDate(scanner, reader.modified());
 
   int64_t files = 0;
   int64_t bytes = 0;
@@ -169,9 +169,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   reader.Close();
 
   OutboundEntry& entry = scanner.table.entries[position];
-  entry.date.day = static_cast<uint16_t>(self.day);
-  entry.date.month = static_cast<uint16_t>(self.month);
-  entry.date.year = static_cast<uint16_t>(self.year);
+  entry.date = self;
   // Nothing to send: the entry keeps address 0:0/0.0 and never shows as a
   // row, but it still makes the zone area's bar appear.
   if (bytes == 0) return {};

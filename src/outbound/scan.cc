@@ -118,7 +118,7 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
 }  // namespace
 
 Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals,
-                 EntryTable& entry_table, FlowFileOpener open)
+                 EntryTable& entry_table, LineReaderOpener open)
     : settings(s),
       console(c),
       timing(t),
@@ -128,6 +128,12 @@ Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals
 
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address) {
   return scanner.keep_notes ? &scanner.notes.For(address) : nullptr;
+}
+
+Date ItemDate(Scanner& scanner, long long mtime) {
+  const LocalTime date = scanner.dates.DateOf(mtime);
+  return Date{static_cast<uint16_t>(date.day), static_cast<uint16_t>(date.month),
+              static_cast<uint16_t>(date.year)};
 }
 
 void Spinner(Scanner& scanner) {
@@ -164,10 +170,7 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);
   entry.address = item.address;
-  const LocalTime date = scanner.dates.DateOf(found->mtime);
-  entry.date.day = static_cast<uint16_t>(date.day);
-  entry.date.month = static_cast<uint16_t>(date.month);
-  entry.date.year = static_cast<uint16_t>(date.year);
+  entry.date = ItemDate(scanner, found->mtime);
   entry.files = 1;
   entry.bytes = found->size;
   scanner.totals.files += 1;

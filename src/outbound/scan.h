@@ -23,10 +23,6 @@ struct ListedDirectory;
 struct Timing;
 struct Warnings;
 
-/// Opens a flow file for reading; the real one is LineReader::Open, tests
-/// put in one that fails a given number of times.
-using FlowFileOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
-
 /// One listed item of a zone or point directory, as the walk hands it to
 /// the code that makes its entry.
 struct Item {
@@ -42,14 +38,14 @@ struct Item {
 /// spinner, whose phase carries over from one zone area to the next.
 struct Scanner {
   Scanner(const Settings& settings, Console& console, Timing& timing, RunTotals& totals,
-          EntryTable& table, FlowFileOpener open_flow_file = {});
+          EntryTable& table, LineReaderOpener open_flow_file = {});
 
   const Settings& settings;
   Console& console;
   Timing& timing;
   RunTotals& totals;
   EntryTable& table;
-  FlowFileOpener open_flow_file;  // empty: LineReader::Open
+  LineReaderOpener open_flow_file;  // empty: LineReader::Open
   int spinner_phase = 0;
   /// The reader of every flow file in turn, so that its buffer is taken
   /// once for the run.
@@ -73,6 +69,10 @@ struct Scanner {
 /// The notes of `address`, made when there are none yet; nullptr when the
 /// walk keeps no notes.
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address);
+
+/// The local calendar date of a modification time (Unix seconds), as an
+/// entry keeps it.
+Date ItemDate(Scanner& scanner, long long mtime);
 
 /// A scan either completes or ends the run: a flow file that exists and
 /// stayed unreadable through all its waiting cycles, or one whose reading

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,11 @@ struct LineReader {
   size_t eot_ = 0;  // the buffer's first end-of-text mark, or len_
   std::string spanning_;  // a line that the buffer does not hold whole
 };
+
+/// Opens the text file at `path` into `reader`. The real one is
+/// LineReader::Open; tests put in one that counts the opens or fails a
+/// given number of times (flow files, list files).
+using LineReaderOpener = std::function<OpenResult(const std::string& path, LineReader* reader)>;
 
 /// An output file of the run (a display file, the JSON report) made ready
 /// before anything is written, and put in place only when it is complete.

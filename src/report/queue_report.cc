@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/civil_date.h"
 #include "log/log_writer.h"
 #include "report/report_text.h"
 
@@ -77,8 +78,8 @@ AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
   r.name = row.name;
   r.name_source = row.found ? row.source : "";
   r.oldest = entry.date;
-  r.oldest_days = CivilDays(start.year, start.month, start.day) -
-                  CivilDays(entry.date.year, entry.date.month, entry.date.day);
+  r.oldest_days = DaysFromCivil(start.year, start.month, start.day) -
+                  DaysFromCivil(entry.date.year, entry.date.month, entry.date.day);
   r.bytes = entry.bytes;
   r.files = entry.files;
   if (notes) TakeNotes(*notes, settings, start, &r);

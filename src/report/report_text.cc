@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/report_text.h"
 
+#include "base/civil_date.h"
 #include "base/right_aligned.h"
 #include "platform/cp437.h"
 
@@ -49,19 +50,8 @@ std::string PathText(std::string_view path) {
   return IsUtf8(path) ? std::string(path) : Cp437TextToUtf8(path);
 }
 
-int64_t CivilDays(int64_t year, int64_t month, int64_t day) {
-  // After H. Hinnant's days_from_civil.
-  const int64_t y = year - (month <= 2);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t mp = (month + 9) % 12;
-  const int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 long long UnixTimeOf(const LocalTime& t) {
-  return CivilDays(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second -
+  return DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second -
          t.utc_offset_seconds;
 }
 
@@ -77,29 +67,20 @@ std::string IsoDate(const Date& d) {
 }
 
 std::string UtcInstant(long long unix_seconds) {
-  // The inverse of CivilDays (Hinnant's civil_from_days).
   long long days = unix_seconds / 86400;
   long long seconds = unix_seconds % 86400;
   if (seconds < 0) {
     seconds += 86400;
     --days;
   }
-  const long long z = days + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long day = doy - (153 * mp + 2) / 5 + 1;
-  const long long month = mp < 10 ? mp + 3 : mp - 9;
-  const long long year = yoe + era * 400 + (month <= 2);
+  const CivilDate date = CivilFromDays(days);
   std::string text;
   text.reserve(20);
-  AppendRightAligned(text, year, 4, '0');
+  AppendRightAligned(text, date.year, 4, '0');
   text += '-';
-  AppendRightAligned(text, month, 2, '0');
+  AppendRightAligned(text, date.month, 2, '0');
   text += '-';
-  AppendRightAligned(text, day, 2, '0');
+  AppendRightAligned(text, date.day, 2, '0');
   text += 'T';
   AppendRightAligned(text, seconds / 3600, 2, '0');
   text += ':';

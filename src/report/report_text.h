@@ -19,9 +19,6 @@ bool IsUtf8(std::string_view text);
 /// stands as it is, any other is read as code page 437.
 std::string PathText(std::string_view path);
 
-/// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t CivilDays(int64_t year, int64_t month, int64_t day);
-
 /// The Unix time of a local time that carries its offset from UTC.
 long long UnixTimeOf(const LocalTime& time);
 

@@ -34,7 +34,7 @@ struct RunEnvironment {
   Timing& timing;
   Clock& clock;
   std::string config_path = "quorvel.cfg";
-  FlowFileOpener open_flow_file;  // empty: the real open
+  LineReaderOpener open_flow_file;  // empty: the real open
   RunPasses passes;
 };
 

@@ -26,7 +26,7 @@ struct RunFixture {
     return RunProgram(args, env);
   }
 
-  FlowFileOpener open_flow_file;  // empty: the real open
+  LineReaderOpener open_flow_file;  // empty: the real open
 };
 
 TEST(Run, ColoursOfTitleInformationAndExit) {
