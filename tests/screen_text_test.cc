@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/fixture.h"
 #include "support/pty_run.h"
 
@@ -173,6 +175,60 @@ TEST(ScreenText, ControlBytesAreQuestionMarksInTheCLocale) {
   EXPECT_NE(r.out.find(kOwnNameInCLocale), std::string::npos) << r.out;
   for (char c : r.out)
     EXPECT_FALSE((c >= 0 && c < 32 && c != '\n') || c == 127) << "byte " << int(c);
+}
+
+/// Every value of the key `key` anywhere in `j`, in document order.
+void ValuesOf(const nlohmann::json& j, const std::string& key, std::vector<nlohmann::json>* out) {
+  if (j.is_object()) {
+    for (const auto& [k, v] : j.items()) {
+      if (k == key) out->push_back(v);
+      ValuesOf(v, key, out);
+    }
+  } else if (j.is_array()) {
+    for (const auto& v : j) ValuesOf(v, key, out);
+  }
+}
+
+// A name written in UTF-8 in quorvel.cfg is UTF-8 in the JSON report and on
+// the web page, as on the screen; one that the 31-byte column cut in the
+// middle of a character loses that half character there and on a UTF-8
+// screen, whose column keeps its 31 columns. The display files keep the
+// bytes.
+TEST(ScreenText, Utf8NamesStayUtf8AndACutOneLosesItsHalfCharacter) {
+  const std::string cafe = "Caf\u00e9 Nord";
+  const std::string kept = "Caf\u00e9 " + std::string(24, 'x');  // 30 bytes
+  const std::string cut_name = kept + "\u00e9";                  // 32 bytes
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(out)name\"Zone 2\"end\r\n"
+            "name 2:241/10.0 = " + cafe + "\r\n"
+            "name 2:241/20.0 = " + cut_name + "\r\n"
+            "json_file q.json\r\nhtml_file q.html\r\n");
+  WriteFile(dir.Path("out/00f1000a.out"), std::string(100, 'p'));
+  WriteFile(dir.Path("out/00f10014.out"), std::string(200, 'p'));
+  RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8"};
+  RunOutput r = RunGuarded({"stat"}, dir.root, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  std::vector<nlohmann::json> names;
+  ValuesOf(nlohmann::json::parse(ReadFile(dir.Path("q.json"))), "name", &names);
+  EXPECT_EQ(names, (std::vector<nlohmann::json>{cafe, kept}));
+  const std::string page = ReadFile(dir.Path("q.html"));
+  EXPECT_NE(page.find(">" + cafe + std::string(22, ' ') + "</td>"), std::string::npos);
+  EXPECT_NE(page.find(">" + kept + "  </td>"), std::string::npos);
+  EXPECT_EQ(page.find("\u251c"), std::string::npos) << "no code page 437 reading of a name";
+
+  // The screen (a pipe in a UTF-8 locale): the name column holds 31
+  // characters, the frame follows.
+  EXPECT_NE(r.out.find("2:241/10.0        " + cafe + std::string(22, ' ') + "\u2502"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("2:241/20.0        " + kept + "  \u2502"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\u251c"), std::string::npos) << r.out;
+
+  const std::string ascii = ReadFile(dir.Path("stat.ASC"));
+  EXPECT_NE(ascii.find(kept + "\xC3\xB3"), std::string::npos) << "the bytes, cut at 31";
 }
 
 }  // namespace

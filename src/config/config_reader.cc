@@ -118,7 +118,7 @@ void ReadZonepathLine(std::string_view line, size_t start, Settings* settings) {
   area.path = std::string(Piece(line, start, kCaptionMark));
   size_t mark = line.find(kCaptionMark);
   size_t caption_start = mark == kNpos ? 5 : mark + kCaptionMark.size();
-  area.caption = std::string(Cut(Piece(line, caption_start, kEndMark), 82));
+  area.caption = std::string(Cut(Piece(line, caption_start, kEndMark), kCaptionLength));
   size_t end = line.find(kEndMark);
   if (end != kNpos && end >= caption_start) area.zone = ZoneAfterEnd(line.substr(end + kEndMark.size()));
   settings->zone_areas.push_back(std::move(area));

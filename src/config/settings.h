@@ -2,6 +2,7 @@
 // The run's settings, filled once from quorvel.cfg and then only read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ struct NameEntry {
   std::string display_name;
   friend bool operator==(const NameEntry&, const NameEntry&) = default;
 };
+
+/// The most bytes of a zone area's caption that its line gives.
+inline constexpr size_t kCaptionLength = 82;
 
 /// One configured outbound directory.
 struct ZoneArea {

@@ -118,6 +118,13 @@ uint64_t NotPrintable(uint64_t word) {
 /// Printable ASCII (32 to 126) is shown as it is on every screen.
 bool IsPlainAscii(std::string_view text) { return PlainAsciiPrefix(text) == text.size(); }
 
+/// Whether `text` is UTF-8: ASCII only, or valid with multi-byte sequences.
+bool IsUtf8Text(std::string_view text) {
+  for (char b : text)
+    if (static_cast<unsigned char>(b) >= 0x80) return IsMultibyteUtf8(text);
+  return true;
+}
+
 /// The byte length of the first `columns` characters of a multi-byte
 /// UTF-8 text (all of it when it has fewer).
 size_t PrefixBytes(std::string_view text, size_t columns) {
@@ -283,6 +290,37 @@ std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8) {
   }
   if (columns < width) fitted.append(width - columns, ' ');
   return fitted;
+}
+
+std::string_view WholeCharacters(std::string_view field, size_t width) {
+  if (field.size() < width || width == 0) return field;
+  const std::string_view filled = field.substr(0, width);
+  const size_t last = filled.find_last_not_of(' ');
+  // A field that is not full was not cut.
+  if (last == std::string_view::npos || last + 1 != width) return field;
+  // Back over the continuation bytes to the character's first byte.
+  size_t start = last;
+  while (start > 0 && last - start < 3 &&
+         (static_cast<unsigned char>(filled[start]) & 0xC0) == 0x80)
+    --start;
+  const unsigned char lead = static_cast<unsigned char>(filled[start]);
+  const size_t needed = lead >= 0xF0 && lead <= 0xF4   ? 4
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                       : 0;
+  const size_t have = last + 1 - start;
+  if (needed == 0 || have >= needed) return field;
+  for (size_t k = start + 1; k <= last; ++k)
+    if ((static_cast<unsigned char>(filled[k]) & 0xC0) != 0x80) return field;
+  const std::string_view before = filled.substr(0, start);
+  if (!IsUtf8Text(before)) return field;
+  return before;
+}
+
+std::string TextAsUtf8(std::string_view text, size_t width) {
+  if (width > 0) text = WholeCharacters(text, width);
+  if (IsUtf8Text(text)) return std::string(text);
+  return Cp437TextToUtf8(text);
 }
 
 std::string RightAlignedToScreenColumns(std::string_view text, size_t width, bool utf8) {

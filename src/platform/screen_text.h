@@ -49,6 +49,19 @@ size_t ScreenColumns(std::string_view text, bool utf8);
 /// multi-byte UTF-8 text is cut between characters).
 std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8);
 
+/// A field cut to `width` bytes (a 31-byte name) as the screen, the JSON
+/// report and the web page read it: when the cut left half a UTF-8
+/// character at its end (the field is full, its last non-blank bytes are
+/// the start of a character that lacks its rest, and everything before
+/// them is UTF-8), the text before that half character; any other field
+/// as it is. The display files and the log keep the bytes.
+std::string_view WholeCharacters(std::string_view field, size_t width);
+
+/// A text from outside as the JSON report and the web page write it,
+/// following the screen: a valid UTF-8 text as it is, any other read as
+/// code page 437. A `width` above 0 is the text's field (WholeCharacters).
+std::string TextAsUtf8(std::string_view text, size_t width = 0);
+
 /// `text` after as many blanks as fill `width` screen columns; a longer
 /// text is given whole.
 std::string RightAlignedToScreenColumns(std::string_view text, size_t width, bool utf8);

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "platform/cp437.h"
+
 namespace quorvel {
 namespace {
 
@@ -75,6 +77,43 @@ TEST(ScreenText, FittingCountsColumns) {
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, true), "  " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, false), " " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 3, true), uber) << "a longer text whole";
+}
+
+// A field cut to its bytes: the half of a UTF-8 character that the cut
+// left at its end is dropped; a field that is not full, or not UTF-8
+// before that half, or whose last character is whole, stays as it is.
+TEST(ScreenText, WholeCharactersDropTheHalfThatTheCutLeft) {
+  const std::string x(29, 'x');
+  const struct {
+    const char* what;
+    std::string field;
+    size_t width;
+    std::string whole;
+  } cases[] = {
+      {"half of a two-byte character", x + "a\xC3", 31, x + "a"},
+      {"the first byte of three", x + "\xC3\xA9\xE2", 32, x + "\xC3\xA9"},
+      {"two bytes of three", x + "\xE2\x82", 31, x},
+      {"three bytes of four", std::string(28, 'x') + "\xF0\x9F\x98", 31, std::string(28, 'x')},
+      {"UTF-8 before it", "Caf\xC3\xA9 " + std::string(24, 'x') + "\xC3", 31,
+       "Caf\xC3\xA9 " + std::string(24, 'x')},
+      {"a whole last character", x + "\xC3\xA9", 31, x + "\xC3\xA9"},
+      {"a field that is not full", "Caf\xC3" + std::string(27, ' '), 31,
+       "Caf\xC3" + std::string(27, ' ')},
+      {"code page 437 before it", "M\x81ller" + std::string(24, 'x') + "\xC3", 31,
+       "M\x81ller" + std::string(24, 'x') + "\xC3"},
+      {"a code page 437 box character that is no lead byte", x + "a\xB3", 31, x + "a\xB3"},
+      {"a longer field: its first bytes count", x + "a\xC3" + "zz", 31, x + "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeCharacters(c.field, c.width), c.whole) << c.what;
+}
+
+TEST(ScreenText, TextAsUtf8FollowsTheScreen) {
+  EXPECT_EQ(TextAsUtf8("Caf\xC3\xA9 Nord"), "Caf\xC3\xA9 Nord");
+  EXPECT_EQ(TextAsUtf8("M\x81ller"), "M\xC3\xBCller") << "code page 437";
+  EXPECT_EQ(TextAsUtf8("plain"), "plain");
+  const std::string cut = "Caf\xC3\xA9 " + std::string(24, 'x') + "\xC3";
+  EXPECT_EQ(TextAsUtf8(cut, 31), "Caf\xC3\xA9 " + std::string(24, 'x'));
+  EXPECT_EQ(TextAsUtf8(cut), Cp437TextToUtf8(cut)) << "without its field, not valid UTF-8";
 }
 
 // The screen bytes made in place, eight bytes of ASCII at a time, against

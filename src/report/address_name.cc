@@ -20,6 +20,9 @@ void WriteName(ReportOutputs& out, std::string_view name, const std::string& col
   // A name of the column's width in one column a byte fits as it is: the
   // common case of a listed name, written without a copy.
   const bool utf8 = out.screen.ShowsUtf8();
+  // A UTF-8 name that the column's cut left with half a character stays
+  // UTF-8 on a UTF-8 screen, without that half.
+  if (utf8) name = WholeCharacters(name, kNameWidth);
   if (name.size() == kNameWidth && ScreenColumns(name, utf8) == name.size())
     out.screen.Write(name);
   else
@@ -70,8 +73,10 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
 
   // The display files get the not-found text from the row itself.
   if (!result.found) {
-    out.screen.Write(
-        FitToScreenColumns(NotFoundColumn(out.settings), kNameWidth, out.screen.ShowsUtf8()));
+    const bool utf8 = out.screen.ShowsUtf8();
+    const std::string not_found = NotFoundColumn(out.settings);
+    out.screen.Write(FitToScreenColumns(utf8 ? WholeCharacters(not_found, kNameWidth) : not_found,
+                                        kNameWidth, utf8));
     out.screen.Flush();
   }
   return result;

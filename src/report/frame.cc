@@ -151,7 +151,9 @@ void WriteOutboundBar(ReportOutputs& out, std::string_view caption, size_t entry
   Console& screen = out.screen;
   ScreenLine(screen, ClosingSeparator());
   screen.Write(std::string(1, kBar) + " ");
-  screen.Write(FitToScreenColumns(caption, 76, screen.ShowsUtf8()));
+  const bool utf8 = screen.ShowsUtf8();
+  screen.Write(
+      FitToScreenColumns(utf8 ? WholeCharacters(caption, kCaptionLength) : caption, 76, utf8));
   ScreenLine(screen, std::string(1, kBar));
   ScreenLine(screen, OpeningSeparator());
   if (!out.files_in_use) return;

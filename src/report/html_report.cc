@@ -6,6 +6,7 @@
 
 #include "base/version.h"
 #include "platform/cp437.h"
+#include "platform/screen_text.h"
 #include "report/columns.h"
 #include "report/report_text.h"
 #include "report/sha256.h"
@@ -353,7 +354,7 @@ void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
   // A zone area without a bar in the table has no rows either.
   if (!area.bar) return;
   text_ += "<tbody class=\"bar\"><tr><th colspan=\"6\" class=\"h\">";
-  text_ += PageText(FitToWidth(area.caption, 76));
+  text_ += HtmlText(TextAsUtf8(FitToWidth(area.caption, 76), 76));
   text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n";
 }
 
@@ -370,8 +371,11 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   const std::string name = r.name_found ? r.name : NotFoundColumn(settings_);
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
-  AppendCell(row, listed ? "h name" : "f name", HtmlText(Cp437TextToUtf8(TrimmedBlanks(name))),
-             PageText(name));
+  // As the screen shows it: 31 columns, a half character left by the cut
+  // dropped.
+  const std::string shown =
+      FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true);
+  AppendCell(row, listed ? "h name" : "f name", HtmlText(TrimmedBlanks(shown)), HtmlText(shown));
   std::string date;
   AppendRightAligned(date, r.oldest.day, 2);
   date += '.';

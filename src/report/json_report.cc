@@ -7,6 +7,8 @@
 #include "base/version.h"
 #include "config/config_reader.h"
 #include "platform/cp437.h"
+#include "platform/screen_text.h"
+#include "report/columns.h"
 #include "report/report_text.h"
 
 namespace quorvel {
@@ -211,7 +213,7 @@ void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
   json_.Key("path");
   json_.String(PathText(area.path));
   json_.Key("caption");
-  json_.String(Cp437TextToUtf8(TrimBlanks(area.caption)));
+  json_.String(TrimBlanks(TextAsUtf8(area.caption, kCaptionLength)));
   json_.Key("zone");
   if (area.zone)
     json_.Number(*area.zone);
@@ -230,7 +232,7 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   Address(json_, r.address);
   json_.Key("name");
   if (r.name_found)
-    json_.String(Cp437TextToUtf8(TrimBlanks(r.name)));
+    json_.String(TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
   else
     json_.Null();
   json_.Key("name_source");
