@@ -8,6 +8,17 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+/// True when `name` holds the upper-case `word` at `at`, in either case:
+/// every entry of the outbound is asked, so no upper-case copy is made.
+bool ReadsAt(std::string_view name, size_t at, std::string_view word) {
+  for (size_t k = 0; k < word.size(); ++k) {
+    char c = name[at + k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int HexDigitValue(char c) {
@@ -46,25 +57,20 @@ std::optional<uint16_t> ZoneFromDirectoryName(std::string_view name) {
 
 ItemKind KindOfItem(std::string_view name, bool in_zone_directory) {
   if (name.size() != kItemNameLength) return ItemKind::kNone;
-  const std::string upper = UpperName(name);
   // The first letter of the extension is the flavour and is not read.
-  const std::string_view tail = std::string_view(upper).substr(10, 2);
-  if (tail == "LO") return ItemKind::kFlowFile;
-  if (tail == "UT") return ItemKind::kPacket;
-  if (tail == "EQ") return ItemKind::kRequest;
-  if (in_zone_directory && std::string_view(upper).substr(9, 3) == "PNT")
-    return ItemKind::kPointDirectory;
+  if (ReadsAt(name, 10, "LO")) return ItemKind::kFlowFile;
+  if (ReadsAt(name, 10, "UT")) return ItemKind::kPacket;
+  if (ReadsAt(name, 10, "EQ")) return ItemKind::kRequest;
+  if (in_zone_directory && ReadsAt(name, 9, "PNT")) return ItemKind::kPointDirectory;
   return ItemKind::kNone;
 }
 
 ControlKind ControlKindOf(std::string_view name) {
   if (name.size() != kItemNameLength) return ControlKind::kNone;
-  const std::string upper = UpperName(name);
-  const std::string_view extension = std::string_view(upper).substr(9, 3);
-  if (extension == "BSY") return ControlKind::kBusy;
-  if (extension == "CSY") return ControlKind::kCall;
-  if (extension == "HLD") return ControlKind::kHold;
-  if (extension == "TRY") return ControlKind::kTry;
+  if (ReadsAt(name, 9, "BSY")) return ControlKind::kBusy;
+  if (ReadsAt(name, 9, "CSY")) return ControlKind::kCall;
+  if (ReadsAt(name, 9, "HLD")) return ControlKind::kHold;
+  if (ReadsAt(name, 9, "TRY")) return ControlKind::kTry;
   return ControlKind::kNone;
 }
 
