@@ -2,6 +2,7 @@
 #include "base/right_aligned.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace quorvel {
 
@@ -19,11 +20,21 @@ std::string RightAligned(int64_t value, size_t width, char fill) {
 }
 
 void AppendRightAligned(std::string& out, int64_t value, size_t width, char fill) {
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  // The usual columns are narrow: filled and written in one piece, so the
+  // string is appended to once.
+  char aligned[40];
+  char* digits = aligned + 16;
+  const std::to_chars_result r = std::to_chars(digits, aligned + sizeof aligned, value);
   const size_t length = static_cast<size_t>(r.ptr - digits);
-  if (length < width) out.append(width - length, fill);
-  out.append(digits, length);
+  if (length >= width) {
+    out.append(digits, length);
+  } else if (width - length <= 16) {
+    std::memset(digits - (width - length), fill, width - length);
+    out.append(digits - (width - length), width);
+  } else {
+    out.append(width - length, fill);
+    out.append(digits, length);
+  }
 }
 
 }  // namespace quorvel
