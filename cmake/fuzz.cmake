@@ -37,8 +37,8 @@ if(QUORVEL_FUZZ)
       -fno-omit-frame-pointer)
     target_link_options(${fuzz_name} PRIVATE
       -fsanitize=fuzzer,${quorvel_fuzz_sanitizers} -fno-sanitize-recover=all)
-    target_link_libraries(${fuzz_name} PRIVATE quorvel_names quorvel_outbound quorvel_config
-                          quorvel_platform)
+    target_link_libraries(${fuzz_name} PRIVATE quorvel_report quorvel_names quorvel_outbound
+                          quorvel_config quorvel_platform nlohmann_json::nlohmann_json)
     add_dependencies(quorvel_fuzzers ${fuzz_name})
   endforeach()
 endif()

@@ -29,10 +29,17 @@
 #include "outbound/flow_file.h"
 #include "outbound/item_names.h"
 #include "outbound/scan.h"
+#include "platform/cp437.h"
+#include "platform/screen_text.h"
+#include "platform/standard_console.h"
 #include "platform/text_file.h"
 #include "platform/timing.h"
+#include "report/html_report.h"
+#include "report/json_report.h"
 #include "support/counting_timing.h"
 #include "support/memory_console.h"
+
+#include <nlohmann/json.hpp>
 
 namespace quorvel::fuzz {
 
@@ -427,6 +434,405 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   return {};
 }
 
+namespace detail {
+
+/// Decodes `bytes` as a UTF-8 terminal or reader would, strictly (no
+/// overlong form, no surrogate, nothing beyond U+10FFFF); nothing when they
+/// are not valid UTF-8.
+inline std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
+  std::u32string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                    : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return std::nullopt;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next >> 6) != 2) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+inline std::string EncodeUtf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+/// A text as the JSON report and the web page must give it back: valid
+/// UTF-8 as it is, anything else read as code page 437 (bytes below 128
+/// standing for themselves).
+inline std::string ReportsText(std::string_view text) {
+  if (DecodeUtf8(text)) return std::string(text);
+  std::string out;
+  for (char b : text) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    out += c < 0x80 ? std::string(1, b) : EncodeUtf8(Cp437CodePoint(c));
+  }
+  return out;
+}
+
+/// The input cut into at most `most` texts at each byte 0xFF.
+inline std::vector<std::string> Texts(std::string_view data, size_t most) {
+  std::vector<std::string> texts;
+  while (texts.size() + 1 < most) {
+    size_t cut = data.find('\xFF');
+    if (cut == std::string_view::npos) break;
+    texts.emplace_back(data.substr(0, cut));
+    data.remove_prefix(cut + 1);
+  }
+  texts.emplace_back(data);
+  return texts;
+}
+
+/// What a stream of screen bytes may hold besides text: CR, LF and the
+/// console's own escape sequences (ESC "[" digits and ";" then a letter).
+/// Gives the first thing that a terminal would obey but the console did not
+/// write: a C0 control, DEL, a C1 control (U+0080 to U+009F), a foreign
+/// escape; empty when there is none.
+inline std::string ForeignControl(const std::u32string& shown, bool escapes_allowed) {
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const char32_t c = shown[i];
+    if (c == U'\r' || c == U'\n') continue;
+    if (c == 0x1B && escapes_allowed && i + 1 < shown.size() && shown[i + 1] == U'[') {
+      size_t k = i + 2;
+      while (k < shown.size() && ((shown[k] >= U'0' && shown[k] <= U'9') || shown[k] == U';')) ++k;
+      if (k < shown.size() && ((shown[k] >= U'A' && shown[k] <= U'Z') ||
+                               (shown[k] >= U'a' && shown[k] <= U'z'))) {
+        i = k;
+        continue;
+      }
+    }
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+      char text[32];
+      std::snprintf(text, sizeof text, "U+%04X at %zu", static_cast<unsigned>(c), i);
+      return text;
+    }
+  }
+  return {};
+}
+
+/// What a console wrote into a memory stream.
+struct ScreenCapture {
+  ScreenCapture() : file(open_memstream(&data, &size)) {}
+  ~ScreenCapture() {
+    if (file) fclose(file);
+    free(data);
+  }
+  ScreenCapture(const ScreenCapture&) = delete;
+  ScreenCapture& operator=(const ScreenCapture&) = delete;
+  std::string Bytes() {
+    fflush(file);
+    return std::string(data ? data : "", size);
+  }
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* file;
+};
+
+}  // namespace detail
+
+/// Texts from outside (the input, cut at 0xFF) on the screen: decoded as
+/// the terminal decodes them, the screen's bytes hold no control but the
+/// console's own (no C0 control, no DEL, no C1 control on a UTF-8 screen;
+/// no control byte on any other), each text takes the columns it is
+/// counted for, and a text fitted to a width takes exactly that width.
+inline std::string ScreenTextTarget(std::string_view data, const std::string&) {
+  if (data.empty()) return {};
+  const size_t width = static_cast<uint8_t>(data[0]) % 90;
+  data.remove_prefix(1);
+  const std::vector<std::string> texts = detail::Texts(data, 8);
+  for (const std::string& text : texts) {
+    for (bool utf8 : {true, false}) {
+      std::string bytes;
+      const size_t columns = AppendScreenText(text, utf8, &bytes);
+      if (columns != ScreenColumns(text, utf8))
+        return "AppendScreenText and ScreenColumns count other columns";
+      if (ScreenCharacters(text, utf8).size() != columns)
+        return "ScreenCharacters and AppendScreenText count other columns";
+      std::string from_characters;
+      AppendScreenBytes(ScreenCharacters(text, utf8), utf8, &from_characters);
+      if (from_characters != bytes) return "the characters and the text give other bytes";
+      std::u32string shown;
+      if (utf8) {
+        std::optional<std::u32string> decoded = detail::DecodeUtf8(bytes);
+        if (!decoded) return "a UTF-8 screen gets bytes that are not UTF-8";
+        shown = *decoded;
+        if (shown.size() != columns) return "a UTF-8 screen shows another number of characters";
+      } else {
+        for (char b : bytes) shown.push_back(static_cast<unsigned char>(b));
+        // Bytes 128 and above are code page 437 characters there.
+        for (char32_t& c : shown)
+          if (c >= 0x80) c = U'x';
+      }
+      if (std::string found = detail::ForeignControl(shown, false); !found.empty())
+        return std::string(utf8 ? "UTF-8" : "plain") + " screen text holds " + found;
+      std::string fitted_bytes;
+      if (AppendScreenText(FitToScreenColumns(text, width, utf8), utf8, &fitted_bytes) != width)
+        return "a text fitted to " + std::to_string(width) + " columns takes another width";
+    }
+  }
+  // The same texts through the terminal console, with colours and moves.
+  for (bool utf8 : {true, false}) {
+    detail::ScreenCapture capture;
+    if (!capture.file) return {};
+    {
+      TerminalConsole console(capture.file, utf8, true);
+      console.Clear();
+      int color = 1;
+      for (const std::string& text : texts) {
+        console.SetColor(color++ % 16);
+        console.Write(text);
+        console.MoveToColumn(console.Column() > 3 ? console.Column() - 2 : 1);
+        console.Write(text);
+        console.LineEnd();
+      }
+      console.Flush();
+    }
+    const std::string bytes = capture.Bytes();
+    std::u32string shown;
+    if (utf8) {
+      std::optional<std::u32string> decoded = detail::DecodeUtf8(bytes);
+      if (!decoded) return "the UTF-8 terminal gets bytes that are not UTF-8";
+      shown = *decoded;
+    } else {
+      for (char b : bytes) {
+        const unsigned char c = static_cast<unsigned char>(b);
+        shown.push_back(c >= 0x80 ? U'x' : c);
+      }
+    }
+    if (std::string found = detail::ForeignControl(shown, true); !found.empty())
+      return std::string(utf8 ? "UTF-8" : "plain") + " terminal output holds " + found;
+  }
+  return {};
+}
+
+namespace detail {
+
+/// The text nodes and attribute values of a page, entities decoded; empty
+/// with `error` set when it is no well-formed page (a tag not closed, an
+/// element closed that was not open, an unknown entity, a "<" in text).
+struct PageTexts {
+  std::vector<std::string> texts;
+  std::string error;
+};
+
+inline PageTexts ParsePage(std::string_view page) {
+  static constexpr std::string_view kVoid[] = {"meta", "br", "hr", "img", "input", "link", "col",
+                                              "!doctype"};
+  PageTexts parsed;
+  std::vector<std::string> open;
+  auto decode = [&](std::string_view raw, std::string* out) -> bool {
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '&') {
+        *out += raw[i];
+        continue;
+      }
+      const size_t semi = raw.find(';', i);
+      if (semi == std::string_view::npos) return false;
+      std::string_view name = raw.substr(i + 1, semi - i - 1);
+      if (name == "amp") *out += '&';
+      else if (name == "lt") *out += '<';
+      else if (name == "gt") *out += '>';
+      else if (name == "quot") *out += '"';
+      else if (name == "apos" || name == "#39") *out += '\'';
+      else if (name.size() > 1 && name[0] == '#') {
+        uint32_t value = 0;
+        auto [end, ec] = name[1] == 'x' || name[1] == 'X'
+                             ? std::from_chars(name.data() + 2, name.data() + name.size(), value, 16)
+                             : std::from_chars(name.data() + 1, name.data() + name.size(), value);
+        if (ec != std::errc() || end != name.data() + name.size()) return false;
+        *out += EncodeUtf8(value);
+      } else {
+        return false;
+      }
+      i = semi;
+    }
+    return true;
+  };
+  size_t i = 0;
+  std::string text;
+  while (i < page.size()) {
+    if (page[i] != '<') {
+      const size_t lt = page.find('<', i);
+      const std::string_view raw = page.substr(i, lt == std::string_view::npos ? lt : lt - i);
+      if (raw.find('>') != std::string_view::npos) {
+        parsed.error = "a \">\" in text";
+        return parsed;
+      }
+      std::string decoded;
+      if (!decode(raw, &decoded)) {
+        parsed.error = "an unknown entity in text";
+        return parsed;
+      }
+      // Script and style are no text nodes of the page's reader.
+      if (open.empty() || (open.back() != "script" && open.back() != "style"))
+        parsed.texts.push_back(decoded);
+      i = lt == std::string_view::npos ? page.size() : lt;
+      continue;
+    }
+    // A tag: its name, then attributes whose values stand in quotes.
+    size_t k = i + 1;
+    const bool closing = k < page.size() && page[k] == '/';
+    if (closing) ++k;
+    const size_t name_start = k;
+    while (k < page.size() && page[k] != ' ' && page[k] != '>' && page[k] != '\n' && page[k] != '/')
+      ++k;
+    std::string name(page.substr(name_start, k - name_start));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!open.empty() && (open.back() == "script" || open.back() == "style") &&
+        !(closing && name == open.back())) {
+      // Inside a script or a style only its end counts.
+      i = page.find("</" + open.back(), i + 1);
+      if (i == std::string_view::npos) {
+        parsed.error = "a script or style not closed";
+        return parsed;
+      }
+      continue;
+    }
+    while (k < page.size() && page[k] != '>') {
+      if (page[k] == '"' || page[k] == '\'') {
+        const char quote = page[k];
+        const size_t end = page.find(quote, k + 1);
+        if (end == std::string_view::npos) {
+          parsed.error = "an attribute value not closed";
+          return parsed;
+        }
+        std::string decoded;
+        if (!decode(page.substr(k + 1, end - k - 1), &decoded)) {
+          parsed.error = "an unknown entity in an attribute";
+          return parsed;
+        }
+        parsed.texts.push_back(decoded);
+        k = end + 1;
+        continue;
+      }
+      if (page[k] == '<') {
+        parsed.error = "a \"<\" inside a tag";
+        return parsed;
+      }
+      ++k;
+    }
+    if (k >= page.size()) {
+      parsed.error = "a tag not closed";
+      return parsed;
+    }
+    const bool self_closing = page[k - 1] == '/';
+    bool is_void = self_closing;
+    for (std::string_view v : kVoid) is_void = is_void || name == v;
+    if (closing) {
+      if (open.empty() || open.back() != name) {
+        parsed.error = "</" + name + "> closes " + (open.empty() ? "nothing" : open.back());
+        return parsed;
+      }
+      open.pop_back();
+    } else if (!is_void) {
+      open.push_back(name);
+    }
+    i = k + 1;
+  }
+  if (!open.empty()) parsed.error = "<" + open.back() + "> is not closed";
+  return parsed;
+}
+
+}  // namespace detail
+
+/// The JSON report and the web page of rows whose paths come from the input
+/// (cut at 0xFF; a zone area's path, listed files that are missing, a try
+/// file's text): the JSON parses and gives back each text as UTF-8 (a
+/// valid UTF-8 text as it is, any other read as code page 437); the page
+/// parses as HTML, and its text nodes and attribute values give back each
+/// text that it shows (inputs without NUL).
+inline std::string ReportsTarget(std::string_view data, const std::string&) {
+  if (data.find('\0') != std::string_view::npos) return {};
+  const std::vector<std::string> texts = detail::Texts(data, 6);
+  JsonReport report;
+  JsonZoneArea area;
+  area.path = texts[0];
+  area.caption = "Zone 2";
+  area.zone = 2;
+  area.bar = true;
+  JsonEntry entry;
+  entry.address = {2, 241, 10, 0};
+  entry.name = std::string(31, ' ');
+  entry.files = 1;
+  entry.bytes = 100;
+  entry.oldest = {24, 12, 2026};
+  for (size_t i = 1; i < texts.size(); ++i) entry.missing.push_back(texts[i]);
+  entry.missing_count = static_cast<int64_t>(entry.missing.size());
+  if (texts.size() > 1) {
+    TryNote tried;
+    tried.text = texts.back();
+    entry.last_try = tried;
+    entry.last_try_at = LocalTime{};
+  }
+  area.entries.push_back(entry);
+  report.zone_areas.push_back(area);
+
+  const std::string json_text = JsonReportText(report);
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(json_text);
+  } catch (const std::exception& e) {
+    return std::string("the JSON report does not parse: ") + e.what();
+  }
+  try {
+    const auto& a = json.at("zone_areas").at(0);
+    if (a.at("path").get<std::string>() != detail::ReportsText(texts[0]))
+      return "the JSON report gives another path";
+    const auto& missing = a.at("entries").at(0).at("missing");
+    if (missing.size() != texts.size() - 1) return "the JSON report lists other missing files";
+    for (size_t i = 1; i < texts.size(); ++i)
+      if (missing.at(i - 1).get<std::string>() != detail::ReportsText(texts[i]))
+        return "the JSON report gives another missing path";
+    if (texts.size() > 1 && a.at("entries").at(0).at("last_try").at("text").get<std::string>() !=
+                                detail::ReportsText(texts.back()))
+      return "the JSON report gives another try text";
+  } catch (const std::exception& e) {
+    return std::string("the JSON report lacks a field: ") + e.what();
+  }
+
+  Settings settings;
+  const std::string page = HtmlReportText(report, settings);
+  if (!detail::DecodeUtf8(page)) return "the web page is not UTF-8";
+  detail::PageTexts parsed = detail::ParsePage(page);
+  if (!parsed.error.empty()) return "the web page does not parse: " + parsed.error;
+  // A text shows on the page as its UTF-8 form, its control characters as
+  // their code-page-437 glyphs; one listed path is one line of a title.
+  for (size_t i = 1; i < texts.size(); ++i) {
+    std::string shown;
+    const std::u32string characters = detail::DecodeUtf8(detail::ReportsText(texts[i])).value();
+    for (char32_t c : characters)
+      shown += detail::EncodeUtf8(c < 0x20 || c == 0x7F ? Cp437CodePoint(static_cast<unsigned char>(c)) : c);
+    bool found = false;
+    for (const std::string& t : parsed.texts)
+      found = found || t.find(shown + "\n") != std::string::npos;
+    if (!found) return "the web page does not give back the missing path " + std::to_string(i);
+  }
+  return {};
+}
+
 struct Target {
   const char* name;
   TargetBody body;
@@ -437,6 +843,7 @@ inline constexpr Target kTargets[] = {
     {"configuration", ConfigurationTarget}, {"text_to_number", TextToNumberTarget},
     {"flow_file_line", FlowFileLineTarget}, {"nodelist", NodelistTarget},
     {"pointlist", PointlistTarget},         {"outbound_names", OutboundNamesTarget},
+    {"screen_text", ScreenTextTarget},      {"reports", ReportsTarget},
 };
 
 /// The libFuzzer side: one scratch directory per process, and an abort on
