@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -160,6 +161,12 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
       kind.bytes += listed->size;
     }
   }
+  // A wildcard's directory whose listing failed part way is told (once a
+  // run); its names before the failure were matched.
+  std::string unlisted;
+  int unlisted_error = 0;
+  while (scanner.listed_files.TakeFailure(&unlisted, &unlisted_error))
+    if (scanner.warnings) scanner.warnings->Cannot("list", unlisted, unlisted_error);
   // A read that failed part way would leave files and bytes out unseen:
   // the run ends as for a flow file that stays unreadable.
   if (int failed = reader.error()) {

@@ -105,11 +105,20 @@ std::optional<FoundFile> FirstMatch(const std::string& dir, bool in_working_dire
 }
 
 /// The names of `dir` in the file system's own order; none when it cannot
-/// be listed.
-std::vector<std::string> NamesOf(const std::string& dir) {
+/// be listed. A listing that fails part way keeps the names before the
+/// failure and puts its errno in `*error` (when given).
+std::vector<std::string> NamesOf(const std::string& dir, int* error = nullptr) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    for (;;) {
+      errno = 0;
+      dirent* e = readdir(d);
+      if (!e) {
+        if (errno != 0 && error) *error = errno;
+        break;
+      }
+      names.emplace_back(e->d_name);
+    }
     closedir(d);
   }
   return names;
@@ -140,6 +149,14 @@ ListedFileFinder::~ListedFileFinder() {
   if (dir_fd_ >= 0) close(dir_fd_);
 }
 
+bool ListedFileFinder::TakeFailure(std::string* dir, int* error) {
+  if (failures_.empty()) return false;
+  *dir = std::move(failures_.back().first);
+  *error = failures_.back().second;
+  failures_.pop_back();
+  return true;
+}
+
 std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, SearchMask mask) {
   const size_t slash = pattern.rfind('/');
   std::string_view last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -150,8 +167,14 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
     auto listed = listings_.begin();
     while (listed != listings_.end() && listed->first != dir) ++listed;
     if (listed == listings_.end()) {
-      listings_.emplace_back(dir, NamesOf(dir));
+      int error = 0;
+      listings_.emplace_back(dir, NamesOf(dir, &error));
       listed = listings_.end() - 1;
+      if (error) {
+        // Named without its last "/", as the walk names its directories.
+        std::string named = dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+        failures_.push_back({std::move(named), error});
+      }
     }
     return FirstMatch(dir, slash == std::string::npos, last, listed->second, mask);
   }

@@ -53,12 +53,18 @@ struct ListedFileFinder {
 
   std::optional<FoundFile> Find(std::string_view pattern, SearchMask mask);
 
+  /// A wildcard's directory whose listing failed part way since the last
+  /// call (its names before the failure were matched): true, with the
+  /// directory and the errno, until each failure was taken once.
+  bool TakeFailure(std::string* dir, int* error);
+
  private:
   std::string dir_;     // the directory, through its last "/", of the path before
   int dir_fd_ = -1;     // dir_ opened once a second path in it came
   bool opened_ = false; // the open was tried
   /// Each wildcard directory's names in the file system's own order.
   std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
+  std::vector<std::pair<std::string, int>> failures_;
 };
 
 /// The modification time (Unix seconds) of exactly `path`, "*" and "?"
