@@ -288,7 +288,15 @@ std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8) {
   } else {
     fitted.assign(text.substr(0, PrefixBytes(text, width)));
   }
-  if (columns < width) fitted.append(width - columns, ' ');
+  if (columns < width) {
+    fitted.append(width - columns, ' ');
+  } else if (utf8 && columns == text.size()) {
+    // A code-page-437 text cut between bytes may be valid UTF-8 (E2 90 90
+    // of "\xe2\x90\x90,\x90"), which takes fewer columns: filled up, so the
+    // field keeps its width.
+    const size_t shown = ScreenColumns(fitted, utf8);
+    if (shown < width) fitted.append(width - shown, ' ');
+  }
   return fitted;
 }
 

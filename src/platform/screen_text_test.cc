@@ -74,6 +74,12 @@ TEST(ScreenText, FittingCountsColumns) {
   EXPECT_EQ(FitToScreenColumns(uber, 6, false), uber + " ");
   EXPECT_EQ(FitToScreenColumns(uber, 2, true), "\u00dcb") << "cut between characters";
   EXPECT_EQ(FitToScreenColumns("M\x81ller", 3, true), "M\x81l");
+  // Code page 437 whose cut reads as UTF-8 ("\xe2\x90\x90" is U+2410):
+  // the field still takes its columns.
+  const std::string fitted = FitToScreenColumns("c\xe2\x90\x90,\x90", 5, true);
+  EXPECT_EQ(fitted, "c\xe2\x90\x90,  ");
+  std::string shown;
+  EXPECT_EQ(AppendScreenText(fitted, true, &shown), 5u);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, true), "  " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, false), " " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 3, true), uber) << "a longer text whole";
