@@ -159,9 +159,11 @@ inline std::string ConfigurationTarget(std::string_view data, const std::string&
     if (!e.display_name.empty() && e.display_name.size() != 31)
       return "a display name of " + std::to_string(e.display_name.size()) + " characters";
   for (const ZoneArea& a : settings.zone_areas)
-    if (a.path.size() > 79 || a.caption.size() > 82) return "a zone area beyond its limits";
+    // Paths are taken whole, as far as the line's 255 characters go.
+    if (a.path.size() > kMaxLineLength || a.caption.size() > 82)
+      return "a zone area beyond its limits";
   for (const PointlistRef& p : settings.pointlists)
-    if (p.path.size() > 200) return "a pointlist path beyond 200 characters";
+    if (p.path.size() > kMaxLineLength) return "a pointlist path beyond 255 characters";
   if (settings.ansi_background.size() > 2 || settings.ansi_frame_color.size() > 5 ||
       settings.ansi_highlight_color.size() > 5 || settings.ansi_text_color.size() > 5)
     return "a colour beyond its limit";
