@@ -36,6 +36,7 @@
 #include "platform/timing.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/queue_report.h"
 #include "support/counting_timing.h"
 #include "support/memory_console.h"
 
@@ -676,6 +677,15 @@ inline PageTexts ParsePage(std::string_view page) {
   size_t i = 0;
   std::string text;
   while (i < page.size()) {
+    if (!open.empty() && (open.back() == "script" || open.back() == "style")) {
+      // Script and style are raw text up to their end tag, and no text
+      // nodes of the page's reader.
+      i = page.find("</" + open.back(), i);
+      if (i == std::string_view::npos) {
+        parsed.error = "a script or style not closed";
+        return parsed;
+      }
+    }
     if (page[i] != '<') {
       const size_t lt = page.find('<', i);
       const std::string_view raw = page.substr(i, lt == std::string_view::npos ? lt : lt - i);
@@ -688,9 +698,7 @@ inline PageTexts ParsePage(std::string_view page) {
         parsed.error = "an unknown entity in text";
         return parsed;
       }
-      // Script and style are no text nodes of the page's reader.
-      if (open.empty() || (open.back() != "script" && open.back() != "style"))
-        parsed.texts.push_back(decoded);
+      parsed.texts.push_back(decoded);
       i = lt == std::string_view::npos ? page.size() : lt;
       continue;
     }
@@ -703,16 +711,6 @@ inline PageTexts ParsePage(std::string_view page) {
       ++k;
     std::string name(page.substr(name_start, k - name_start));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!open.empty() && (open.back() == "script" || open.back() == "style") &&
-        !(closing && name == open.back())) {
-      // Inside a script or a style only its end counts.
-      i = page.find("</" + open.back(), i + 1);
-      if (i == std::string_view::npos) {
-        parsed.error = "a script or style not closed";
-        return parsed;
-      }
-      continue;
-    }
     while (k < page.size() && page[k] != '>') {
       if (page[k] == '"' || page[k] == '\'') {
         const char quote = page[k];
@@ -766,33 +764,57 @@ inline PageTexts ParsePage(std::string_view page) {
 /// valid UTF-8 text as it is, any other read as code page 437); the page
 /// parses as HTML, and its text nodes and attribute values give back each
 /// text that it shows (inputs without NUL).
-inline std::string ReportsTarget(std::string_view data, const std::string&) {
+inline std::string ReportsTarget(std::string_view data, const std::string& scratch) {
   if (data.find('\0') != std::string_view::npos) return {};
   const std::vector<std::string> texts = detail::Texts(data, 6);
-  JsonReport report;
-  JsonZoneArea area;
+  ZoneAreaRecord area;
   area.path = texts[0];
   area.caption = "Zone 2";
   area.zone = 2;
   area.bar = true;
-  JsonEntry entry;
-  entry.address = {2, 241, 10, 0};
-  entry.name = std::string(31, ' ');
-  entry.files = 1;
-  entry.bytes = 100;
-  entry.oldest = {24, 12, 2026};
-  for (size_t i = 1; i < texts.size(); ++i) entry.missing.push_back(texts[i]);
-  entry.missing_count = static_cast<int64_t>(entry.missing.size());
+  AddressRecord row;
+  row.address = {2, 241, 10, 0};
+  row.name = std::string(31, ' ');
+  row.files = 1;
+  row.bytes = 100;
+  row.oldest = {24, 12, 2026};
+  for (size_t i = 1; i < texts.size(); ++i) row.missing.push_back(texts[i]);
+  row.missing_count = static_cast<int64_t>(row.missing.size());
   if (texts.size() > 1) {
     TryNote tried;
     tried.text = texts.back();
-    entry.last_try = tried;
-    entry.last_try_at = LocalTime{};
+    row.last_try = tried;
   }
-  area.entries.push_back(entry);
-  report.zone_areas.push_back(area);
 
-  const std::string json_text = JsonReportText(report);
+  // Both writers, through real files, as the run drives them.
+  Settings settings;
+  settings.html_details = true;
+  const std::string json_path = scratch + "/queue.json";
+  const std::string page_path = scratch + "/queue.html";
+  ReplacementFile json_file;
+  ReplacementFile page_file;
+  if (!json_file.Create(json_path) || !page_file.Create(page_path)) return {};
+  JsonReportWriter json_writer(json_file);
+  HtmlReportWriter page_writer(page_file, settings);
+  QueueReport report(LocalTime{2026, 12, 25, 12, 0, 0, 0});
+  report.Add(json_writer);
+  report.Add(page_writer);
+  report.BeginRun();
+  report.BeginZoneArea(area);
+  report.Row(row);
+  report.EndZoneArea();
+  report.EndRun(RunTotals{});
+  const bool written = json_file.Commit() && page_file.Commit();
+  SmallFile json_read;
+  SmallFile page_read;
+  const bool read = ReadSmallFile(json_path, 1 << 24, &json_read).ok() &&
+                    ReadSmallFile(page_path, 1 << 24, &page_read).ok();
+  unlink(json_path.c_str());
+  unlink(page_path.c_str());
+  if (!written || !read) return "the report or the page could not be written";
+  const std::string& json_text = json_read.bytes;
+  const std::string& page = page_read.bytes;
+
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(json_text);
@@ -815,8 +837,6 @@ inline std::string ReportsTarget(std::string_view data, const std::string&) {
     return std::string("the JSON report lacks a field: ") + e.what();
   }
 
-  Settings settings;
-  const std::string page = HtmlReportText(report, settings);
   if (!detail::DecodeUtf8(page)) return "the web page is not UTF-8";
   detail::PageTexts parsed = detail::ParsePage(page);
   if (!parsed.error.empty()) return "the web page does not parse: " + parsed.error;
