@@ -9,7 +9,9 @@
 // program did (for "-m" with the look at the log's tail before each
 // append). Printed: the medians of the rounds' CPU times (user + system)
 // and of their ratios with the ratios' interquartile range, and the peak
-// memory of both.
+// memory of both. Then the display files' run beside the same run with
+// json_file and html_file: the CPU ratio and the added peak memory of the
+// two reports, in paired rounds.
 //
 //   quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] [--slope N,N...]
 //                        [--nodelist-mb N] [--instructions] BINARY [BINARY...]
@@ -57,7 +59,8 @@ void Write(const std::string& path, const std::string& content) {
 }
 
 // A hub's outbound of `addresses` addresses (even) in two zones with flow
-// files, packets and requests; a tenth as many points in point directories;
+// files, packets and requests, and the mailer's try, busy, call and hold
+// files for a few; a tenth as many points in point directories;
 // one and a half listed files per address; a nodelist of two nodes per
 // address over four zones; three pointlists of half an address each; a
 // name table for a tenth. At 20,000 addresses: 2,000 points, 30,000 listed
@@ -108,6 +111,18 @@ void Generate(const std::string& root, int addresses, int node_count) {
     Write(base + "." + flavours[a % 5] + "lo", flow);
     if (a % 3 == 0) Write(base + ".out", std::string(200 + a % 900, 'p'));
     if (a % 5 == 0) Write(base + ".req", "FILES\r\n");
+    // The mailer's control files, which only the reports open: a try file
+    // as binkd writes it (good and failed calls, 16-bit little-endian, then
+    // the text with its length), busy, call and hold files.
+    if (a % 40 == 0) {
+      const std::string text = a % 80 ? "Connection refused" : "Timeout!";
+      std::string note = {static_cast<char>(a % 3), 0, static_cast<char>(1 + a % 5), 0,
+                          static_cast<char>(text.size())};
+      Write(base + ".try", note + text);
+    }
+    if (a % 200 == 0) Write(base + ".bsy", "12345 binkd\n");
+    if (a % 300 == 0) Write(base + ".csy", "12346 binkd\n");
+    if (a % 100 == 50) Write(base + ".hld", "1800000000\n");
     if (a % 10 == 0)
       name_lines.push_back("name " + std::to_string(zone) + ":" + std::to_string(net) + "/" +
                            std::to_string(node) + ".0 = Named system " + std::to_string(a));
@@ -413,6 +428,58 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
   return result;
 }
 
+/// The display files' run beside the same run with json_file and html_file
+/// (a second configuration, named by QUORVEL_CONFIG), in paired rounds
+/// after a warm-up run of both. The screen, the display files and the log
+/// must be the same in both. False when a run failed or an output differed.
+bool MeasureReports(const std::string& root, const std::string& binary, int rounds) {
+  const std::string out = root + "/out", log = root + "/q.log", screen = root + "/screen.txt";
+  std::ifstream plain_cfg(root + "/quorvel.cfg", std::ios::binary);
+  std::string cfg((std::istreambuf_iterator<char>(plain_cfg)), std::istreambuf_iterator<char>());
+  Write(root + "/reports.cfg",
+        cfg + "json_file " + root + "/queue.json\r\nhtml_file " + root + "/queue.html\r\n");
+  // Both through env, so that both pay the same for it.
+  const std::vector<std::string> plain{"env", "QUORVEL_CONFIG=quorvel.cfg", binary, out};
+  const std::vector<std::string> reports{"env", "QUORVEL_CONFIG=reports.cfg", binary, out};
+  unlink(log.c_str());
+  if (Run(plain, root, screen).code != 0) return false;
+  const Outputs kept = Keep(root, "reports-without", 0);
+  unlink(log.c_str());
+  if (Run(reports, root, screen).code != 0) return false;
+  const std::string differences = Differences(kept, Keep(root, "reports-with", 0), true);
+  const long long json_bytes = FileSize(root + "/queue.json");
+  const long long html_bytes = FileSize(root + "/queue.html");
+
+  std::vector<double> cpu, report_cpu, ratio;
+  std::vector<double> peak, report_peak, peak_more;
+  for (int r = 0; r < rounds; ++r) {
+    unlink(log.c_str());
+    Usage p = Run(plain, root, "/dev/null");
+    unlink(log.c_str());
+    Usage w = Run(reports, root, "/dev/null");
+    if (p.code != 0 || w.code != 0) return false;
+    cpu.push_back(p.cpu);
+    report_cpu.push_back(w.cpu);
+    ratio.push_back(p.cpu > 0 ? w.cpu / p.cpu : 0);
+    peak.push_back(p.peak_kib / 1024.0);
+    report_peak.push_back(w.peak_kib / 1024.0);
+    peak_more.push_back((w.peak_kib - p.peak_kib) / 1024.0);
+  }
+  printf("  OUTPUT without and with json_file + html_file (%.1f MiB JSON, %.1f MiB page)\n",
+         json_bytes / 1048576.0, html_bytes / 1048576.0);
+  printf("          cpu %7.3f s -> %7.3f s  ratio %5.3f (IQR %5.3f-%5.3f)  "
+         "peak %6.1f MiB -> %6.1f MiB  %+5.1f MiB (IQR %+5.1f..%+5.1f)\n",
+         Median(cpu), Median(report_cpu), Median(ratio), Quantile(ratio, 0.25),
+         Quantile(ratio, 0.75), Median(peak), Median(report_peak), Median(peak_more),
+         Quantile(peak_more, 0.25), Quantile(peak_more, 0.75));
+  printf("          screen, display files and log %s\n",
+         differences.empty() ? "the same with and without" : ("DIFFER:" + differences).c_str());
+  fflush(stdout);
+  unlink((root + "/queue.json").c_str());
+  unlink((root + "/queue.html").c_str());
+  return differences.empty();
+}
+
 /// Generates the fixture of `size` addresses (and `nodes` nodelist nodes)
 /// in a child, so that the benchmark's own memory stays small.
 void GenerateApart(const std::string& root, int size, int nodes) {
@@ -490,6 +557,7 @@ int main(int argc, char** argv) {
       for (const Mode& mode : modes)
         if (!Measure(root, floor, binaries[b], static_cast<int>(b), mode, rounds, instructions).ok)
           rc = 1;
+      if (!instructions && !MeasureReports(root, binaries[b], rounds)) rc = 1;
     }
     if (!keep) fs::remove_all(root);
   }

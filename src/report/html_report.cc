@@ -30,13 +30,45 @@ constexpr std::string_view kControlGlyphs[32] = {
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
 };
 
-/// A code-page-437 text of the table (a name, a caption) for the page.
-std::string PageText(std::string_view cp437) { return HtmlText(Cp437TextToUtf8(cp437)); }
+/// Appends `text` with "&", "<", ">", '"' and "'" escaped and the control
+/// bytes 0 to 31 and 127 shown as their code-page-437 glyphs; with `cp437`
+/// the bytes from 128 up are code page 437, else they are UTF-8 already.
+void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
+  for (char ch : text) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default:
+        if (b < 32)
+          out += kControlGlyphs[b];
+        else if (b == 127)
+          out += "⌂";
+        else if (b >= 128 && cp437)
+          out += Cp437ToUtf8(b);
+        else
+          out += ch;
+    }
+  }
+}
 
-std::string TrimmedBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+/// The name column as the screen shows it: 31 columns, a half character
+/// left by the cut dropped.
+void AppendNameCell(std::string& out, const std::string& name) {
+  AppendEscaped(out, FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true),
+                false);
+}
+
+/// A code-page-437 text of the table (a name, a caption) for the page.
+void AppendPageText(std::string& out, std::string_view cp437) { AppendEscaped(out, cp437, true); }
+
+std::string PageText(std::string_view cp437) {
+  std::string text;
+  AppendPageText(text, cp437);
+  return text;
 }
 
 std::string ColorRule(std::string_view selector, const ConsoleColors& c) {
@@ -73,20 +105,16 @@ std::string FlavourName(char f) {
   return PageText(std::string_view(&f, 1));
 }
 
-std::string Plural(int64_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+void AppendPlural(std::string& out, int64_t n, std::string_view one, std::string_view many) {
+  AppendRightAligned(out, n, 0);
+  out += ' ';
+  out += n == 1 ? one : many;
 }
 
-/// A sortable cell: its text as the display files show it, its sort key.
-void AppendCell(std::string& out, std::string_view css_class, std::string_view key,
-                std::string_view text) {
-  out += "<td class=\"";
-  out += css_class;
-  out += "\" data-key=\"";
-  out += key;
-  out += "\">";
-  out += text;
-  out += "</td>";
+std::string Plural(int64_t n, std::string_view one, std::string_view many) {
+  std::string text;
+  AppendPlural(text, n, one, many);
+  return text;
 }
 
 /// What the record's address waits for and what will not go, in words,
@@ -95,7 +123,7 @@ void AppendCell(std::string& out, std::string_view css_class, std::string_view k
 void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& settings) {
   out += "<td class=\"notes t\">";
   bool first = true;
-  auto add = [&](std::string_view css_class, const std::string& text, const std::string& title) {
+  auto add = [&](std::string_view css_class, std::string_view text, std::string_view title) {
     if (!first) out += " · ";
     first = false;
     out += "<span class=\"";
@@ -159,29 +187,31 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
   out += "</td>";
 }
 
-/// The kinds of the row's files, for the row's tooltip.
+/// The kinds of the row's files as the row's tooltip (a title attribute,
+/// its blank in front): only the kinds it holds.
 void AppendKindsTitle(std::string& out, const ItemKinds& k) {
-  auto kind = [&out](std::string_view label, const KindCount& c) {
+  bool first = true;
+  auto kind = [&](std::string_view label, const KindCount& c) {
+    if (c.files == 0 && c.bytes == 0) return;
+    out += first ? " title=\"" : "; ";
+    first = false;
     out += label;
     out += ": ";
-    out += Plural(c.files, "file", "files");
+    AppendPlural(out, c.files, "file", "files");
     out += ", ";
-    out += Plural(c.bytes, "byte", "bytes");
-    out += "; ";
+    AppendPlural(out, c.bytes, "byte", "bytes");
   };
   kind("netmail", k.netmail);
   kind("echomail", k.echomail);
   kind("files", k.files);
-  out += "requests: ";
-  out += std::to_string(k.requests);
+  if (k.requests > 0) {
+    out += first ? " title=\"" : "; ";
+    first = false;
+    AppendPlural(out, k.requests, "request", "requests");
+  }
+  if (!first) out += '"';
 }
 
-void AppendAddressKey(std::string& out, const FidoAddress& a) {
-  char key[32];
-  const int n = std::snprintf(key, sizeof key, "%05u.%05u.%05u.%05u", a.zone, a.net, a.node,
-                              a.point);
-  out.append(key, static_cast<size_t>(n));
-}
 
 constexpr std::string_view kStyle = R"(html, body { margin: 0; padding: 0; }
 body { padding: 1em; font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; }
@@ -206,23 +236,37 @@ th[aria-sort="descending"]::after { content: " \25BC"; }
 )";
 
 // Sorts the rows of every zone area by the clicked column, again reversed;
-// the zone areas keep their order and their bars.
+// the zone areas keep their order and their bars. A cell's sort key comes
+// from its text: addresses by their four numbers, dates as year, month,
+// day, counts as numbers, names as they read.
 constexpr std::string_view kScript = R"(
 document.documentElement.classList.add("js");
+function key(cell, sort) {
+  var t = cell.textContent.trim();
+  if (sort === "number") return Number(t);
+  var parts = t.split(sort === "address" ? /[:\/.]/ : ".");
+  if (sort === "date") parts.reverse();
+  if (sort === "address" || sort === "date")
+    return parts.map(function (n) { return ("00000" + n.trim()).slice(-5); }).join(".");
+  return t;
+}
 var heads = document.querySelectorAll("thead th[data-sort]");
 heads.forEach(function (th, col) {
   th.addEventListener("click", function () {
     var down = th.getAttribute("aria-sort") === "ascending";
     heads.forEach(function (h) { h.removeAttribute("aria-sort"); });
     th.setAttribute("aria-sort", down ? "descending" : "ascending");
+    var sort = th.dataset.sort;
     document.querySelectorAll("tbody.rows").forEach(function (body) {
-      var rows = Array.prototype.slice.call(body.rows);
+      var rows = Array.prototype.slice.call(body.rows).map(function (r) {
+        return {row: r, key: key(r.cells[col], sort)};
+      });
       rows.sort(function (a, b) {
-        var x = a.cells[col].dataset.key, y = b.cells[col].dataset.key;
-        var r = th.dataset.sort === "number" ? x - y : x < y ? -1 : x > y ? 1 : 0;
+        var x = a.key, y = b.key;
+        var r = sort === "number" ? x - y : x < y ? -1 : x > y ? 1 : 0;
         return down ? -r : r;
       });
-      rows.forEach(function (r) { body.appendChild(r); });
+      rows.forEach(function (r) { body.appendChild(r.row); });
     });
   });
 });
@@ -282,23 +326,7 @@ std::string_view ConsoleColorHex(int color) { return kPalette[color & 15]; }
 std::string HtmlText(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char ch : utf8) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        if (b < 32)
-          out += kControlGlyphs[b];
-        else if (b == 127)
-          out += "⌂";
-        else
-          out += ch;
-    }
-  }
+  AppendEscaped(out, utf8, false);
   return out;
 }
 
@@ -342,9 +370,9 @@ void HtmlReportWriter::BeginRun(long long started) {
   page += "<tr class=\"title\"><th colspan=\"6\"><span class=\"t\">Binkley Style Outbound "
           "Viewer: </span><span class=\"h\">Quorvel</span>\n<span class=\"t\">***    Version " +
           HtmlText(version) + "    ***</span></th></tr>\n";
-  page += "<tr class=\"heading\"><th class=\"t\" data-sort=\"text\">Node/Point</th>"
+  page += "<tr class=\"heading\"><th class=\"t\" data-sort=\"address\">Node/Point</th>"
           "<th class=\"t\" data-sort=\"text\">Name</th>"
-          "<th class=\"t\" data-sort=\"text\">Filedate</th>"
+          "<th class=\"t\" data-sort=\"date\">Filedate</th>"
           "<th class=\"t\" data-sort=\"number\">Bytes</th>"
           "<th class=\"t\" data-sort=\"number\">Files</th>"
           "<th class=\"t\">Notes</th></tr>\n</thead>\n";
@@ -360,37 +388,30 @@ void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 
 void HtmlReportWriter::Row(const AddressRecord& r) {
   std::string& row = text_;
-  row += "<tr title=\"";
+  row += "<tr";
   AppendKindsTitle(row, r.kinds);
-  row += "\">";
-  row += "<td class=\"t address\" data-key=\"";
-  AppendAddressKey(row, r.address);
-  row += "\">";
+  row += "><td class=\"t address\">";
   row += AddressText(r.address);  // digits and blanks: nothing to escape
-  row += "</td>";
-  const std::string name = r.name_found ? r.name : NotFoundColumn(settings_);
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
-  // As the screen shows it: 31 columns, a half character left by the cut
-  // dropped.
-  const std::string shown =
-      FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true);
-  AppendCell(row, listed ? "h name" : "f name", HtmlText(TrimmedBlanks(shown)), HtmlText(shown));
-  std::string date;
-  AppendRightAligned(date, r.oldest.day, 2);
-  date += '.';
-  AppendRightAligned(date, r.oldest.month, 2);
-  date += '.';
-  AppendRightAligned(date, r.oldest.year, 4);
-  std::string key;
-  AppendRightAligned(key, r.oldest.year, 4, '0');
-  AppendRightAligned(key, r.oldest.month, 2, '0');
-  AppendRightAligned(key, r.oldest.day, 2, '0');
-  AppendCell(row, "t date", key, date);
-  key = std::to_string(r.bytes);
-  AppendCell(row, "t bytes", key, RightAligned(r.bytes, 8));
-  key = std::to_string(r.files);
-  AppendCell(row, "t files", key, RightAligned(r.files, 5));
+  row += listed ? "</td><td class=\"h name\">" : "</td><td class=\"f name\">";
+  if (r.name_found) {
+    AppendNameCell(row, r.name);
+  } else {
+    if (not_found_.empty()) AppendNameCell(not_found_, NotFoundColumn(settings_));
+    row += not_found_;
+  }
+  row += "</td><td class=\"t date\">";
+  AppendRightAligned(row, r.oldest.day, 2);
+  row += '.';
+  AppendRightAligned(row, r.oldest.month, 2);
+  row += '.';
+  AppendRightAligned(row, r.oldest.year, 4);
+  row += "</td><td class=\"t bytes\">";
+  AppendRightAligned(row, r.bytes, 8);
+  row += "</td><td class=\"t files\">";
+  AppendRightAligned(row, r.files, 5);
+  row += "</td>";
   AppendNotesCell(row, r, settings_);
   row += "</tr>\n";
   Flush();

@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "base/fido_address.h"
 #include "base/version.h"
 #include "config/config_reader.h"
 #include "platform/cp437.h"
@@ -17,73 +16,98 @@ namespace {
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
 
-void Kind(JsonStream& j, std::string_view key, const KindCount& k) {
-  j.Key(key);
-  j.BeginObject();
-  j.Key("files");
-  j.Number(k.files);
-  j.Key("bytes");
-  j.Number(k.bytes);
-  j.EndObject();
+// A record's members, appended to a line of its own, each after a comma
+// but the first: `out += ",\"key\":"` and its value.
+
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, r.ptr);
 }
 
-void Instant(JsonStream& j, std::string_view key, const std::optional<int64_t>& at) {
-  j.Key(key);
-  if (at)
-    j.String(UtcInstant(*at));
-  else
-    j.Null();
+void AppendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
+  if (!at) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  out += UtcInstant(*at);
+  out += '"';
 }
 
-void Address(JsonStream& j, const FidoAddress& a) {
-  j.Key("address");
-  j.String(AddressString(a));
-  j.Key("zone");
-  j.Number(a.zone);
-  j.Key("net");
-  j.Number(a.net);
-  j.Key("node");
-  j.Number(a.node);
-  j.Key("point");
-  j.Number(a.point);
+void AppendKind(std::string& out, std::string_view key, const KindCount& k) {
+  out += key;
+  out += "{\"files\":";
+  AppendNumber(out, k.files);
+  out += ",\"bytes\":";
+  AppendNumber(out, k.bytes);
+  out += '}';
+}
+
+/// `{"address":"Z:N/F.P","zone":Z,"net":N,"node":F,"point":P` (the object
+/// left open).
+void AppendAddress(std::string& out, const FidoAddress& a) {
+  out += "{\"address\":\"";
+  AppendNumber(out, a.zone);
+  out += ':';
+  AppendNumber(out, a.net);
+  out += '/';
+  AppendNumber(out, a.node);
+  out += '.';
+  AppendNumber(out, a.point);
+  out += "\",\"zone\":";
+  AppendNumber(out, a.zone);
+  out += ",\"net\":";
+  AppendNumber(out, a.net);
+  out += ",\"node\":";
+  AppendNumber(out, a.node);
+  out += ",\"point\":";
+  AppendNumber(out, a.point);
+}
+
+void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
+  out += ",\"busy\":";
+  AppendBool(out, r.busy);
+  out += ",\"call\":";
+  AppendBool(out, r.call);
+  out += ",\"hold_until\":";
+  AppendInstant(out, r.hold_until);
 }
 
 /// The lock's age and the last call, as both kinds of record carry them.
-void Waiting(JsonStream& j, const AddressRecord& r) {
-  Instant(j, "busy_since", r.busy_since);
-  j.Key("busy_stale");
-  j.Bool(r.busy_stale);
-  j.Key("last_try");
+void AppendWaiting(std::string& out, const AddressRecord& r) {
+  out += ",\"busy_since\":";
+  AppendInstant(out, r.busy_since);
+  out += ",\"busy_stale\":";
+  AppendBool(out, r.busy_stale);
+  out += ",\"last_try\":";
   if (r.last_try) {
-    j.BeginObject();
-    j.Key("text");
-    j.String(PathText(r.last_try->text));
-    j.Key("good");
-    j.Number(r.last_try->good);
-    j.Key("failed");
-    j.Number(r.last_try->failed);
-    Instant(j, "at", r.last_try->at);
-    j.EndObject();
+    out += "{\"text\":";
+    AppendJsonString(out, PathText(r.last_try->text));
+    out += ",\"good\":";
+    AppendNumber(out, r.last_try->good);
+    out += ",\"failed\":";
+    AppendNumber(out, r.last_try->failed);
+    out += ",\"at\":";
+    AppendInstant(out, r.last_try->at);
+    out += '}';
   } else {
-    j.Null();
+    out += "null";
   }
 }
 
-void Missing(JsonStream& j, const AddressRecord& r) {
-  j.Key("missing");
-  j.BeginArray();
-  for (const std::string& path : r.missing) j.String(PathText(path));
-  j.EndArray();
-  j.Key("missing_count");
-  j.Number(r.missing_count);
-}
-
-void BusyCallHold(JsonStream& j, const AddressRecord& r) {
-  j.Key("busy");
-  j.Bool(r.busy);
-  j.Key("call");
-  j.Bool(r.call);
-  Instant(j, "hold_until", r.hold_until);
+/// The missing files and their count, and the end of the record.
+void AppendMissing(std::string& out, const AddressRecord& r) {
+  out += ",\"missing\":[";
+  for (size_t i = 0; i < r.missing.size(); ++i) {
+    if (i) out += ',';
+    AppendJsonString(out, PathText(r.missing[i]));
+  }
+  out += "],\"missing_count\":";
+  AppendNumber(out, r.missing_count);
+  out += '}';
 }
 
 }  // namespace
@@ -121,7 +145,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void JsonStream::NewLine(size_t depth) {
-  if (compact_from_ && levels_.size() >= compact_from_) return;
   out_ += '\n';
   out_.append(2 * depth, ' ');
 }
@@ -144,12 +167,10 @@ void JsonStream::Open(char bracket) {
 }
 
 void JsonStream::Close(char bracket) {
-  const bool compact = compact_from_ && levels_.size() >= compact_from_;
   const bool members = levels_.back();
   levels_.pop_back();
-  if (members && !compact) NewLine(levels_.size());
+  if (members) NewLine(levels_.size());
   out_ += bracket;
-  if (compact_from_ && levels_.size() < compact_from_) compact_from_ = 0;
   // A finished text ends its last line.
   if (levels_.empty()) out_ += '\n';
 }
@@ -161,8 +182,10 @@ void JsonStream::EndArray() { Close(']'); }
 
 void JsonStream::Key(std::string_view key) {
   BeforeValue();
-  AppendJsonString(out_, key);
-  out_ += compact_from_ && levels_.size() >= compact_from_ ? ":" : ": ";
+  // The writers' own names: ASCII that needs no escape.
+  out_ += '"';
+  out_ += key;
+  out_ += "\": ";
   after_key_ = true;
 }
 
@@ -173,9 +196,12 @@ void JsonStream::String(std::string_view utf8) {
 
 void JsonStream::Number(int64_t value) {
   BeforeValue();
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-  out_.append(digits, r.ptr);
+  AppendNumber(out_, value);
+}
+
+std::string& JsonStream::Value() {
+  BeforeValue();
+  return out_;
 }
 
 void JsonStream::Bool(bool value) {
@@ -225,49 +251,46 @@ void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 }
 
 // Each record stands on a line of its own: a report of many rows stays
-// small, and a line is a record for grep.
+// small, and a line is a record for grep. A row is a hub's many; it is put
+// together in place.
 void JsonReportWriter::Row(const AddressRecord& r) {
-  json_.Compact();
-  json_.BeginObject();
-  Address(json_, r.address);
-  json_.Key("name");
-  if (r.name_found)
-    json_.String(TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
-  else
-    json_.Null();
-  json_.Key("name_source");
-  if (r.name_found)
-    json_.String(r.name_source);
-  else
-    json_.Null();
-  json_.Key("oldest");
-  json_.String(IsoDate(r.oldest));
-  json_.Key("oldest_days");
-  json_.Number(r.oldest_days);
-  json_.Key("bytes");
-  json_.Number(r.bytes);
-  json_.Key("files");
-  json_.Number(r.files);
-  json_.Key("flavours");
-  json_.BeginArray();
-  for (char f : r.flavours) json_.String(std::string_view(&f, 1));
-  json_.EndArray();
-  BusyCallHold(json_, r);
-  json_.Key("oversize");
-  json_.Bool(r.oversize);
-  json_.Key("stale");
-  json_.Bool(r.stale);
-  Waiting(json_, r);
-  json_.Key("kinds");
-  json_.BeginObject();
-  Kind(json_, "netmail", r.kinds.netmail);
-  Kind(json_, "echomail", r.kinds.echomail);
-  Kind(json_, "files", r.kinds.files);
-  json_.Key("requests");
-  json_.Number(r.kinds.requests);
-  json_.EndObject();
-  Missing(json_, r);
-  json_.EndObject();
+  std::string& out = json_.Value();
+  AppendAddress(out, r.address);
+  out += ",\"name\":";
+  if (r.name_found) {
+    AppendJsonString(out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
+    out += ",\"name_source\":";
+    AppendJsonString(out, r.name_source);
+  } else {
+    out += "null,\"name_source\":null";
+  }
+  out += ",\"oldest\":\"";
+  out += IsoDate(r.oldest);
+  out += "\",\"oldest_days\":";
+  AppendNumber(out, r.oldest_days);
+  out += ",\"bytes\":";
+  AppendNumber(out, r.bytes);
+  out += ",\"files\":";
+  AppendNumber(out, r.files);
+  out += ",\"flavours\":[";
+  for (size_t i = 0; i < r.flavours.size(); ++i) {
+    if (i) out += ',';
+    AppendJsonString(out, std::string_view(&r.flavours[i], 1));
+  }
+  out += ']';
+  AppendBusyCallHold(out, r);
+  out += ",\"oversize\":";
+  AppendBool(out, r.oversize);
+  out += ",\"stale\":";
+  AppendBool(out, r.stale);
+  AppendWaiting(out, r);
+  AppendKind(out, ",\"kinds\":{\"netmail\":", r.kinds.netmail);
+  AppendKind(out, ",\"echomail\":", r.kinds.echomail);
+  AppendKind(out, ",\"files\":", r.kinds.files);
+  out += ",\"requests\":";
+  AppendNumber(out, r.kinds.requests);
+  out += '}';
+  AppendMissing(out, r);
   Flush();
 }
 
@@ -277,15 +300,12 @@ void JsonReportWriter::Other(const AddressRecord& r) {
     json_.Key("others");
     json_.BeginArray();
     in_entries_ = false;
-    in_others_ = true;
   }
-  json_.Compact();
-  json_.BeginObject();
-  Address(json_, r.address);
-  BusyCallHold(json_, r);
-  Waiting(json_, r);
-  Missing(json_, r);
-  json_.EndObject();
+  std::string& out = json_.Value();
+  AppendAddress(out, r.address);
+  AppendBusyCallHold(out, r);
+  AppendWaiting(out, r);
+  AppendMissing(out, r);
   Flush();
 }
 
@@ -296,7 +316,7 @@ void JsonReportWriter::EndZoneArea(const ZoneAreaRecord&, const ZoneAreaSummary&
     json_.BeginArray();
     json_.EndArray();
   }
-  in_entries_ = in_others_ = false;
+  in_entries_ = false;
   json_.EndObject();
 }
 

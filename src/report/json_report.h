@@ -24,9 +24,9 @@ inline constexpr int kJsonSchemaVersion = 1;
 
 /// JSON text appended to a string as it is made: objects and arrays in the
 /// order they stand, the members and elements of each on lines of their own
-/// indented by two blanks per level, or, inside a Compact() value, all on
-/// one line. Texts must be UTF-8; any other text is read as code page 437.
-/// Keys are written as given (the writers' own ASCII names).
+/// indented by two blanks per level; a Value() stands on one line. Texts
+/// must be UTF-8; any other text is read as code page 437. Keys are written
+/// as given (the writers' own ASCII names).
 class JsonStream {
  public:
   explicit JsonStream(std::string& out) : out_(out) {}
@@ -35,13 +35,14 @@ class JsonStream {
   void EndObject();
   void BeginArray();
   void EndArray();
-  /// The next object or array and everything in it on one line.
-  void Compact() { compact_from_ = levels_.size() + 1; }
   void Key(std::string_view key);
   void String(std::string_view utf8);
   void Number(int64_t value);
   void Bool(bool value);
   void Null();
+  /// For a whole value that the caller appends to the text given back,
+  /// on one line: the comma and the line before it are written.
+  std::string& Value();
 
  private:
   void BeforeValue();
@@ -51,7 +52,6 @@ class JsonStream {
 
   std::string& out_;
   std::vector<bool> levels_;  // per open object or array: whether it has a member yet
-  size_t compact_from_ = 0;   // levels from here on stay on one line; 0: none
   bool after_key_ = false;
 };
 
@@ -80,7 +80,6 @@ class JsonReportWriter : public QueueReportWriter {
   std::string text_;  // what is made and not yet handed to the file
   JsonStream json_;
   bool in_entries_ = false;
-  bool in_others_ = false;
 };
 
 }  // namespace quorvel

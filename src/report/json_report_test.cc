@@ -300,33 +300,29 @@ TEST(JsonReportTest, StringsAreEscapedAndAlwaysUtf8) {
   }
 }
 
-TEST(JsonReportTest, StreamIndentsNestedValuesAndKeepsCompactOnesOnOneLine) {
+TEST(JsonReportTest, StreamIndentsNestedValuesAndKeepsAWholeValueOnOneLine) {
   std::string out;
   JsonStream j(out);
   j.BeginObject();
   j.Key("a");
   j.BeginArray();
   j.Number(-1);
-  j.Compact();
-  j.BeginObject();
-  j.Key("b");
-  j.BeginArray();
-  j.Bool(true);
-  j.Null();
-  j.EndArray();
-  j.Key("c");
-  j.BeginObject();
-  j.EndObject();
-  j.EndObject();
+  j.Value() += "{\"b\":[true,null],\"c\":{}}";
   j.String("x");
+  j.BeginObject();
+  j.Key("e");
+  j.Bool(false);
+  j.EndObject();
   j.EndArray();
   j.Key("d");
   j.BeginArray();
   j.EndArray();
+  j.Key("n");
+  j.Null();
   j.EndObject();
   EXPECT_EQ(out,
-            "{\n  \"a\": [\n    -1,\n    {\"b\":[true,null],\"c\":{}},\n    \"x\"\n  ],\n"
-            "  \"d\": []\n}\n");
+            "{\n  \"a\": [\n    -1,\n    {\"b\":[true,null],\"c\":{}},\n    \"x\",\n    {\n"
+            "      \"e\": false\n    }\n  ],\n  \"d\": [],\n  \"n\": null\n}\n");
 }
 
 TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {

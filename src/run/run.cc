@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "base/right_aligned.h"
 #include "config/config_reader.h"
@@ -62,21 +63,12 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.SetColor(kWhite);
 }
 
-/// The addresses of the zone area whose notes tell why they wait but that
-/// got no row: nothing they list exists, or only a lock or a try file
-/// stands in the outbound.
-void ReportOthers(const AreaNotes& notes, const std::unordered_set<uint64_t>& rows,
-                  const RunContext& run, QueueReport& report) {
-  for (const FidoAddress& address : notes.Addresses()) {
-    const ControlNotes& n = *notes.Find(address);
-    if (rows.count(AddressKey(address)) || !TellsOfWaiting(n)) continue;
-    report.Other(OtherRecord(address, n, run.settings, run.start_time));
-  }
-}
-
 /// Scans, shows and releases every zone area in configuration order, and
-/// hands each row's record to the report's writers as the row is written.
-/// False when a flow file stayed unreadable (the run ends).
+/// hands each row's record to the report's writers as the row is written;
+/// after the rows, the addresses whose notes tell why they wait but that
+/// got no row (nothing they list exists, or only a lock or a try file
+/// stands in the outbound). False when a flow file stayed unreadable (the
+/// run ends).
 bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
                      NameSources& names, const LogContext& log, QueueReport& report,
                      Warnings& warnings) {
@@ -85,7 +77,9 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
   const bool records = !report.empty();
   scanner.keep_notes = records;
   scanner.warnings = &warnings;
-  std::unordered_set<uint64_t> rows;  // the addresses of the zone area's rows
+  // The few addresses that wait for a reason, and those of them without a row.
+  std::vector<FidoAddress> waiting;
+  std::unordered_set<uint64_t> without_row;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
@@ -98,17 +92,28 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     WriteOutboundBar(out, area.caption, run.table.size());
     env.passes.merge_entries(run.table);
     env.passes.order_entries(run.table);
-    if (records) report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
-    rows.clear();
+    if (records) {
+      report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
+      waiting.clear();
+      without_row.clear();
+      for (const FidoAddress& address : scanner.notes.Addresses())
+        if (TellsOfWaiting(*scanner.notes.Find(address))) {
+          waiting.push_back(address);
+          without_row.insert(AddressKey(address));
+        }
+    }
     for (const OutboundEntry& entry : run.table.entries) {
       RowResult row = WriteEntryRow(out, names, log, entry);
       if (!records || !row.written) continue;
-      rows.insert(AddressKey(entry.address));
+      if (!without_row.empty()) without_row.erase(AddressKey(entry.address));
       report.Row(RowRecord(entry, row, scanner.notes.Find(entry.address), run.settings,
                            run.start_time));
     }
     if (records) {
-      ReportOthers(scanner.notes, rows, run, report);
+      for (const FidoAddress& address : waiting)
+        if (without_row.count(AddressKey(address)))
+          report.Other(OtherRecord(address, *scanner.notes.Find(address), run.settings,
+                                   run.start_time));
       report.EndZoneArea();
     }
     run.table.Release();
