@@ -496,6 +496,42 @@ inline std::string ReportsText(std::string_view text) {
   return out;
 }
 
+/// A field of `width` bytes (the name column, a caption) as the reports
+/// must give it back: when the cut to the field left the first bytes of a
+/// UTF-8 character at its end and all before them is UTF-8, the text before
+/// them; then as ReportsText, trailing blanks dropped.
+inline std::string ReportsField(std::string_view text, size_t width) {
+  std::string field(text.substr(0, width));
+  if (text.size() >= width) {
+    for (size_t k = 1; k <= 3 && k < field.size(); ++k) {
+      const std::string_view tail = std::string_view(field).substr(field.size() - k);
+      const unsigned char lead = static_cast<unsigned char>(tail[0]);
+      const size_t needed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
+                            : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+      bool continuation = true;
+      for (size_t c = 1; c < k; ++c)
+        continuation = continuation && (static_cast<unsigned char>(tail[c]) >> 6) == 2;
+      if (needed > k && continuation && DecodeUtf8(std::string_view(field).substr(0, field.size() - k))) {
+        field.resize(field.size() - k);
+        break;
+      }
+    }
+  }
+  std::string out = ReportsText(field);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+/// A text as the page shows it: its control characters as their
+/// code-page-437 glyphs.
+inline std::string PageShown(const std::string& utf8) {
+  std::string shown;
+  const std::u32string characters = DecodeUtf8(utf8).value_or(std::u32string());
+  for (char32_t c : characters)
+    shown += EncodeUtf8(c < 0x20 || c == 0x7F ? Cp437CodePoint(static_cast<unsigned char>(c)) : c);
+  return shown;
+}
+
 /// The input cut into at most `most` texts at each byte 0xFF.
 inline std::vector<std::string> Texts(std::string_view data, size_t most) {
   std::vector<std::string> texts;
@@ -769,12 +805,18 @@ inline std::string ReportsTarget(std::string_view data, const std::string& scrat
   const std::vector<std::string> texts = detail::Texts(data, 6);
   ZoneAreaRecord area;
   area.path = texts[0];
-  area.caption = "Zone 2";
+  // As the walk and the name column leave them: padded to their widths.
+  area.caption = texts[0];
+  area.caption.resize(std::max<size_t>(area.caption.size(), 82), ' ');
+  area.caption.resize(82);
   area.zone = 2;
   area.bar = true;
   AddressRecord row;
   row.address = {2, 241, 10, 0};
-  row.name = std::string(31, ' ');
+  row.name = texts.size() > 1 ? texts[1] : texts[0];
+  row.name.resize(31, ' ');
+  row.name_found = true;
+  row.name_source = "table";
   row.files = 1;
   row.bytes = 100;
   row.oldest = {24, 12, 2026};
@@ -825,6 +867,10 @@ inline std::string ReportsTarget(std::string_view data, const std::string& scrat
     const auto& a = json.at("zone_areas").at(0);
     if (a.at("path").get<std::string>() != detail::ReportsText(texts[0]))
       return "the JSON report gives another path";
+    if (a.at("caption").get<std::string>() != detail::ReportsField(area.caption, 82))
+      return "the JSON report gives another caption";
+    if (a.at("entries").at(0).at("name").get<std::string>() != detail::ReportsField(row.name, 31))
+      return "the JSON report gives another name";
     const auto& missing = a.at("entries").at(0).at("missing");
     if (missing.size() != texts.size() - 1) return "the JSON report lists other missing files";
     for (size_t i = 1; i < texts.size(); ++i)
@@ -842,11 +888,18 @@ inline std::string ReportsTarget(std::string_view data, const std::string& scrat
   if (!parsed.error.empty()) return "the web page does not parse: " + parsed.error;
   // A text shows on the page as its UTF-8 form, its control characters as
   // their code-page-437 glyphs; one listed path is one line of a title.
+  auto shows = [&](const std::string& text) {
+    for (const std::string& t : parsed.texts)
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  };
+  if (!shows(detail::PageShown(detail::ReportsField(row.name, 31))))
+    return "the web page does not give back the name";
+  std::string caption = area.caption.substr(0, 76);
+  if (!shows(detail::PageShown(detail::ReportsField(caption, 76))))
+    return "the web page does not give back the caption";
   for (size_t i = 1; i < texts.size(); ++i) {
-    std::string shown;
-    const std::u32string characters = detail::DecodeUtf8(detail::ReportsText(texts[i])).value();
-    for (char32_t c : characters)
-      shown += detail::EncodeUtf8(c < 0x20 || c == 0x7F ? Cp437CodePoint(static_cast<unsigned char>(c)) : c);
+    const std::string shown = detail::PageShown(detail::ReportsText(texts[i]));
     bool found = false;
     for (const std::string& t : parsed.texts)
       found = found || t.find(shown + "\n") != std::string::npos;
