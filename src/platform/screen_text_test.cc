@@ -145,7 +145,7 @@ TEST(ScreenText, InPlaceBytesAgainstCharacterByCharacter) {
       SCOPED_TRACE(testing::PrintToString(text) + (utf8 ? " utf8" : " cp437"));
       std::string made = "<";
       const size_t columns = AppendScreenText(text, utf8, &made);
-      EXPECT_EQ("<" + Shown(text, utf8), made);
+      EXPECT_EQ(std::string("<").append(Shown(text, utf8)), made);
       EXPECT_EQ(ScreenCharacters(text, utf8).size(), columns);
       if (printable) {
         EXPECT_EQ("<" + text, made);
