@@ -47,6 +47,7 @@ TEST(ReadErrors, EachIsToldAndEndsInExitOne) {
     std::string err;
     bool published;  // the display files replaced
     std::string screen;  // a text the screen shows
+    std::string absent = "Fileaccess denied";  // a text it does not show
   };
   const std::string packet(300, 'p');
   const Case cases[] = {
@@ -63,17 +64,17 @@ TEST(ReadErrors, EachIsToldAndEndsInExitOne) {
        "quorvel: cannot read outbound/00f1000a.flo: Input/output error\n", false, "Outboundpfade"},
       {"the nodelist: the run goes on without its names",
        std::string(kZone) + "nodelist nodelist.txt\r\n",
-       {{"outbound/00f1000a.out", packet}, {"nodelist.txt", "Zone,2,Z\r\nHost,241,H\r\n,10,Node\r\n"}},
+       {{"outbound/00f1000a.out", packet}, {"nodelist.txt", "Zone,2,Z\r\nHost,241,H\r\n,10,Listed_Name\r\n"}},
        "QUORVEL_FAIL_READ=nodelist.txt:0",
        "quorvel: cannot read nodelist.txt: Input/output error\n", true,
-       "Whole files in ... :       1"},
+       "Whole files in ... :       1", "Listed_Name"},
       {"a pointlist: the run goes on without its names",
        std::string(kZone) + "pointlist 2,points.txt\r\n",
        {{"outbound/00f1000a.pnt/00000001.out", packet},
-        {"points.txt", "Host,241/10,H\r\n,1,Point,Here,Sysop,-Unpublished-,300,XA\r\n"}},
+        {"points.txt", "Host,241/10,H\r\n,1,Point,Here,Point_Sysop,-Unpublished-,300,XA\r\n"}},
        "QUORVEL_FAIL_READ=points.txt:0",
        "quorvel: cannot read points.txt: Input/output error\n", true,
-       "Whole files in ... :       1"},
+       "Whole files in ... :       1", "Point_Sysop"},
       {"a zone directory's listing: the entries before the failure count",
        kZone,
        {{"outbound/00f1000a.out", packet}, {"outbound/00f1000b.out", packet},
@@ -107,6 +108,7 @@ TEST(ReadErrors, EachIsToldAndEndsInExitOne) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Fileaccess denied"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dir.Path("stat.ASC")) != kOld, c.published);
     EXPECT_EQ(ReadFile(dir.Path("stat.ANS")) != kOld, c.published);
     // The report tells nothing of an unpublished run; the log tells no
@@ -124,11 +126,12 @@ TEST(ReadErrors, TheFaultLibraryLeavesOtherFilesAlone) {
   TempDir dir;
   WriteFile(dir.Path("quorvel.cfg"), std::string(kZone) + "nodelist nodelist.txt\r\n");
   WriteFile(dir.Path("outbound/00f1000a.out"), std::string(300, 'p'));
-  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Z\r\nHost,241,H\r\n,10,Node\r\n");
+  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Z\r\nHost,241,H\r\n,10,Listed_Name\r\n");
   RunOutput r = RunWithFault(dir.root, "QUORVEL_FAIL_READ=other.txt:0");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("Whole files in ... :       1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Listed_Name"), std::string::npos) << r.out;
 }
 
 }  // namespace
