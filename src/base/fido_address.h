@@ -33,4 +33,7 @@ constexpr FidoAddress AddressOfKey(uint64_t key) {
 /// "Z:N/F.P" in unsigned decimal, the point written for a node as well.
 std::string AddressString(const FidoAddress& address);
 
+/// AddressString appended to `out`.
+void AppendAddressString(std::string& out, const FidoAddress& address);
+
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "platform/timing.h"
+#include "report/box_line.h"
 #include "report/report.h"
 #include "report/table_test_support.h"
 #include "support/counting_timing.h"
@@ -183,28 +184,31 @@ TEST_F(AddressNameTest, TableRowWithoutNameLeavesTheColumnsInPlace) {
   EXPECT_EQ(row.ascii.size(), 79u);
 }
 
-TEST_F(AddressNameTest, NotFoundGoesToTheScreenOnly) {
-  // Called on its own, the name column leaves the display files to the row.
+TEST_F(AddressNameTest, NotFoundJoinsTheRowAndTheScreenAtOnce) {
+  // Called on its own, the name column goes into the row's line, which the
+  // display files get whole, and onto the screen at once.
   ReportOutputs out(screen, settings, ParseOutputName(name));
   NameSources names(settings, screen);
   OutboundEntry entry;
   entry.address = {2, 241, 99, 0};
   ASSERT_TRUE(BeginReport(out, timing));
-  out.WriteAll("\xB3 2:241/99.0        ");
-  RowResult result = WriteAddressName(out, names, entry);
+  BoxLine row;
+  row.Add(SpanRole::kFrame, "\xB3 2:241/99.0        ");
+  row.WriteScreen(screen);
+  RowResult result = WriteAddressName(out, names, entry, row);
   screen.LineEnd();
-  out.ascii.Write("\r\n");
-  out.ansi.Write("\r\n");
   ASSERT_TRUE(EndReport(out, RunTotals{}));
   EXPECT_FALSE(result.found);
+  EXPECT_EQ(result.name, "");
   EXPECT_EQ(screen.Line(6), "\xB3 2:241/99.0        " + kNotFound);
   EXPECT_EQ(screen.color(), 15);
+  EXPECT_EQ(row.spans(), 2u);
+  EXPECT_EQ(row.Plain(), "\xB3 2:241/99.0        " + kNotFound);
+  // Nothing of the row is in the display files before the row is done.
   std::vector<std::string> ascii = CrLfLines(ReadFile(name + ".ASC"));
   ASSERT_GT(ascii.size(), 5u);
-  EXPECT_EQ(ascii[5], "\xB3 2:241/99.0        ");
-  std::vector<std::string> ansi = CrLfLines(ReadFile(name + ".ANS"));
-  ASSERT_GT(ansi.size(), 5u);
-  EXPECT_EQ(ansi[5], "\xB3 2:241/99.0        ");
+  EXPECT_EQ(ascii[5], "\xC6" + Rep('\xCD', 50) + "\xCF" + Rep('\xCD', 10) + "\xCF" + Rep('\xCD', 9) +
+                          "\xCF" + Rep('\xCD', 5) + "\xB5");
 }
 
 }  // namespace

@@ -8,11 +8,18 @@
 
 namespace quorvel {
 
-/// ESC "[" code "m": the colour texts of the color line are SGR parameters.
+/// Appends ESC "[" code "m": the colour texts of the color line are SGR
+/// parameters.
+inline void AppendColorSwitch(std::string& out, std::string_view code) {
+  out += "\x1b[";
+  out += code;
+  out += 'm';
+}
+
+/// ESC "[" code "m" on its own.
 inline std::string ColorSwitch(std::string_view code) {
-  std::string seq = "\x1b[";
-  seq += code;
-  seq += 'm';
+  std::string seq;
+  AppendColorSwitch(seq, code);
   return seq;
 }
 

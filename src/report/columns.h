@@ -13,7 +13,8 @@
 
 namespace quorvel {
 
-/// The width of the name column of a row.
+/// The widths of the address and the name column of a row.
+constexpr size_t kAddressWidth = 18;
 constexpr size_t kNameWidth = 31;
 
 /// `text` with blanks appended, cut to exactly `width` characters.

@@ -3,12 +3,12 @@
 // both display files.
 #include <string>
 
+#include "base/right_aligned.h"
 #include "base/version.h"
 #include "platform/console.h"
-#include "platform/screen_text.h"
 #include "platform/timing.h"
 #include "report/ansi.h"
-#include "report/columns.h"
+#include "report/box_line.h"
 #include "report/report.h"
 
 namespace quorvel {
@@ -17,94 +17,114 @@ namespace {
 constexpr char kBar = '\xB3';
 constexpr char kDouble = '\xCD';
 constexpr const char* kCrLf = "\r\n";
+/// Every line of the box is 79 columns: a bar, 77 inside, a bar.
+constexpr size_t kInside = 78;  // the columns before the closing bar
 
-std::string TopLine() { return '\xD5' + std::string(77, kDouble) + '\xB8'; }
+using R = SpanRole;
 
-std::string BottomLine() { return '\xD4' + std::string(77, kDouble) + '\xBE'; }
+/// A line of the frame alone: `left`, 77 double bars, `right`.
+BoxLine EdgeLine(char left, char right) {
+  BoxLine line;
+  line.Add(R::kFrame, left + std::string(77, kDouble) + right);
+  return line;
+}
+
+BoxLine TopLine() { return EdgeLine('\xD5', '\xB8'); }
+BoxLine BottomLine() { return EdgeLine('\xD4', '\xBE'); }
 
 /// The separator between header, bars and rows: `joint` is 0xD1 where the
 /// columns below it open, 0xCF where the columns above it close.
-std::string Separator(char joint) {
-  return '\xC6' + std::string(50, kDouble) + joint + std::string(10, kDouble) + joint +
-         std::string(9, kDouble) + joint + std::string(5, kDouble) + '\xB5';
+BoxLine Separator(char joint) {
+  BoxLine line;
+  line.Add(R::kFrame, "\xC6" + std::string(50, kDouble) + joint + std::string(10, kDouble) +
+                          joint + std::string(9, kDouble) + joint + std::string(5, kDouble) +
+                          "\xB5");
+  return line;
 }
 
-std::string OpeningSeparator() { return Separator('\xD1'); }
-std::string ClosingSeparator() { return Separator('\xCF'); }
+BoxLine OpeningSeparator() { return Separator('\xD1'); }
+BoxLine ClosingSeparator() { return Separator('\xCF'); }
 
-std::string TitleLine() {
-  return kBar + std::string(10, ' ') + "Binkley Style Outbound Viewer: Quorvel" +
-         std::string(29, ' ') + kBar;
+BoxLine TitleLine() {
+  BoxLine line;
+  line.Add(R::kFrame, std::string(1, kBar) + std::string(10, ' '))
+      .Add(R::kText, "Binkley Style Outbound Viewer: ")
+      .Add(R::kHighlight, "Quorvel")
+      .PadTo(kInside)
+      .Add(R::kFrame, std::string(1, kBar));
+  return line;
 }
 
-std::string VersionLine() {
-  return kBar + std::string(17, ' ') + "***    Version " + std::string(kQuorvelVersion) +
-         std::string(16, ' ') + "***" + std::string(19, ' ') + kBar;
+/// The version between two "***". The colour file's first "***" stands one
+/// column further right than the screen's and the plain file's (`indent`
+/// 18 there, 17 here); the second stands in the same place in both.
+BoxLine VersionLine(size_t indent) {
+  BoxLine line;
+  line.Add(R::kFrame, std::string(1, kBar) + std::string(indent, ' '))
+      .Add(R::kText, "***    Version " + std::string(kQuorvelVersion))
+      .PadTo(56)
+      .Add(R::kText, "***")
+      .PadTo(kInside)
+      .Add(R::kFrame, std::string(1, kBar));
+  return line;
 }
 
-std::string HeadingLine() {
-  return kBar + std::string(10, ' ') + "Node/Point" + std::string(30, ' ') + kBar + " Filedate " +
-         kBar + "   Bytes " + kBar + "Files" + kBar;
+BoxLine HeadingLine() {
+  BoxLine line;
+  line.Add(R::kFrame, std::string(1, kBar))
+      .Add(R::kText, std::string(10, ' ') + "Node/Point")
+      .PadTo(51)
+      .Add(R::kFrame, std::string(1, kBar))
+      .Add(R::kText, " Filedate ")
+      .Add(R::kFrame, std::string(1, kBar))
+      .Add(R::kText, "   Bytes ")
+      .Add(R::kFrame, std::string(1, kBar))
+      .Add(R::kText, "Files")
+      .Add(R::kFrame, std::string(1, kBar));
+  return line;
 }
 
-std::string TotalsLine(const RunTotals& totals) {
-  return kBar + std::string("  Whole bytes in outboundpath: ") + RightAligned(totals.bytes, 10) +
-         " / Whole files in ... : " + RightAligned(totals.files, 7) + std::string(5, ' ') + kBar;
+/// The run's totals. The two display files say it differently (`ansi`):
+/// the colour file's label stands one column further right, writes "Files"
+/// with a capital and has a blank after the byte count; the screen shows
+/// the plain file's line. A number too wide for its column is written whole
+/// and the line grows: the blanks after the file count are a fixed run.
+BoxLine TotalsLine(const RunTotals& totals, bool ansi) {
+  BoxLine line;
+  line.Add(R::kFrame, std::string(1, kBar) + (ansi ? "   " : "  ") + "Whole bytes in outboundpath: ")
+      .Add(R::kText, RightAligned(totals.bytes, 10) + (ansi ? " " : ""))
+      .Add(R::kFrame, ansi ? " / Whole Files in ... : " : " / Whole files in ... : ")
+      .Add(R::kText, RightAligned(totals.files, 7) + std::string(ansi ? 3 : 5, ' '))
+      .Add(R::kFrame, std::string(1, kBar));
+  return line;
 }
 
-std::string FooterVersionLine() {
-  return kBar + (" Quorvel Version " + std::string(kQuorvelVersion)) + std::string(53, ' ') +
-         kBar;
+/// The version under the totals; in the colour file one column further
+/// right (`indent` 2 there, 1 here), its blanks after it in the frame
+/// colour.
+BoxLine FooterVersionLine(size_t indent) {
+  BoxLine line;
+  line.Add(R::kFrame, std::string(1, kBar) + std::string(indent, ' '))
+      .Add(R::kText, "Quorvel Version " + std::string(kQuorvelVersion))
+      .Add(R::kFrame, "")
+      .PadTo(kInside)
+      .Add(R::kFrame, std::string(1, kBar));
+  return line;
 }
 
 /// A caller's mailbox program waits here for a key; 0x01 is its pause mark.
+/// The display files only.
 std::string PressEnterLine() { return std::string(31, ' ') + "Press Enter\x01"; }
-
-// The colour file's own forms of the lines that carry colours.
-
-std::string AnsiTitleLine(const Settings& s) {
-  return CursorToRow(2) + kBar + std::string(10, ' ') + ColorSwitch(s.ansi_text_color) +
-         "Binkley Style Outbound Viewer: " + ColorSwitch(s.ansi_highlight_color) + "Quorvel" +
-         std::string(29, ' ') + ColorSwitch(s.ansi_frame_color) + kBar;
-}
-
-// Its stars stand one column further right than in the plain version line.
-std::string AnsiVersionLine(const Settings& s) {
-  return CursorToRow(3) + kBar + std::string(18, ' ') + ColorSwitch(s.ansi_text_color) +
-         "***    Version " + std::string(kQuorvelVersion) + std::string(15, ' ') + "***" +
-         std::string(19, ' ') + ColorSwitch(s.ansi_frame_color) + kBar;
-}
-
-std::string AnsiHeadingLine(const Settings& s) {
-  const std::string text = ColorSwitch(s.ansi_text_color);
-  const std::string frame = ColorSwitch(s.ansi_frame_color);
-  return CursorToRow(5) + kBar + text + std::string(10, ' ') + "Node/Point" +
-         std::string(30, ' ') + frame + kBar + text + " Filedate " + frame + kBar + text +
-         "   Bytes " + frame + kBar + text + "Files" + frame + kBar;
-}
-
-std::string AnsiTotalsLine(const Settings& s, const RunTotals& totals) {
-  const std::string text = ColorSwitch(s.ansi_text_color);
-  const std::string frame = ColorSwitch(s.ansi_frame_color);
-  return kBar + std::string("   Whole bytes in outboundpath: ") + text +
-         RightAligned(totals.bytes, 10) + " " + frame + " / Whole Files in ... : " + text +
-         RightAligned(totals.files, 7) + std::string(3, ' ') + frame + kBar;
-}
-
-std::string AnsiFooterVersionLine(const Settings& s) {
-  return kBar + std::string(2, ' ') + ColorSwitch(s.ansi_text_color) +
-         "Quorvel Version " + std::string(kQuorvelVersion) + ColorSwitch(s.ansi_frame_color) +
-         std::string(52, ' ') + kBar;
-}
-
-void ScreenLine(Console& screen, std::string_view line) {
-  screen.Write(line);
-  screen.LineEnd();
-}
 
 void FileLine(ReplacementFile& file, std::string_view line) {
   file.Write(line);
   file.Write(kCrLf);
+}
+
+/// `line` into NAME.ANS after `prefix` (the header's cursor moves).
+void AnsiLine(ReportOutputs& out, const BoxLine& line, std::string prefix = {}) {
+  line.AppendAnsi(prefix, out.settings);
+  FileLine(out.ansi, prefix);
 }
 
 }  // namespace
@@ -116,88 +136,70 @@ bool BeginReport(ReportOutputs& out, Timing& timing) {
   // Every target is checked before anything is shown or logged.
   if (!out.files.Create(screen, timing)) return false;
 
+  const BoxLine header[] = {TopLine(), TitleLine(), VersionLine(17), OpeningSeparator(),
+                            HeadingLine()};
   if (out.files_in_use) {
-    FileLine(out.ascii, TopLine());
-    FileLine(out.ascii, TitleLine());
-    FileLine(out.ascii, VersionLine());
-    FileLine(out.ascii, OpeningSeparator());
-    FileLine(out.ascii, HeadingLine());
+    for (const BoxLine& line : header) FileLine(out.ascii, line.Plain());
 
-    // The first line sets the caller's screen up: auto-wrap on, background,
+    // The colour file's header places each line with a cursor move. Its
+    // first line sets the caller's screen up: auto-wrap on, background,
     // clear, then bold in the frame colour, which every later line ends in.
-    FileLine(out.ansi, "\x1b[?7h" + ColorSwitch(s.ansi_background) + "\x1b[2J" +
-                           ColorSwitch("0;1;" + s.ansi_frame_color) + TopLine());
-    FileLine(out.ansi, AnsiTitleLine(s));
-    FileLine(out.ansi, AnsiVersionLine(s));
-    FileLine(out.ansi, CursorToRow(4) + OpeningSeparator());
-    FileLine(out.ansi, AnsiHeadingLine(s));
+    AnsiLine(out, header[0],
+             "\x1b[?7h" + ColorSwitch(s.ansi_background) + "\x1b[2J" +
+                 ColorSwitch("0;1;" + s.ansi_frame_color));
+    AnsiLine(out, header[1], CursorToRow(2));
+    AnsiLine(out, VersionLine(18), CursorToRow(3));
+    AnsiLine(out, header[3], CursorToRow(4));
+    AnsiLine(out, header[4], CursorToRow(5));
   }
 
-  ScreenLine(screen, TopLine());
-  ScreenLine(screen, TitleLine());
-  ScreenLine(screen, VersionLine());
-  ScreenLine(screen, OpeningSeparator());
-  ScreenLine(screen, HeadingLine());
+  for (const BoxLine& line : header) WriteScreenLine(screen, line);
   return true;
 }
 
 void WriteOutboundBar(ReportOutputs& out, std::string_view caption, size_t entry_count) {
   if (entry_count == 0) return;
-  const std::string bar_text = FitToWidth(caption, 76);
-  const std::string bar = kBar + (" " + bar_text) + kBar;
-
-  // The caption is a piece of its own on the screen: a UTF-8 caption on a
-  // UTF-8 screen shows as it is and takes one column a character.
-  Console& screen = out.screen;
-  ScreenLine(screen, ClosingSeparator());
-  screen.Write(std::string(1, kBar) + " ");
-  const bool utf8 = screen.ShowsUtf8();
-  screen.Write(
-      FitToScreenColumns(utf8 ? WholeCharacters(caption, kCaptionLength) : caption, 76, utf8));
-  ScreenLine(screen, std::string(1, kBar));
-  ScreenLine(screen, OpeningSeparator());
+  BoxLine bar;
+  bar.Add(R::kFrame, std::string(1, kBar))
+      .Add(R::kHighlight, " ")
+      .Fit(R::kHighlight, caption, 76, kCaptionLength)
+      .Add(R::kFrame, std::string(1, kBar));
+  // The screen has the three lines first, then the display files.
+  const BoxLine lines[] = {ClosingSeparator(), bar, OpeningSeparator()};
+  for (const BoxLine& line : lines) WriteScreenLine(out.screen, line);
   if (!out.files_in_use) return;
-
-  FileLine(out.ascii, ClosingSeparator());
-  FileLine(out.ascii, bar);
-  FileLine(out.ascii, OpeningSeparator());
-
-  const Settings& s = out.settings;
-  FileLine(out.ansi, ClosingSeparator());
-  FileLine(out.ansi, kBar + ColorSwitch(s.ansi_highlight_color) + " " + bar_text +
-                         ColorSwitch(s.ansi_frame_color) + kBar);
-  FileLine(out.ansi, OpeningSeparator());
+  for (const BoxLine& line : lines) FileLine(out.ascii, line.Plain());
+  for (const BoxLine& line : lines) AnsiLine(out, line);
 }
 
 bool EndReport(ReportOutputs& out, const RunTotals& totals) {
   Console& screen = out.screen;
-  ScreenLine(screen, ClosingSeparator());
-  ScreenLine(screen, TotalsLine(totals));
-  ScreenLine(screen, FooterVersionLine());
-  ScreenLine(screen, BottomLine());
+  WriteScreenLine(screen, ClosingSeparator());
+  WriteScreenLine(screen, TotalsLine(totals, false));
+  WriteScreenLine(screen, FooterVersionLine(1));
+  WriteScreenLine(screen, BottomLine());
   screen.LineEnd();
   screen.LineEnd();
   if (!out.files_in_use) return out.files.Commit(screen);
 
-  FileLine(out.ascii, ClosingSeparator());
-  FileLine(out.ascii, TotalsLine(totals));
-  FileLine(out.ascii, FooterVersionLine());
-  FileLine(out.ascii, BottomLine());
-  FileLine(out.ascii, "");
-  FileLine(out.ascii, PressEnterLine());
-  FileLine(out.ascii, "");
-  FileLine(out.ascii, "");
+  // Below the box, the display files only: the caller's pause.
+  auto pause = [](ReplacementFile& file) {
+    FileLine(file, "");
+    FileLine(file, PressEnterLine());
+    FileLine(file, "");
+    FileLine(file, "");
+  };
+  FileLine(out.ascii, ClosingSeparator().Plain());
+  FileLine(out.ascii, TotalsLine(totals, false).Plain());
+  FileLine(out.ascii, FooterVersionLine(1).Plain());
+  FileLine(out.ascii, BottomLine().Plain());
+  pause(out.ascii);
 
-  const Settings& s = out.settings;
-  FileLine(out.ansi, ClosingSeparator());
-  FileLine(out.ansi, AnsiTotalsLine(s, totals));
-  FileLine(out.ansi, AnsiFooterVersionLine(s));
-  FileLine(out.ansi, BottomLine());
-  FileLine(out.ansi, "");
-  FileLine(out.ansi, PressEnterLine());
-  FileLine(out.ansi, "");
-  FileLine(out.ansi, "");
-
+  AnsiLine(out, ClosingSeparator());
+  AnsiLine(out, TotalsLine(totals, true));
+  AnsiLine(out, FooterVersionLine(2));
+  AnsiLine(out, BottomLine());
+  pause(out.ansi);
   return out.files.Commit(screen);
 }
 

@@ -16,6 +16,7 @@
 
 namespace quorvel {
 
+class BoxLine;
 struct Console;
 struct Timing;
 
@@ -29,9 +30,6 @@ struct ReportOutputs {
   bool files_in_use;      // the display files
   ReplacementFile& ascii;  // NAME.ASC
   ReplacementFile& ansi;   // NAME.ANS
-
-  /// Text to the screen (shown at once) and, when in use, to both files.
-  void WriteAll(std::string_view text);
 };
 
 /// Makes the output files ready (OutputSet::Create), then writes the header
@@ -58,8 +56,11 @@ std::string AddressText(const FidoAddress& address);
 RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext& log,
                         const OutboundEntry& entry);
 
-/// Writes the name column of the row; returns whether a name was found.
-RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const OutboundEntry& entry);
+/// Adds the name column to `row` (the table's name, the list's, or the
+/// not-found text) and shows it on the screen; returns whether a name was
+/// found.
+RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const OutboundEntry& entry,
+                           BoxLine& row);
 
 /// The footer; then every output file is put in place (OutputSet::Commit).
 /// False, with the message on standard error done, when a display file

@@ -13,12 +13,4 @@ ReportOutputs::ReportOutputs(Console& s, const Settings& st, OutputName name)
       ascii(files.ascii()),
       ansi(files.ansi()) {}
 
-void ReportOutputs::WriteAll(std::string_view text) {
-  screen.Write(text);
-  screen.Flush();
-  if (!files_in_use) return;
-  ascii.Write(text);
-  ansi.Write(text);
-}
-
 }  // namespace quorvel
