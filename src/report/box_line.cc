@@ -42,10 +42,25 @@ void BoxLine::AppendFileText(std::string& out, const Span& span) const {
   if (text.size() < span.fit) out.append(span.fit - text.size(), ' ');
 }
 
+void BoxLine::AppendPlain(std::string& out) const {
+  // Program texts that follow each other stand in text_ as they are.
+  size_t i = 0;
+  while (i < spans_.size()) {
+    if (spans_[i].fit != 0) {
+      AppendFileText(out, spans_[i++]);
+      continue;
+    }
+    const size_t begin = spans_[i].begin;
+    size_t end = begin + spans_[i].size;
+    for (++i; i < spans_.size() && spans_[i].fit == 0; ++i) end = spans_[i].begin + spans_[i].size;
+    out.append(text_, begin, end - begin);
+  }
+}
+
 std::string BoxLine::Plain() const {
   std::string line;
   line.reserve(width_);
-  for (const Span& span : spans_) AppendFileText(line, span);
+  AppendPlain(line);
   return line;
 }
 

@@ -31,9 +31,29 @@ enum class SpanRole : uint8_t {
 /// a byte) and of outside texts (captions, names) fitted to a width.
 class BoxLine {
  public:
+  /// Room for a row's spans and bytes, taken once.
+  BoxLine() {
+    text_.reserve(96);
+    spans_.reserve(12);
+  }
+
   /// Appends `text` to the line as a span of `role` (to the last span when
   /// that has the role already and is not fitted).
   BoxLine& Add(SpanRole role, std::string_view text);
+  /// Appends the program text that `append(std::string&)` adds in place (a
+  /// number put together without a temporary), as Add would.
+  template <typename Append>
+  BoxLine& AddWith(SpanRole role, Append&& append) {
+    const size_t before = text_.size();
+    append(text_);
+    const size_t added = text_.size() - before;
+    if (!spans_.empty() && spans_.back().role == role && spans_.back().fit == 0)
+      spans_.back().size += added;
+    else
+      spans_.push_back({role, before, added, 0, 0});
+    width_ += added;
+    return *this;
+  }
   /// Appends an outside text fitted to `width` columns: in the display
   /// files cut or filled to `width` bytes, on the screen to `width` screen
   /// columns (a UTF-8 text on a UTF-8 screen takes one a character). `field`
@@ -51,6 +71,7 @@ class BoxLine {
 
   /// The line as NAME.ASC holds it, without its line end.
   std::string Plain() const;
+  void AppendPlain(std::string& out) const;
   /// Appends the line as NAME.ANS holds it, without its line end: a colour
   /// switch wherever the colour changes, starting from the frame colour in
   /// which every line of the file begins and ends.

@@ -30,8 +30,13 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   row.written = true;
 
   BoxLine line;
-  line.Add(SpanRole::kFrame, "\xB3").Add(SpanRole::kText, " ").Add(SpanRole::kText,
-                                                                  AddressText(entry.address));
+  line.Add(SpanRole::kFrame, "\xB3").AddWith(SpanRole::kText, [&](std::string& text) {
+    // The address column as AddressText gives it, in place.
+    const size_t at = text.size();
+    text += ' ';
+    AppendAddressString(text, entry.address);
+    text.resize(at + 1 + kAddressWidth, ' ');
+  });
   line.WriteScreen(out.screen);
   // The name search can take long; the address stands on the screen first.
   out.screen.Flush();
@@ -43,19 +48,21 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
 
   // "│date│   bytes │files│"
   const size_t numbers = line.spans();
-  std::string date;
-  date.reserve(10);
-  AppendRightAligned(date, entry.date.day, 2);
-  date += '.';
-  AppendRightAligned(date, entry.date.month, 2);
-  date += '.';
-  AppendRightAligned(date, entry.date.year, 4);
   line.Add(SpanRole::kFrame, "\xB3")
-      .Add(SpanRole::kText, date)
+      .AddWith(SpanRole::kText,
+               [&](std::string& text) {
+                 AppendRightAligned(text, entry.date.day, 2);
+                 text += '.';
+                 AppendRightAligned(text, entry.date.month, 2);
+                 text += '.';
+                 AppendRightAligned(text, entry.date.year, 4);
+               })
       .Add(SpanRole::kFrame, "\xB3")
-      .Add(SpanRole::kText, RightAligned(entry.bytes, 8))
+      .AddWith(SpanRole::kText,
+               [&](std::string& text) { AppendRightAligned(text, entry.bytes, 8); })
       .Add(SpanRole::kFrame, " \xB3")
-      .Add(SpanRole::kText, RightAligned(entry.files, 5))
+      .AddWith(SpanRole::kText,
+               [&](std::string& text) { AppendRightAligned(text, entry.files, 5); })
       .Add(SpanRole::kFrame, "\xB3");
   line.WriteScreen(out.screen, numbers);
 
@@ -64,7 +71,9 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   StaleNotice(log, entry);
 
   if (out.files_in_use) {
-    std::string text = line.Plain();
+    std::string text;
+    text.reserve(2 * line.width() + 10 * (out.settings.ansi_text_color.size() + 3));
+    line.AppendPlain(text);
     text += "\r\n";
     out.ascii.Write(text);
     text.clear();
