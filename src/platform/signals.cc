@@ -20,9 +20,27 @@ struct Slot {
 Slot slots[kSlots];
 volatile sig_atomic_t reset_colors = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+/// The signals whose default action ends the process and that come from
+/// outside (a user, the kernel's limits, a timer): the run ends at once.
+/// The real-time signals are added where they are used, since their
+/// numbers are known only at run time. SIGPIPE and SIGXFSZ are ignored.
+constexpr int kEndingSignals[] = {
+    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+    SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
-extern "C" void EndOnSignal(int signal) {
+/// The signals of a fault in the program itself: the temporary files go,
+/// then the signal is raised again with its default action (a core dump
+/// where the system makes one).
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+void RemoveNotedFiles() {
   for (Slot& slot : slots)
     if (slot.used) unlink(slot.path);
   if (reset_colors) {
@@ -30,13 +48,24 @@ extern "C" void EndOnSignal(int signal) {
     ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
     (void)ignored;
   }
+}
+
+extern "C" void EndOnSignal(int signal) {
+  RemoveNotedFiles();
   _exit(128 + signal);
+}
+
+extern "C" void EndOnFault(int signal) {
+  RemoveNotedFiles();
+  // The default action came back as the handler was entered.
+  raise(signal);
 }
 
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int s : kEndingSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
   return set;
 }
 
@@ -48,6 +77,12 @@ void InstallSignalHandlers() {
   // While one ending signal is handled, the others wait.
   end.sa_mask = EndingSignals();
   for (int s : kEndingSignals) sigaction(s, &end, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &end, nullptr);
+  struct sigaction fault {};
+  fault.sa_handler = EndOnFault;
+  fault.sa_mask = EndingSignals();
+  fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int s : kFaultSignals) sigaction(s, &fault, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);

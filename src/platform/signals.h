@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Ending the run on SIGINT, SIGTERM and SIGHUP without leaving temporary
-// files behind or the terminal in the table's colour.
+// Ending the run on a signal (SIGINT, SIGTERM, SIGHUP and every other one
+// whose default action ends the process) without leaving temporary files
+// behind or the terminal in the table's colour.
 //
 // This is the program's one process-wide state: a signal handler cannot be
 // handed the run's context, so the few temporary paths it must remove and
@@ -12,14 +13,20 @@
 
 namespace quorvel {
 
-/// SIGINT, SIGTERM and SIGHUP remove every noted temporary file, give a
-/// coloured terminal SGR 0 and end the process with 128 plus the signal's
-/// number. SIGPIPE and SIGXFSZ are ignored: a closed pipe or a full file
-/// size gives a failed write, not a dead process.
+/// SIGINT, SIGTERM, SIGHUP and every other signal whose default action
+/// ends the process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+/// SIGVTALRM, SIGPROF, SIGIO, the real-time signals) remove every noted
+/// temporary file, give a coloured terminal SGR 0 and end the process with
+/// 128 plus the signal's number. The fault signals (SIGSEGV, SIGBUS,
+/// SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) do the same, then are raised
+/// again with their default action. SIGPIPE and SIGXFSZ are ignored: a
+/// closed pipe or a full file size gives a failed write, not a dead
+/// process.
 void InstallSignalHandlers();
 
-/// While it lives, SIGINT, SIGTERM and SIGHUP wait, so that a temporary
-/// file and its note (or a rename and the note's removal) happen as one.
+/// While it lives, the ending signals (not the faults) wait, so that a
+/// temporary file and its note (or a rename and the note's removal) happen
+/// as one.
 struct SignalHold {
   SignalHold();
   ~SignalHold();
