@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Small edges of a real installation: outbound items named with "*" or
-// "?", limits beyond 32 bits, "-h", and QUORVEL_CONFIG.
+// "?", limits beyond 32 bits, "-h", QUORVEL_CONFIG, and a log shared with
+// the mailer on a full disk.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,31 @@ TEST(CommandLineEdges, QuorvelConfigNamesTheConfiguration) {
       EXPECT_NE(r.out.find(c.caption), std::string::npos) << r.out;
     }
   }
+}
+
+// The mailer's log on a disk that takes only part of a line: no half line
+// stays for the mailer's next one to stick to, and the failure is told.
+// A character 26 inside the mailer's last line is its own and stays.
+TEST(SharedLog, AFullDiskLeavesNoHalfLine) {
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nlog_file binkd.log\r\n");
+  WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+  const std::string old_log = "+ 25 Dec 03:32:40 BINK \x1A done\r\n";
+  WriteFile(dir.Path("binkd.log"), old_log);
+  RunOptions options;
+  options.file_size_limit = static_cast<long long>(old_log.size()) + 20;  // part of a line
+  RunOutput r = RunGuarded({"ohne"}, dir.root, options);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quorvel: cannot append to binkd.log: " + std::string(strerror(EFBIG)) + "\n");
+  EXPECT_EQ(ReadFile(dir.Path("binkd.log")), old_log);
+
+  RunOutput whole = RunGuarded({"ohne"}, dir.root);
+  EXPECT_EQ(whole.exit_code, 0) << whole.err;
+  const std::string log = ReadFile(dir.Path("binkd.log"));
+  EXPECT_EQ(log.rfind(old_log + "* ", 0), 0u) << log;
+  EXPECT_EQ(Lines(log).size(), 3u) << log;
 }
 
 }  // namespace

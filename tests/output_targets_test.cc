@@ -350,5 +350,54 @@ TEST(OutputTargets, ReadOnlyDirectory) {
   }
 }
 
+// A BBS's pipe whose reader has stopped reading: what the pipe holds is
+// less than the table, and the run gives up after ten seconds without
+// progress instead of hanging for ever.
+TEST(OutputTargets, AFifoThatTakesNothingEndsTheRunAfterTenSeconds) {
+  TempDir dir;
+  const std::string root = BuildRun(dir);
+  // Rows enough that the table is larger than the smallest pipe.
+  for (int node = 1; node <= 80; ++node) {
+    char name[32];
+    snprintf(name, sizeof name, "outbound/00f1%04x.out", node);
+    WriteFile(dir.Path(name), std::string(10, 'p'));
+  }
+  WriteFile(root + "/bbs/stat.ANS", "old colours\r\n");
+  ASSERT_EQ(mkfifo((root + "/bbs/stat.ASC").c_str(), 0644), 0);
+  int reader = open((root + "/bbs/stat.ASC").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  RunOutput r = RunGuarded({"bbs/stat"}, root);
+  close(reader);
+  ASSERT_FALSE(r.timed_out) << "the run hung";
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quorvel: cannot write bbs/stat.ASC: " + std::string(strerror(ETIMEDOUT)) + "\n");
+  EXPECT_EQ(ReadFile(root + "/bbs/stat.ANS"), "old colours\r\n");
+  EXPECT_TRUE(S_ISFIFO(StatOf(root + "/bbs/stat.ASC").st_mode));
+  EXPECT_EQ(DirectoryNames(root + "/bbs"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
+}
+
+// Display files rewritten in place on a disk that cannot take the new
+// table: both keep their old text whole, and each failure is told.
+TEST(OutputTargets, AFullDiskLeavesFilesRewrittenInPlaceWhole) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as nobody";
+  TempDir dir;
+  if (!BuildForNobody(dir)) GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
+  const std::string root = dir.root;
+  for (const char* name : {"/bbs/stat.ASC", "/bbs/stat.ANS"}) {
+    WriteFile(root + name, "old\r\n");
+    ASSERT_EQ(chown((root + name).c_str(), kNobody, kNogroup), 0);
+  }
+  RunOptions options = AsNobody(dir);
+  options.file_size_limit = 1000;  // less than either table
+  RunOutput r = RunGuarded({"bbs/stat"}, root, options);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string too_large = std::string(": ") + strerror(EFBIG) + "\n";
+  EXPECT_EQ(r.err, "quorvel: cannot write bbs/stat.ASC" + too_large);
+  EXPECT_EQ(ReadFile(root + "/bbs/stat.ASC"), "old\r\n");
+  EXPECT_EQ(ReadFile(root + "/bbs/stat.ANS"), "old\r\n") << "not touched after the .ASC failed";
+  EXPECT_EQ(DirectoryNames(root + "/bbs"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
+}
+
 }  // namespace
 }  // namespace quorvel::test

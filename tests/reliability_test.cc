@@ -315,16 +315,21 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
   const long long ans = static_cast<long long>(fs::file_size(dir.Path("ref.ANS")));
   ASSERT_LT(asc, ans) << "the colour file is the larger one";
 
+  // Each file that could not be written gets its line.
+  const std::string too_large = std::string(": ") + strerror(EFBIG) + "\n";
+  const std::string both =
+      "quorvel: cannot write stat.ASC" + too_large + "quorvel: cannot write stat.ANS" + too_large;
+  const std::string colour = "quorvel: cannot write stat.ANS" + too_large;
   struct Fault {
     const char* what;
     long long limit;
-    const char* failed;
+    std::string err;
   };
   const Fault faults[] = {
-      {"no byte can be written", 0, "stat.ASC"},
-      {"the plain file breaks off in the middle", asc / 2, "stat.ASC"},
-      {"the plain file fits, the colour file breaks off", asc, "stat.ANS"},
-      {"the colour file misses its last byte", ans - 1, "stat.ANS"},
+      {"no byte can be written", 0, both},
+      {"the plain file breaks off in the middle", asc / 2, both},
+      {"the plain file fits, the colour file breaks off", asc, colour},
+      {"the colour file misses its last byte", ans - 1, colour},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
@@ -335,7 +340,7 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
     RunOutput r = RunGuarded({"stat"}, dir.root, limited);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, std::string("quorvel: cannot write ") + f.failed + ": " + strerror(EFBIG) + "\n");
+    EXPECT_EQ(r.err, f.err);
     EXPECT_EQ(ReadFile(dir.Path("stat.ASC")), "old plain table\r\n");
     EXPECT_EQ(ReadFile(dir.Path("stat.ANS")), "old colour table\r\n");
     EXPECT_EQ(DirectoryNames(dir.root), (std::vector<std::string>{"outbound", "quorvel.cfg", "ref.ANS",

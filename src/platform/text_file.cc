@@ -2,6 +2,8 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/random.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,22 +236,102 @@ int OpenStream(const TrustedTarget& target, int* error) {
     close(fd);
     return -1;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // It stays without blocking: a reader that takes nothing cannot hold the
+  // run (see WriteWaiting).
   return fd;
+}
+
+/// Writes to a device or a FIFO opened without blocking: while it takes
+/// nothing, waits up to `stall_ms` for room; ETIMEDOUT when none comes.
+bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    struct pollfd ready {fd, POLLOUT, 0};
+    int r = poll(&ready, 1, stall_ms);
+    if (r < 0 && errno != EINTR) return false;
+    if (r == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Writes all of [p, p + n) at `offset` of a regular file.
+bool WriteAllAt(int fd, const char* p, size_t n, off_t offset) {
+  while (n > 0) {
+    ssize_t w = pwrite(fd, p, n, offset);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// Gives the unnamed file `fd` the name `path` + "." and six letters or
+/// digits that no entry has; the name, or empty (errno set) on failure.
+std::string NameUnnamedFile(int fd, const std::string& path) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+    std::string name = path + ".";
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return name;
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 }  // namespace
 
 bool ReplacementFile::CreateTemporary(const std::string& path, const struct stat* old) {
-  // The temporary name stays in the target's directory so that the rename
-  // is atomic; mkstemp never reuses an existing name.
-  std::string templ = path + ".XXXXXX";
+  // The temporary file stays in the target's directory so that the rename
+  // is atomic. Where the file system allows, it has no name until its text
+  // is complete and on the disk (Commit), so that nothing, not even
+  // SIGKILL or a power cut, leaves a half-written file under a name. The
+  // name is given through /proc; without it, or where the file system has
+  // no unnamed files, mkstemp's name (never one that exists) is taken now.
   SignalHold hold;
-  fd_ = mkostemp(templ.data(), O_CLOEXEC);
-  if (fd_ < 0) return false;
-  slot_ = NoteTemporaryFile(templ.c_str());
-  temp_ = templ;
+  if (options.unnamed_temporary && access("/proc/self/fd", X_OK) == 0) {
+    fd_ = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  }
+  if (fd_ < 0) {
+    std::string templ = path + ".XXXXXX";
+    fd_ = mkostemp(templ.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    slot_ = NoteTemporaryFile(templ.c_str());
+    temp_ = templ;
+  }
   if (old) {
     // The owner first: a change of owner clears the set-id bits of a mode.
     if (fchown(fd_, old->st_uid, old->st_gid) != 0 && fchown(fd_, -1, old->st_gid) != 0) {
@@ -265,6 +347,7 @@ bool ReplacementFile::CreateTemporary(const std::string& path, const struct stat
 bool ReplacementFile::Create(const std::string& target) {
   Discard();
   error_ = 0;
+  finished_ = false;
   way_ = Way::kNone;
   // The links at the target's name are followed only while they are
   // trusted; what they lead to is named without links from here on, so
@@ -321,7 +404,7 @@ bool ReplacementFile::Create(const std::string& target) {
 }
 
 void ReplacementFile::Write(std::string_view bytes) {
-  if (fd_ < 0 || error_) return;
+  if (fd_ < 0 || error_ || finished_) return;
   buffer_.append(bytes);
   // A file rewritten in place, a device or a FIFO gets the whole text at
   // once when it is finished, so that a run that ends early leaves it as
@@ -336,38 +419,96 @@ void ReplacementFile::FlushBuffer() {
   buffer_.clear();
 }
 
-bool ReplacementFile::Finish() {
-  if (fd_ < 0) return way_ != Way::kNone && !error_;
-  if (way_ == Way::kInPlace) {
-    // A signal waits until the old text is wholly replaced.
-    SignalHold hold;
-    if (!error_ && ftruncate(fd_, 0) != 0) error_ = errno;
-    FlushBuffer();
-  } else {
-    FlushBuffer();
-  }
-  // A full disk may show only here, when the data reaches it.
-  if (fsync(fd_) != 0 && !error_ && errno != EINVAL && errno != EROFS) error_ = errno;
+void ReplacementFile::CloseFile() {
   if (close(fd_) != 0 && !error_) error_ = errno;
   fd_ = -1;
+}
+
+bool ReplacementFile::Finish() {
+  if (finished_ || fd_ < 0) return way_ != Way::kNone && !error_;
+  finished_ = true;
+  switch (way_) {
+    case Way::kInPlace:
+      // Nothing is touched before Commit.
+      return !error_;
+    case Way::kStream:
+      if (!error_ && !buffer_.empty() &&
+          !WriteWaiting(fd_, buffer_.data(), buffer_.size(), options.stall_limit_ms))
+        error_ = errno;
+      buffer_.clear();
+      CloseFile();
+      return !error_;
+    case Way::kReplace:
+      FlushBuffer();
+      // A full disk may show only here, when the data reaches it.
+      if (fsync(fd_) != 0 && !error_ && errno != EINVAL && errno != EROFS) error_ = errno;
+      // An unnamed file stays open until Commit names it.
+      if (temp_.empty() && !error_) return true;
+      CloseFile();
+      return !error_;
+    case Way::kNone:
+      break;
+  }
+  return false;
+}
+
+bool ReplacementFile::RewriteInPlace() {
+  // A signal waits until the old text is wholly replaced.
+  SignalHold hold;
+  // The room for the longer of the two texts is taken first, so that a
+  // full disk fails here, with the old text still whole (a file system
+  // without fallocate goes on without it). The file is cut to the new
+  // length only when every byte of the new text is written.
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) error_ = errno;
+  const off_t length = static_cast<off_t>(buffer_.size());
+  const off_t room = std::max<off_t>(st.st_size, length);
+  if (!error_ && room > 0 && fallocate(fd_, 0, 0, room) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    error_ = errno;
+    struct stat now {};
+    if (fstat(fd_, &now) == 0 && now.st_size != st.st_size && ftruncate(fd_, st.st_size) != 0) {
+      // The old text itself is whole; only room that was added stays.
+    }
+  }
+  if (!error_ && (!WriteAllAt(fd_, buffer_.data(), buffer_.size(), 0) ||
+                  ftruncate(fd_, length) != 0 ||
+                  (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)))
+    error_ = errno;
+  buffer_.clear();
+  CloseFile();
   return !error_;
 }
 
 bool ReplacementFile::Commit() {
   if (!Finish()) {
     Discard();
-    way_ = Way::kNone;
     return false;
+  }
+  if (way_ == Way::kInPlace) {
+    bool ok = RewriteInPlace();
+    way_ = Way::kNone;
+    return ok;
   }
   if (way_ != Way::kReplace) {
     way_ = Way::kNone;
     return true;
   }
   SignalHold hold;
+  if (temp_.empty()) {
+    // The complete text gets its name only now, right before the rename.
+    temp_ = NameUnnamedFile(fd_, target_);
+    if (temp_.empty()) {
+      error_ = errno;
+      Discard();
+      return false;
+    }
+    slot_ = NoteTemporaryFile(temp_.c_str());
+    CloseFile();
+  }
   if (rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = errno;
     Discard();
-    way_ = Way::kNone;
     return false;
   }
   ForgetTemporaryFile(slot_);
@@ -381,6 +522,7 @@ void ReplacementFile::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   buffer_.clear();
+  finished_ = false;
   SignalHold hold;
   if (!temp_.empty()) unlink(temp_.c_str());
   ForgetTemporaryFile(slot_);
@@ -412,22 +554,56 @@ OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* f
   return r;
 }
 
-OpenResult AppendLine(const std::string& path, std::string_view line) {
+OpenResult AppendLine(const std::string& path, std::string_view line,
+                      const std::function<void()>& before_cut) {
   OpenResult r;
   // The size comes with the check that the log is a regular file.
   struct stat st;
   int fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error, &st);
   if (fd < 0) return r;
-  if (st.st_size > 0) {
-    off_t from = st.st_size > 128 ? st.st_size - 128 : 0;
+  off_t length = st.st_size;
+  if (length > 0) {
+    // Only the character 26s that end the file are cut: one inside a line
+    // belongs to that line.
+    const off_t from = length > 128 ? length - 128 : 0;
     char tail[128];
-    ssize_t n = pread(fd, tail, sizeof tail, from);
-    if (n > 0) {
-      if (const void* z = memchr(tail, 26, static_cast<size_t>(n)))
-        if (ftruncate(fd, from + (static_cast<const char*>(z) - tail)) != 0) r.error = errno;
+    ssize_t n = pread(fd, tail, static_cast<size_t>(length - from), from);
+    off_t marks = 0;
+    if (n == length - from)
+      while (marks < n && tail[n - 1 - marks] == 26) ++marks;
+    if (marks > 0) {
+      if (before_cut) before_cut();
+      // Cut only while the file is as it was read: a line the mailer added
+      // meanwhile stays.
+      struct stat now;
+      if (fstat(fd, &now) == 0 && now.st_size == length) {
+        if (ftruncate(fd, length - marks) != 0)
+          r.error = errno;
+        else
+          length -= marks;
+      }
     }
   }
-  if (!WriteAll(fd, line.data(), line.size())) r.error = errno;
+  size_t written = 0;
+  while (written < line.size()) {
+    ssize_t w = write(fd, line.data() + written, line.size() - written);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      r.error = w < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<size_t>(w);
+  }
+  if (written < line.size() && written > 0) {
+    // No half line stays: what was written of it goes again, unless the
+    // log has grown otherwise since (then the bytes are not known to be
+    // only this line's).
+    struct stat now;
+    if (fstat(fd, &now) == 0 && now.st_size == length + static_cast<off_t>(written) &&
+        ftruncate(fd, length) != 0) {
+      // The part stays; the failure is told all the same.
+    }
+  }
   if (close(fd) != 0 && !r.error) r.error = errno;
   return r;
 }

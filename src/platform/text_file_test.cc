@@ -4,9 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -220,58 +229,84 @@ TEST(ReplacementFile, CommitCreatesAMissingTarget) {
   EXPECT_EQ(std::vector<std::string>{"NEW.ANS"}, Names(dir.root));
 }
 
-TEST(ReplacementFile, DiscardLeavesTheTargetAlone) {
-  TempDir dir;
-  WriteFile(dir.Path("STAT.ASC"), "old");
-  {
-    ReplacementFile file;
-    ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
-    file.Write("half a table");
-    EXPECT_EQ(2u, Names(dir.root).size());  // the target and the temporary file
-    file.Discard();
-    EXPECT_FALSE(file.is_open());
-    EXPECT_FALSE(file.Commit());
-  }
-  EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
-  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+/// Whether files without a name can be made in `dir` (O_TMPFILE).
+bool UnnamedFilesWork(const std::string& dir) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
 
-  {
-    ReplacementFile file;  // destroyed without a commit
-    ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
-    file.Write("half a table");
+TEST(ReplacementFile, DiscardLeavesTheTargetAlone) {
+  for (bool unnamed : {false, true}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+    TempDir dir;
+    if (unnamed && !UnnamedFilesWork(dir.root)) GTEST_SKIP() << "no O_TMPFILE in " << dir.root;
+    WriteFile(dir.Path("STAT.ASC"), "old");
+    {
+      ReplacementFile file;
+      file.options.unnamed_temporary = unnamed;
+      ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+      file.Write("half a table");
+      // The target and the temporary file, where it has a name.
+      EXPECT_EQ(unnamed ? 1u : 2u, Names(dir.root).size());
+      file.Discard();
+      EXPECT_FALSE(file.is_open());
+      EXPECT_FALSE(file.Commit());
+    }
+    EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
+    EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+
+    {
+      ReplacementFile file;  // destroyed without a commit
+      file.options.unnamed_temporary = unnamed;
+      ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+      file.Write("half a table");
+    }
+    EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
+    EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
   }
-  EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
-  EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
 }
 
 // Two display files are both finished before either is renamed, so the
-// target stays as it was until the commit.
+// target stays as it was until the commit. A temporary file without a
+// name gets one only in the commit, when its text is complete.
 TEST(ReplacementFile, FinishWritesButLeavesTheTargetUntilCommit) {
-  TempDir dir;
-  WriteFile(dir.Path("STAT.ANS"), "old");
-  ReplacementFile file;
-  ASSERT_TRUE(file.Create(dir.Path("STAT.ANS")));
-  file.Write("new");
-  ASSERT_TRUE(file.Finish());
-  EXPECT_FALSE(file.is_open());
-  EXPECT_EQ("old", ReadFile(dir.Path("STAT.ANS")));
-  ASSERT_EQ(2u, Names(dir.root).size());
-  for (const std::string& name : Names(dir.root)) {
-    if (name == "STAT.ANS") continue;
-    EXPECT_EQ("new", ReadFile(dir.Path(name))) << "all of it is written";
-  }
-  ASSERT_TRUE(file.Commit());
-  EXPECT_EQ("new", ReadFile(dir.Path("STAT.ANS")));
-  EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root));
+  for (bool unnamed : {false, true}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+    TempDir dir;
+    if (unnamed && !UnnamedFilesWork(dir.root)) GTEST_SKIP() << "no O_TMPFILE in " << dir.root;
+    WriteFile(dir.Path("STAT.ANS"), "old");
+    ReplacementFile file;
+    file.options.unnamed_temporary = unnamed;
+    ASSERT_TRUE(file.Create(dir.Path("STAT.ANS")));
+    file.Write("new");
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ("old", ReadFile(dir.Path("STAT.ANS")));
+    if (unnamed) {
+      EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root)) << "no name yet";
+    } else {
+      EXPECT_FALSE(file.is_open());
+      ASSERT_EQ(2u, Names(dir.root).size());
+      for (const std::string& name : Names(dir.root)) {
+        if (name == "STAT.ANS") continue;
+        EXPECT_EQ("new", ReadFile(dir.Path(name))) << "all of it is written";
+      }
+    }
+    ASSERT_TRUE(file.Commit());
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ("new", ReadFile(dir.Path("STAT.ANS")));
+    EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root));
 
-  // A finished file that is discarded leaves nothing behind.
-  ASSERT_TRUE(file.Create(dir.Path("STAT.ANS")));
-  file.Write("newer");
-  ASSERT_TRUE(file.Finish());
-  file.Discard();
-  EXPECT_FALSE(file.Commit());
-  EXPECT_EQ("new", ReadFile(dir.Path("STAT.ANS")));
-  EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root));
+    // A finished file that is discarded leaves nothing behind.
+    ASSERT_TRUE(file.Create(dir.Path("STAT.ANS")));
+    file.Write("newer");
+    ASSERT_TRUE(file.Finish());
+    file.Discard();
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ("new", ReadFile(dir.Path("STAT.ANS")));
+    EXPECT_EQ(std::vector<std::string>{"STAT.ANS"}, Names(dir.root));
+  }
 }
 
 TEST(ReplacementFile, Failures) {
@@ -300,6 +335,114 @@ TEST(ReplacementFile, Failures) {
   EXPECT_EQ((std::vector<std::string>{"DIR.ASC", "STAT.ASC"}), left);
 }
 
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// A device or a FIFO is written without blocking: one that takes nothing
+// for the limit fails the write; one that takes its time, a little at a
+// time, gets all of it.
+TEST(ReplacementFile, AFifoThatTakesNothingFailsTheWrite) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.Path("STAT.ASC").c_str(), 0644), 0);
+  int reader = open(dir.Path("STAT.ASC").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int room = fcntl(reader, F_SETPIPE_SZ, 4096);  // the smallest pipe
+  ASSERT_GT(room, 0);
+  const std::string text(static_cast<size_t>(room) * 4, 't');
+
+  ReplacementFile file;
+  file.options.stall_limit_ms = 50;
+  ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+  file.Write(text);
+  EXPECT_FALSE(file.Finish());
+  EXPECT_EQ(ETIMEDOUT, file.error());
+  EXPECT_FALSE(file.Commit());
+  std::string got(text.size(), '\0');
+  EXPECT_EQ(read(reader, got.data(), got.size()), room) << "what the pipe took";
+
+  file.options.stall_limit_ms = 5000;
+  ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+  file.Write(text);
+  std::thread slow([&] {
+    got.clear();
+    char buffer[1024];
+    while (got.size() < text.size()) {
+      ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, static_cast<size_t>(n));
+      usleep(2000);
+    }
+  });
+  EXPECT_TRUE(file.Commit()) << strerror(file.error());
+  slow.join();
+  EXPECT_EQ(got, text);
+  close(reader);
+  EXPECT_TRUE(S_ISFIFO(StatOf(dir.Path("STAT.ASC")).st_mode));
+}
+
+/// Runs `check` in a child that is the user nobody and gives its exit code
+/// (-1 when it could not become nobody).
+int AsNobody(const std::function<int()>& check) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(test::kNogroup) != 0 || setuid(test::kNobody) != 0)
+      _exit(255);
+    signal(SIGXFSZ, SIG_IGN);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+}
+
+// A file in a directory that is not the run's is rewritten in place: its
+// room is taken before anything is written, so a disk that cannot hold
+// the new text leaves the old one whole; the file is cut to the new length
+// only when all of it is written.
+TEST(ReplacementFile, ARewriteInPlaceIsWholeOrNothing) {
+  if (!test::RunningAsRoot()) GTEST_SKIP() << "needs root to act as nobody";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
+  const std::string path = dir.Path("STAT.ASC");
+  const std::string old_text = std::string(300, 'o') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    rlim_t file_size_limit;  // the most the file may hold: a disk that is full
+    int exit_code;           // 0, or the errno of the failed commit
+    std::string left;
+  };
+  const std::string longer(1000, 'n');
+  const Case cases[] = {
+      {"a longer text on a full disk", longer, 500, EFBIG, old_text},
+      {"a shorter text", "new\r\n", RLIM_INFINITY, 0, "new\r\n"},
+      {"a longer text", longer, RLIM_INFINITY, 0, longer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, old_text);
+    ASSERT_EQ(chown(path.c_str(), test::kNobody, test::kNogroup), 0);
+    const ino_t inode = StatOf(path).st_ino;
+    int code = AsNobody([&] {
+      struct rlimit limit {c.file_size_limit, c.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      ReplacementFile file;
+      if (!file.Create(path)) return 100;
+      file.Write(c.text);
+      if (!file.Finish()) return 101;  // nothing is touched before the commit
+      return file.Commit() ? 0 : file.error();
+    });
+    if (code == -1) GTEST_SKIP() << "nobody cannot work in " << dir.root;
+    EXPECT_EQ(code, c.exit_code) << strerror(code);
+    EXPECT_EQ(ReadFile(path), c.left);
+    EXPECT_EQ(StatOf(path).st_ino, inode) << "the same file";
+    EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
+  }
+}
+
 TEST(AppendLine, CreatesAndAppends) {
   TempDir dir;
   std::string log = dir.Path("binkley.log");
@@ -309,7 +452,7 @@ TEST(AppendLine, CreatesAndAppends) {
   EXPECT_EQ("one\r\ntwo\r\n", ReadFile(log));
 }
 
-TEST(AppendLine, CtrlZNearTheEndIsCut) {
+TEST(AppendLine, OnlyCtrlZAtTheEndIsCut) {
   const std::string a(200, 'a');
   struct Case {
     const char* what;
@@ -318,15 +461,16 @@ TEST(AppendLine, CtrlZNearTheEndIsCut) {
   };
   const Case cases[] = {
       {"a Ctrl-Z at the end", "old\r\n\x1A", "old\r\nnew\r\n"},
-      {"the first Ctrl-Z of the last 128 bytes",
+      {"all the Ctrl-Zs that end the file", "old\r\n\x1A\x1A\x1A", "old\r\nnew\r\n"},
+      {"a Ctrl-Z inside the mailer's line stays",
        "old\x1A"
        "x\x1Ay",
-       "oldnew\r\n"},
+       "old\x1A"
+       "x\x1Aynew\r\n"},
+      {"Ctrl-Zs inside stay, those at the end go", "old\x1Aline\r\n\x1A",
+       "old\x1Aline\r\nnew\r\n"},
       {"a short file that is only Ctrl-Z", "\x1A", "new\r\n"},
-      {"Ctrl-Z as the first of the last 128 bytes", a + "\x1A" + std::string(127, 'b'),
-       a + "new\r\n"},
-      {"Ctrl-Z one byte before the last 128 stays", a + "\x1A" + std::string(128, 'b'),
-       a + "\x1A" + std::string(128, 'b') + "new\r\n"},
+      {"a long file ending in Ctrl-Z", a + "\x1A", a + "new\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,6 +479,53 @@ TEST(AppendLine, CtrlZNearTheEndIsCut) {
     ASSERT_TRUE(AppendLine(dir.Path("log"), "new\r\n").ok());
     EXPECT_EQ(c.after, ReadFile(dir.Path("log")));
   }
+}
+
+// The mailer appends its line between the look at the tail and the cut:
+// the log has grown, so nothing is cut and the mailer's line stays.
+TEST(AppendLine, NoCutWhenTheLogGrewSinceItsTailWasRead) {
+  TempDir dir;
+  const std::string log = dir.Path("log");
+  WriteFile(log, "old\r\n\x1A");
+  ASSERT_TRUE(AppendLine(log, "new\r\n", [&] {
+                int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(write(fd, "+ BINK line\r\n", 13), 13);
+                close(fd);
+              }).ok());
+  EXPECT_EQ("old\r\n\x1A+ BINK line\r\nnew\r\n", ReadFile(log));
+}
+
+/// Runs `check` in a child process and gives its exit code.
+int InChild(const std::function<int()>& check) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A disk that takes only part of the line: the part goes again, so the
+// mailer's next line does not stick to half of ours.
+TEST(AppendLine, AFailedAppendLeavesNoPartOfTheLine) {
+  TempDir dir;
+  const std::string log = dir.Path("log");
+  const std::string old_text = "+ 25 Dec 03:32:40 BINK done\r\n";
+  WriteFile(log, old_text + "\x1A");
+  const std::string line = "* 25 Dec  3:32:45 QUORVEL Outboundpath contains 9 Files \r\n";
+  int code = InChild([&] {
+    // Room for ten bytes of the line.
+    const rlim_t room = old_text.size() + 10;
+    struct rlimit limit {room, room};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return AppendLine(log, line).error;
+  });
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(ReadFile(log), old_text) << "the end mark is cut, no part of the line stays";
 }
 
 TEST(AppendLine, WritesOnlyRegularFiles) {

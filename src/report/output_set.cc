@@ -73,8 +73,8 @@ bool OutputSet::Commit(Console& screen) {
     const bool ascii_finished = ascii_.Finish();
     const bool ansi_finished = ansi_.Finish();
     if (!ascii_finished || !ansi_finished) {
-      WarnCannot(screen, "write", ascii_finished ? AnsiName() : AsciiName(),
-                 ascii_finished ? ansi_.error() : ascii_.error());
+      if (!ascii_finished) WarnCannot(screen, "write", AsciiName(), ascii_.error());
+      if (!ansi_finished) WarnCannot(screen, "write", AnsiName(), ansi_.error());
       DiscardAll();
       return false;
     }
