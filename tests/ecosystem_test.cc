@@ -185,6 +185,9 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
   EXPECT_EQ(s.log_file, "/var/log/binkd/binkd");
   EXPECT_EQ(s.json_file, "/var/lib/ftn/stat/quorvel.json");
   EXPECT_EQ(s.max_age, 14);
+  EXPECT_EQ(s.html_file, "/var/lib/ftn/stat/queue.html");
+  EXPECT_EQ(s.busy_stale_hours, 6);
+  EXPECT_EQ(s.check_critical_days, 30);
 
   // One nodelist line: one second of waiting, no tone. Three name rows:
   // the progress text without further dots.
@@ -228,11 +231,6 @@ TEST(SecondNetwork, TheReadmeConfigurationGivesEachNetworkItsZone) {
 // ---------------------------------------------------------------------------
 // The manual page.
 
-const char* const kKeywords[] = {"mainzone",        "name",          "zonepath(",  "color",
-                                 "pointlist",       "nodelist",      "pre_string", "not_found",
-                                 "max_size_nonode", "max_size_node", "log_file",   "json_file",
-                                 "max_age"};
-
 TEST(ManPage, LintsClean) {
   const std::string page = SourcePath("docs/quorvel.1");
   ASSERT_TRUE(Exists(page));
@@ -254,12 +252,12 @@ TEST(ManPage, LintsClean) {
 
 TEST(ManPage, DocumentsEveryKeywordAndTheSections) {
   const std::string page = ReadFile(SourcePath("docs/quorvel.1"));
-  for (const char* keyword : kKeywords)
-    EXPECT_NE(page.find(std::string("\n.TP\n.BI ") + keyword + " "), std::string::npos)
-        << "no entry for " << keyword;
+  for (const KeywordPlace& keyword : ConfigurationKeywords())
+    EXPECT_NE(page.find("\n.TP\n.BI " + std::string(keyword.word) + " "), std::string::npos)
+        << "no entry for " << keyword.word;
   for (const char* section :
        {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONFIGURATION", "FILES", "EXIT STATUS",
-        "ENVIRONMENT", "SIGNALS", "DIAGNOSTICS", "EXAMPLES", "SEE ALSO", "BUGS"})
+        "ENVIRONMENT", "SIGNALS", "DIAGNOSTICS", "MONITORING", "EXAMPLES", "SEE ALSO", "BUGS"})
     EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
   for (const char* variable :
        {"QUORVEL_CONFIG", "NO_COLOR", "TERM", "LC_ALL", "LC_CTYPE", "LANG", "TZ"})

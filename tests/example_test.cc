@@ -61,6 +61,44 @@ TEST(Example, DisplayFilesAndLogAreExactlyAsExpected) {
   EXPECT_EQ(r.out, ReadFile(SourcePath("tests/expected/example.screen")));
 }
 
+// The example's documented figures: no max_age (so no stale or critical
+// age), two addresses above their limits (2:241/10.0 with 21750 bytes over
+// max_size_node 20000, the point 2:241/10.12 with 2300 over
+// max_size_nonode 2000), a fresh lock: a warning.
+TEST(Example, CheckWarnsOfTheTwoOversizeAddresses) {
+  TempDir dir;
+  std::string root = CopyOfExample(dir);
+  SetMtime(root + "/outbound/00f1000a.bsy", time(nullptr));
+  RunOutput r = RunQuorvel({"--check"}, root, {"LC_ALL=C"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "");
+  const std::string line = r.out.substr(0, r.out.find(" | "));
+  EXPECT_EQ(line.substr(0, line.find("the oldest for ")),
+            "QUORVEL WARNING - 2 addresses above the size limit: 2:241/10.0, 2:241/10.12; "
+            "7 addresses, 10 files, 35582 B waiting, ");
+  EXPECT_NE(r.out.find(" | 'addresses'=7;;;0 'files'=10;;;0 'bytes'=35582B;;;0 'oldest_days'="),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(";;;0 'stale'=0;;;0 'oversize'=2;0;;0 'missing'=0;0;;0 "
+                       "'busy_stale'=0;;0;0\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Example, ConfigurationDumpFindsNothingToNote) {
+  TempDir dir;
+  std::string root = CopyOfExample(dir);
+  RunOutput r = RunQuorvel({"--dump-config"}, root, {"LC_ALL=C"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[3], "   3  mainzone 2");
+  EXPECT_EQ(lines[4], "        mainzone: zone 2");
+  EXPECT_EQ(lines[9], "   6  zonepath(outbound)name\"Zone 2 - FidoNet Europe\"end");
+  EXPECT_EQ(lines[10], "        zonepath(: path \"outbound\", caption \"Zone 2 - FidoNet Europe\"");
+  EXPECT_EQ(lines.back(), "15 lines, nothing to note");
+}
+
 TEST(Example, ReferenceProgramGivesTheSameBytes) {
   // The benchmark's reference program (pairwise tally, a read of the lists
   // for every row) must produce what the program does, or its timings

@@ -120,6 +120,42 @@ TEST(ReadErrors, EachIsToldAndEndsInExitOne) {
   }
 }
 
+// The monitoring check does not know the picture after any of them: it is
+// UNKNOWN with the failure in its line, and nothing on standard error.
+TEST(ReadErrors, MakeTheCheckUnknown) {
+  const std::string packet(300, 'p');
+  const struct {
+    std::string config;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string fault;
+    std::string out;
+  } cases[] = {
+      {LongConfiguration(), {{"outbound/00f1000a.out", packet}}, "QUORVEL_FAIL_READ=quorvel.cfg:1",
+       "QUORVEL UNKNOWN - cannot read quorvel.cfg: Input/output error\n"},
+      {kZone, {{"outbound/00f1000a.flo", "sent.zip\r\n"}, {"sent.zip", packet}},
+       "QUORVEL_FAIL_READ=00f1000a.flo:0",
+       "QUORVEL UNKNOWN - cannot read outbound/00f1000a.flo: Input/output error\n"},
+      {std::string(kZone) + "nodelist nodelist.txt\r\n",
+       {{"outbound/00f1000a.out", packet}, {"nodelist.txt", "Zone,2,Z\r\nHost,241,H\r\n,10,N\r\n"}},
+       "QUORVEL_FAIL_READ=nodelist.txt:0",
+       "QUORVEL UNKNOWN - cannot read nodelist.txt: Input/output error\n"},
+      {kZone, {{"outbound/00f1000a.out", packet}, {"outbound/00f1000b.out", packet},
+               {"outbound/00f1000c.out", packet}},
+       "QUORVEL_FAIL_READDIR=outbound:3",
+       "QUORVEL UNKNOWN - cannot list outbound: Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempDir dir;
+    WriteFile(dir.Path("quorvel.cfg"), c.config);
+    for (const auto& [path, content] : c.files) WriteFile(dir.Path(path), content);
+    RunOutput r = RunWithFault(dir.root, c.fault, {"--check"});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST(ReadErrors, TheFaultLibraryLeavesOtherFilesAlone) {
   // The same runs with the fault aimed at a file that is not read: no
   // failure, so the faults above are the reads' own.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "platform/console.h"
 #include "platform/timing.h"
@@ -41,16 +42,86 @@ std::string FixedWidth(std::string_view text, size_t length) {
   return s;
 }
 
-/// A number field of up to ten characters, as the name line reads them.
-uint16_t ShortField(std::string_view piece) {
-  return static_cast<uint16_t>(TextToNumber(TrimBlanks(Cut(piece, 10))));
+/// The keyword's note of the line, made when the line is being noted.
+KeywordReading* Took(LineReading* reading, std::string_view keyword, bool adds_row = false) {
+  if (!reading) return nullptr;
+  reading->keywords.push_back({std::string(keyword), {}, {}, {}, adds_row});
+  return &reading->keywords.back();
 }
 
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+void NoteValue(KeywordReading* k, std::string_view field, std::string value) {
+  if (k) k->values.emplace_back(std::string(field), std::move(value));
+}
+
+void NoteMisread(KeywordReading* k, std::string text) {
+  if (k) k->misread.push_back(std::move(text));
+}
+
+void NotePath(KeywordReading* k, PathRole role, const std::string& path) {
+  if (k) k->paths.emplace_back(role, path);
+}
+
+/// Notes the number a field takes, and a misreading when the line held
+/// text for it that the reader took as 0 (`read` is nothing: it could not
+/// read it) or as another value (the low 16 bits of a 16-bit field).
+void NoteNumber(KeywordReading* k, std::string_view field, std::string_view text,
+                std::optional<int64_t> read, int64_t used) {
+  if (!k) return;
+  NoteValue(k, field, std::to_string(used));
+  if (text.empty()) return;
+  // A keyword of one value needs no field name in front of it.
+  const std::string what = field == "value" ? Quoted(text) : std::string(field) + ": " + Quoted(text);
+  if (!read)
+    NoteMisread(k, what + " is no number; taken as 0");
+  else if (*read != used)
+    NoteMisread(k, what + " taken as " + std::to_string(used));
+}
+
+std::optional<int64_t> Widened(std::optional<int32_t> n) {
+  if (!n) return std::nullopt;
+  return *n;
+}
+
+/// A number field of up to ten characters, as the name line reads them.
+uint16_t ShortField(std::string_view piece, KeywordReading* k = nullptr,
+                    std::string_view field = {}) {
+  const std::string used = TrimBlanks(Cut(piece, 10));
+  const uint16_t value = static_cast<uint16_t>(TextToNumber(used));
+  if (!k) return value;
+  const std::string written = TrimBlanks(piece);
+  if (written != used) {
+    NoteValue(k, field, std::to_string(value));
+    NoteMisread(k, std::string(field) + ": only the first 10 characters of " + Quoted(written) +
+                       " count; taken as " + std::to_string(value));
+  } else {
+    NoteNumber(k, field, used, Widened(ReadNumber(used)), value);
+  }
+  return value;
+}
+
+/// The keywords in the order they are tried, each with the last 1-based
+/// position at which its first occurrence may start (0: anywhere).
+constexpr KeywordPlace kKeywords[] = {
+    {"mainzone", 0},         {"name", 2},          {"zonepath(", 0},
+    {"color", 0},            {"pointlist", 3},     {"nodelist", 3},
+    {"pre_string", 3},       {"not_found", 3},     {"max_size_nonode", 3},
+    {"max_size_node", 3},    {"log_file", 3},      {"json_file", 3},
+    {"max_age", 3},          {"html_file", 3},     {"html_details", 3},
+    {"busy_stale_hours", 3},
+    {"run_as", 3},           {"check_critical_days", 3},
+};
+
 /// The rest of the line after `keyword`, when the keyword's first
-/// occurrence starts at a 1-based position from 1 to `last` (0 for
-/// anywhere); nothing otherwise.
-std::optional<std::string_view> TextAfter(std::string_view line, std::string_view keyword,
-                                          size_t last) {
+/// occurrence starts at a place its row of kKeywords allows; nothing
+/// otherwise.
+std::optional<std::string_view> TextAfter(std::string_view line, std::string_view keyword) {
+  const KeywordPlace* place = nullptr;
+  for (const KeywordPlace& k : kKeywords)
+    if (k.word == keyword) place = &k;
+  if (!place) return std::nullopt;
+  const size_t last = place->last;
   // The first occurrence lies no later than any other, so only the places
   // up to `last` are searched: a line is not searched whole for each keyword.
   const std::string_view searched = last == 0 ? line : line.substr(0, last - 1 + keyword.size());
@@ -65,29 +136,43 @@ size_t PlaceOf(std::string_view line, std::string_view rest) { return line.size(
 
 /// Reads a name line whose keyword ends at `start`. Returns false when the
 /// line stopped early (no ":", "/" or "."): nothing more is read from it.
-bool ReadNameLine(std::string_view line, size_t start, Console& console, Settings* settings) {
+bool ReadNameLine(std::string_view line, size_t start, Console& console, Settings* settings,
+                  KeywordReading* k) {
   settings->name_table.emplace_back();
   const size_t row = settings->name_table.size();
   NameEntry& entry = settings->name_table.back();
+  auto stopped = [&](char mark) {
+    NoteMisread(k, std::string("no \"") + mark + "\": the row names nothing (" +
+                       AddressString(entry.address) + ")");
+    return false;
+  };
 
-  entry.address.zone = ShortField(Piece(line, start, ":"));
+  entry.address.zone = ShortField(Piece(line, start, ":"), k, "zone");
   size_t colon = line.find(':');
-  if (colon == kNpos) return false;
+  if (colon == kNpos) return stopped(':');
 
-  entry.address.net = ShortField(Piece(line, colon + 1, "/"));
+  entry.address.net = ShortField(Piece(line, colon + 1, "/"), k, "net");
   size_t slash = line.find('/');
-  if (slash == kNpos) return false;
+  if (slash == kNpos) return stopped('/');
 
-  entry.address.node = ShortField(Piece(line, slash + 1, "."));
+  entry.address.node = ShortField(Piece(line, slash + 1, "."), k, "node");
   size_t dot = line.find('.');
-  if (dot == kNpos) return false;
+  if (dot == kNpos) return stopped('.');
 
-  entry.address.point = ShortField(Piece(line, dot + 1, "="));
+  entry.address.point = ShortField(Piece(line, dot + 1, "="), k, "point");
   // One character after "=" is skipped; without "=" the text starts at the
   // line's second character.
   size_t equals = line.find('=');
   size_t text_start = equals == kNpos ? 1 : equals + 2;
   entry.display_name = FixedWidth(Piece(line, text_start, "          "), 31);
+  if (k) {
+    NoteValue(k, "name", Quoted(entry.display_name));
+    if (equals == kNpos)
+      NoteMisread(k, "no \"=\": the name is taken from the line's second character on");
+    else if (equals + 1 < line.size() && line[equals + 1] != ' ')
+      NoteMisread(k, std::string("the character after \"=\" is skipped: \"") + line[equals + 1] +
+                         "\" is not part of the name");
+  }
 
   if (row == 1) {
     console.Write("Loading .");
@@ -110,7 +195,8 @@ std::optional<uint16_t> ZoneAfterEnd(std::string_view rest) {
   return static_cast<uint16_t>(TextToNumber(TrimBlanks(number)));
 }
 
-void ReadZonepathLine(std::string_view line, size_t start, Settings* settings) {
+void ReadZonepathLine(std::string_view line, size_t start, Settings* settings,
+                      KeywordReading* k) {
   constexpr std::string_view kCaptionMark = ")name\"";
   constexpr std::string_view kEndMark = "\"end";
   ZoneArea area;
@@ -121,12 +207,31 @@ void ReadZonepathLine(std::string_view line, size_t start, Settings* settings) {
   area.caption = std::string(Cut(Piece(line, caption_start, kEndMark), kCaptionLength));
   size_t end = line.find(kEndMark);
   if (end != kNpos && end >= caption_start) area.zone = ZoneAfterEnd(line.substr(end + kEndMark.size()));
+  if (k) {
+    NoteValue(k, "path", Quoted(area.path));
+    NoteValue(k, "caption", Quoted(area.caption));
+    const bool ended = end != kNpos && end >= caption_start;
+    const std::string after = ended ? TrimBlanks(line.substr(end + kEndMark.size())) : "";
+    if (area.zone) {
+      const std::string number = TrimBlanks(std::string_view(after).substr(4));
+      NoteNumber(k, "zone", number, Widened(ReadNumber(number)), *area.zone);
+    }
+    NotePath(k, PathRole::kDirectory, area.path);
+    if (mark == kNpos)
+      NoteMisread(k, "the mark )name\" is missing: the path runs to the end of the line, and the "
+                     "caption starts at the line's sixth character");
+    if (!ended)
+      NoteMisread(k, "the mark \"end is missing after the caption: it runs to the end of the line");
+    else if (!area.zone && !after.empty())
+      NoteMisread(k, "after \"end only \"zone\" and a number count: " + Quoted(after) +
+                         " is not read");
+  }
   settings->zone_areas.push_back(std::move(area));
 }
 
 /// Reads a color line whose keyword ends at `start`: four two-character
 /// codes, one, four, seven and ten characters after the keyword's end.
-void ReadColorLine(std::string_view line, size_t start, Settings* settings) {
+void ReadColorLine(std::string_view line, size_t start, Settings* settings, KeywordReading* k) {
   // Places past the line's end give no characters.
   auto code = [&](size_t offset) {
     std::string c;
@@ -138,9 +243,21 @@ void ReadColorLine(std::string_view line, size_t start, Settings* settings) {
   settings->ansi_frame_color = std::string(Cut(code(4) + ";" + background, 5));
   settings->ansi_highlight_color = std::string(Cut(code(7) + ";" + background, 5));
   settings->ansi_text_color = std::string(Cut(code(10) + ";" + background, 5));
+  if (!k) return;
+  NoteValue(k, "background", Quoted(settings->ansi_background));
+  NoteValue(k, "frame", Quoted(settings->ansi_frame_color));
+  NoteValue(k, "highlight", Quoted(settings->ansi_highlight_color));
+  NoteValue(k, "text", Quoted(settings->ansi_text_color));
+  const char* names[] = {"background", "frame", "highlight", "text"};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string c = code(1 + 3 * i);
+    const bool digits = c.size() == 2 && c[0] >= '0' && c[0] <= '9' && c[1] >= '0' && c[1] <= '9';
+    if (!digits)
+      NoteMisread(k, std::string(names[i]) + ": " + Quoted(c) + " at its place is no two-digit code");
+  }
 }
 
-void ReadPointlistLine(std::string_view rest, Settings* settings) {
+void ReadPointlistLine(std::string_view rest, Settings* settings, KeywordReading* k) {
   PointlistRef ref;
   size_t comma = rest.find(',');
   // The zone text is not trimmed: a blank after the number makes it 0.
@@ -148,7 +265,43 @@ void ReadPointlistLine(std::string_view rest, Settings* settings) {
   std::string_view path = comma == kNpos ? rest : rest.substr(comma + 1);
   ref.zone = static_cast<uint16_t>(TextToNumber(zone));
   ref.path = TrimBlanks(path);
+  if (k) {
+    if (comma == kNpos && !TrimBlanks(rest).empty())
+      NoteMisread(k, "no \",\" after the zone: zone 0, the whole rest is the path");
+    // The zone text as the reader takes it, blanks included.
+    if (comma != kNpos && !TrimBlanks(zone).empty()) {
+      if (!ReadNumber(zone))
+        NoteMisread(k, "zone: " + Quoted(zone) + " is no number (no blank may follow it); taken as 0");
+      else if (static_cast<int64_t>(*ReadNumber(zone)) != ref.zone)
+        NoteMisread(k, "zone: " + Quoted(zone) + " taken as " + std::to_string(ref.zone));
+    }
+    NoteValue(k, "zone", std::to_string(ref.zone));
+    NoteValue(k, "path", Quoted(ref.path));
+    NotePath(k, PathRole::kFile, ref.path);
+  }
   settings->pointlists.push_back(std::move(ref));
+}
+
+/// A value written between double quotes, which the reader drops with
+/// whatever stands first and last: `cut` is the text the keyword reads.
+void NoteQuotedText(KeywordReading* k, std::string_view rest, size_t cut, const std::string& used) {
+  if (!k) return;
+  NoteValue(k, "text", Quoted(used));
+  const std::string taken = TrimBlanks(Cut(rest, cut));
+  const std::string written = TrimBlanks(rest);
+  if (taken.empty()) return;
+  if (taken.size() < 2 || taken.front() != '"' || taken.back() != '"')
+    NoteMisread(k, "its first and last characters are dropped: write the text in double quotes");
+  if (written != taken)
+    NoteMisread(k, "only the first " + std::to_string(cut) + " characters after the keyword count: " +
+                       Quoted(written.substr(taken.size())) + " is lost");
+}
+
+/// A path that the rest of a line gives (the nodelist, the log, a report).
+void NotePathValue(KeywordReading* k, PathRole role, const std::string& path) {
+  if (!k) return;
+  NoteValue(k, "path", Quoted(path));
+  if (!path.empty()) NotePath(k, role, path);
 }
 
 int HexValue(char c) {
@@ -198,6 +351,8 @@ NumberText ReadNumberText(std::string_view text, uint64_t hex_limit, uint64_t de
 
 }  // namespace
 
+std::span<const KeywordPlace> ConfigurationKeywords() { return kKeywords; }
+
 std::string TrimBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
   if (first == kNpos) return std::string();
@@ -205,9 +360,9 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-int32_t TextToNumber(std::string_view text) {
+std::optional<int32_t> ReadNumber(std::string_view text) {
   const NumberText n = ReadNumberText(text, 0xFFFFFFFFu, std::numeric_limits<int32_t>::max());
-  if (!n.ok || n.beyond) return 0;
+  if (!n.ok || n.beyond) return std::nullopt;
   if (n.hex) {
     // A 32-bit two's-complement pattern; the sign negates that pattern.
     uint32_t pattern = static_cast<uint32_t>(n.magnitude);
@@ -218,10 +373,12 @@ int32_t TextToNumber(std::string_view text) {
   return static_cast<int32_t>(n.negative ? -value : value);
 }
 
-int64_t TextToLimit(std::string_view text) {
+int32_t TextToNumber(std::string_view text) { return ReadNumber(text).value_or(0); }
+
+std::optional<int64_t> ReadLimit(std::string_view text) {
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
   const NumberText n = ReadNumberText(text, std::numeric_limits<uint64_t>::max(), kLargest);
-  if (!n.ok) return 0;
+  if (!n.ok) return std::nullopt;
   // Beyond the range: the largest value (the smallest when negative).
   if (n.beyond) return n.negative ? std::numeric_limits<int64_t>::min() : kLargest;
   // A hexadecimal number is a 64-bit two's-complement pattern; the sign
@@ -231,72 +388,117 @@ int64_t TextToLimit(std::string_view text) {
   return static_cast<int64_t>(value);
 }
 
+int64_t TextToLimit(std::string_view text) { return ReadLimit(text).value_or(0); }
+
 void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
-                            Settings* settings) {
+                            Settings* settings, LineReading* reading) {
   line = Cut(line, kMaxLineLength);
-  if (auto rest = TextAfter(line, "mainzone", 0))
-    settings->mainzone = static_cast<uint16_t>(TextToNumber(TrimBlanks(*rest)));
+  // A limit read like max_age, into `field`.
+  auto limit = [&](std::string_view keyword, std::string_view rest, int64_t* field) {
+    const std::string text = TrimBlanks(rest);
+    *field = TextToLimit(text);
+    NoteNumber(Took(reading, keyword), "value", text, ReadLimit(text), *field);
+  };
+  auto path = [&](std::string_view keyword, std::string_view rest, PathRole role,
+                  std::string* field) {
+    *field = TrimBlanks(rest);
+    NotePathValue(Took(reading, keyword), role, *field);
+  };
 
-  if (auto rest = TextAfter(line, "name", 2))
-    if (!ReadNameLine(line, PlaceOf(line, *rest), console, settings)) return;
+  if (auto rest = TextAfter(line, "mainzone")) {
+    const std::string text = TrimBlanks(*rest);
+    settings->mainzone = static_cast<uint16_t>(TextToNumber(text));
+    NoteNumber(Took(reading, "mainzone"), "zone", text, Widened(ReadNumber(text)),
+               settings->mainzone);
+  }
 
-  if (auto rest = TextAfter(line, "zonepath(", 0))
-    ReadZonepathLine(line, PlaceOf(line, *rest), settings);
+  if (auto rest = TextAfter(line, "name"))
+    if (!ReadNameLine(line, PlaceOf(line, *rest), console, settings, Took(reading, "name", true)))
+      return;
 
-  if (auto rest = TextAfter(line, "color", 0)) ReadColorLine(line, PlaceOf(line, *rest), settings);
+  if (auto rest = TextAfter(line, "zonepath("))
+    ReadZonepathLine(line, PlaceOf(line, *rest), settings, Took(reading, "zonepath(", true));
 
-  if (auto rest = TextAfter(line, "pointlist", 3))
-    ReadPointlistLine(*rest, settings);
+  if (auto rest = TextAfter(line, "color"))
+    ReadColorLine(line, PlaceOf(line, *rest), settings, Took(reading, "color"));
 
-  if (auto rest = TextAfter(line, "nodelist", 3)) {
-    settings->nodelist = TrimBlanks(*rest);
+  if (auto rest = TextAfter(line, "pointlist"))
+    ReadPointlistLine(*rest, settings, Took(reading, "pointlist", true));
+
+  if (auto rest = TextAfter(line, "nodelist")) {
+    path("nodelist", *rest, PathRole::kFile, &settings->nodelist);
     timing.Wait(1000);
   }
 
   // The cut comes before the trimming, so blanks after the keyword count.
-  if (auto rest = TextAfter(line, "pre_string", 3))
+  if (auto rest = TextAfter(line, "pre_string")) {
     settings->pre_string = DropEnds(TrimBlanks(Cut(*rest, 10)));
+    NoteQuotedText(Took(reading, "pre_string"), *rest, 10, settings->pre_string);
+  }
 
-  if (auto rest = TextAfter(line, "not_found", 3))
+  if (auto rest = TextAfter(line, "not_found")) {
     settings->not_found = FixedWidth(DropEnds(TrimBlanks(Cut(*rest, 35))), 31);
+    NoteQuotedText(Took(reading, "not_found"), *rest, 35, settings->not_found);
+  }
 
-  if (auto rest = TextAfter(line, "max_size_nonode", 3))
-    settings->max_size_nonode = TextToLimit(TrimBlanks(*rest));
+  if (auto rest = TextAfter(line, "max_size_nonode"))
+    limit("max_size_nonode", *rest, &settings->max_size_nonode);
 
-  if (auto rest = TextAfter(line, "max_size_node", 3))
-    settings->max_size_node = TextToLimit(TrimBlanks(*rest));
+  if (auto rest = TextAfter(line, "max_size_node"))
+    limit("max_size_node", *rest, &settings->max_size_node);
 
-  if (auto rest = TextAfter(line, "log_file", 3))
-    settings->log_file = TrimBlanks(*rest);
+  if (auto rest = TextAfter(line, "log_file"))
+    path("log_file", *rest, PathRole::kFileToWrite, &settings->log_file);
 
-  if (auto rest = TextAfter(line, "json_file", 3))
-    settings->json_file = TrimBlanks(*rest);
+  if (auto rest = TextAfter(line, "json_file"))
+    path("json_file", *rest, PathRole::kFileToWrite, &settings->json_file);
 
-  if (auto rest = TextAfter(line, "max_age", 3))
-    settings->max_age = TextToLimit(TrimBlanks(*rest));
+  if (auto rest = TextAfter(line, "max_age")) limit("max_age", *rest, &settings->max_age);
 
-  if (auto rest = TextAfter(line, "html_file", 3))
-    settings->html_file = TrimBlanks(*rest);
+  if (auto rest = TextAfter(line, "html_file"))
+    path("html_file", *rest, PathRole::kFileToWrite, &settings->html_file);
 
-  if (auto rest = TextAfter(line, "html_details", 3))
-    settings->html_details = TrimBlanks(*rest) == "yes";
+  if (auto rest = TextAfter(line, "html_details")) {
+    const std::string text = TrimBlanks(*rest);
+    settings->html_details = text == "yes";
+    if (KeywordReading* k = Took(reading, "html_details")) {
+      NoteValue(k, "value", settings->html_details ? "yes" : "no");
+      if (!text.empty() && text != "yes" && text != "no")
+        NoteMisread(k, "only \"yes\" turns it on: " + Quoted(text) + " is taken as no");
+    }
+  }
 
-  if (auto rest = TextAfter(line, "busy_stale_hours", 3))
-    settings->busy_stale_hours = TextToLimit(TrimBlanks(*rest));
+  if (auto rest = TextAfter(line, "busy_stale_hours"))
+    limit("busy_stale_hours", *rest, &settings->busy_stale_hours);
 
-  if (auto rest = TextAfter(line, "run_as", 3)) settings->run_as = TrimBlanks(*rest);
+  if (auto rest = TextAfter(line, "run_as")) {
+    settings->run_as = TrimBlanks(*rest);
+    if (KeywordReading* k = Took(reading, "run_as")) NoteValue(k, "user", Quoted(settings->run_as));
+  }
+
+  if (auto rest = TextAfter(line, "check_critical_days"))
+    limit("check_critical_days", *rest, &settings->check_critical_days);
 }
 
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
-                                      Settings* settings) {
+                                      Settings* settings, ConfigurationReading* reading) {
   LineReader reader;
   OpenResult opened = reader.Open(path);
   if (!opened.ok()) return ConfigurationResult{opened.error, 0};
   std::string line;
+  int number = 0;
   while (reader.ReadLine(&line)) {
+    ++number;
     // A ";" in the first or second character makes a comment.
-    if ((line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';')) continue;
-    ApplyConfigurationLine(line, console, timing, settings);
+    const bool comment =
+        (line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';');
+    LineReading* noted = nullptr;
+    if (reading) {
+      reading->lines.push_back({number, line, comment, {}});
+      noted = &reading->lines.back();
+    }
+    if (comment) continue;
+    ApplyConfigurationLine(line, console, timing, settings, noted);
   }
   return ConfigurationResult{0, reader.error()};
 }

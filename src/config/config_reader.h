@@ -3,9 +3,14 @@
 // line and its value taken from fixed places after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/settings.h"
 #include "platform/text_file.h"
@@ -18,16 +23,68 @@ struct Timing;
 /// Removes leading and trailing blanks (character 32 only).
 std::string TrimBlanks(std::string_view text);
 
+/// A keyword and the last 1-based position at which its first occurrence
+/// in a line may start for it to take the line (0: anywhere).
+struct KeywordPlace {
+  std::string_view word;
+  size_t last;
+};
+
+/// Every keyword in the order the reader tries them on a line.
+std::span<const KeywordPlace> ConfigurationKeywords();
+
+/// What a path of the configuration names, so that --dump-config can tell
+/// whether it is there.
+enum class PathRole {
+  kDirectory,    // a zone area's directory
+  kFile,         // a list the run reads
+  kFileToWrite,  // an output or the log: its directory must exist
+};
+
+/// How one keyword took a line: the values it gave, as the run uses them
+/// (texts in double quotes), and what it took as 0, as empty or otherwise
+/// not as written although the line held text for it.
+struct KeywordReading {
+  std::string keyword;
+  std::vector<std::pair<std::string, std::string>> values;  // field, value
+  std::vector<std::string> misread;
+  std::vector<std::pair<PathRole, std::string>> paths;
+  /// Whether the keyword adds a row (a name, a zone area, a pointlist);
+  /// the others replace what an earlier line gave.
+  bool adds_row = false;
+};
+
+/// One line of the configuration as the reader took it.
+struct LineReading {
+  int number = 0;  // from 1
+  std::string text;  // as read: its first 255 characters
+  bool comment = false;  // ";" in its first or second character
+  std::vector<KeywordReading> keywords;  // in the order they took it
+};
+
+/// Every line of a configuration file, for --dump-config.
+struct ConfigurationReading {
+  std::vector<LineReading> lines;
+};
+
 /// Text to a signed 32-bit number: leading blanks, an optional sign, then
 /// decimal digits or "$" and hexadecimal digits (a 32-bit pattern), and
 /// nothing after them. Anything else gives 0.
 int32_t TextToNumber(std::string_view text);
+
+/// The same reading, with nothing where TextToNumber gives 0 because it
+/// could not read the text.
+std::optional<int32_t> ReadNumber(std::string_view text);
 
 /// The same text as a signed 64-bit limit (max_size_node, max_size_nonode,
 /// max_age): "$" and hexadecimal digits are a 64-bit pattern; a number
 /// beyond the range counts as the largest value (the smallest when it is
 /// negative). Anything else gives 0.
 int64_t TextToLimit(std::string_view text);
+
+/// The same reading, with nothing where TextToLimit gives 0 because it
+/// could not read the text.
+std::optional<int64_t> ReadLimit(std::string_view text);
 
 /// What reading the configuration came to: 0 in both when every line was
 /// read, else the errno of the open or of the read that failed.
@@ -41,13 +98,16 @@ struct ConfigurationResult {
 /// Settings{}). Writes the "Loading ." progress text to `console` and waits
 /// 1000 ms through `timing` after every nodelist line. When the file cannot
 /// be opened `settings` is unchanged; when a read fails part way the lines
-/// before it are applied and the rest of the file is not read.
+/// before it are applied and the rest of the file is not read. With
+/// `reading`, every line read is also noted there as the reader took it.
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
-                                      Settings* settings);
+                                      Settings* settings,
+                                      ConfigurationReading* reading = nullptr);
 
 /// Applies one configuration line (at most 255 characters) to `settings`.
-/// Used by ReadConfiguration for every line that is not a comment.
+/// Used by ReadConfiguration for every line that is not a comment. With
+/// `reading`, the keywords that take the line are noted there.
 void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
-                            Settings* settings);
+                            Settings* settings, LineReading* reading = nullptr);
 
 }  // namespace quorvel

@@ -48,6 +48,7 @@ std::string Describe(const Settings& s) {
   o << "html_file [" << s.html_file << "]\n";
   o << "busy_stale_hours " << s.busy_stale_hours << "\n";
   o << "run_as [" << s.run_as << "]\n";
+  o << "check_critical_days " << s.check_critical_days << "\n";
   return o.str();
 }
 
@@ -76,7 +77,9 @@ struct LinesCase {
 };
 
 /// Writes the lines as a CR LF file and reads it as the run does.
-Settings ReadLines(const std::vector<std::string>& lines) {
+/// With `reading`, the lines are noted there as well.
+Settings ReadLines(const std::vector<std::string>& lines,
+                   ConfigurationReading* reading = nullptr) {
   TempDir dir;
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
@@ -84,7 +87,8 @@ Settings ReadLines(const std::vector<std::string>& lines) {
   MemoryConsole console;
   CountingTiming timing;
   Settings settings;
-  EXPECT_TRUE(ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings).ok());
+  EXPECT_TRUE(
+      ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings, reading).ok());
   return settings;
 }
 
@@ -389,6 +393,9 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"run_as, trimmed", {"run_as   ftn  "}, [&](Settings& s) { s.run_as = "ftn"; }},
       {"run_as at position 3", {"  run_as ftn"}, [&](Settings& s) { s.run_as = "ftn"; }},
       {"run_as at position 4 is no keyword", {"   run_as ftn"}, nullptr},
+      {"check_critical_days", {"check_critical_days 30"},
+       [&](Settings& s) { s.check_critical_days = 30; }},
+      {"check_critical_days that is not a number", {"check_critical_days 30d"}, {}},
       {"a later line replaces an earlier value",
        {"log_file /a", "log_file /b", "max_age 3", "max_age 4"},
        [&](Settings& s) {
@@ -402,7 +409,91 @@ TEST(ReadConfiguration, LinesGiveSettings) {
     Settings expected;
     if (c.expect) c.expect(expected);
     EXPECT_EQ(Describe(expected), Describe(ReadLines(c.lines)));
+    // Noting how the lines are read changes nothing in what is read.
+    ConfigurationReading reading;
+    EXPECT_EQ(Describe(expected), Describe(ReadLines(c.lines, &reading)));
+    EXPECT_EQ(reading.lines.size(), c.lines.size());
   }
+}
+
+/// The keywords that took a line, with their values and misreadings, one
+/// text a keyword: "keyword: field value, field value; ! misread; ! ...".
+std::vector<std::string> Readings(const std::string& line) {
+  ConfigurationReading reading;
+  ReadLines({line}, &reading);
+  std::vector<std::string> taken;
+  for (const KeywordReading& k : reading.lines.at(0).keywords) {
+    std::string t = k.keyword + ":";
+    for (const auto& [field, value] : k.values) t += " " + field + " " + value;
+    for (const std::string& m : k.misread) t += "; ! " + m;
+    taken.push_back(t);
+  }
+  return taken;
+}
+
+TEST(ReadConfiguration, NotesHowEachLineIsRead) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* line;
+    V taken;
+  } cases[] = {
+      {"mainzone 2", {"mainzone: zone 2"}},
+      {"mainzone 70000", {"mainzone: zone 4464; ! zone: \"70000\" taken as 4464"}},
+      {"; mainzone 2", {}},
+      {"Nodelist /n", {}},
+      {"name 2:241/10.0 = Hub",
+       {"name: zone 2 net 241 node 10 point 0 name \"Hub                            \""}},
+      {"name 2:241/10.0 =Hub",
+       {"name: zone 2 net 241 node 10 point 0 name \"ub                             \"; ! the "
+        "character after \"=\" is skipped: \"H\" is not part of the name"}},
+      {"name 2:241/10 = Hub", {"name: zone 2 net 241 node 0; ! node: \"10 = Hub\" is no number; "
+                               "taken as 0; ! no \".\": the row names nothing (2:241/0.0)"}},
+      {"name x:1/2.3 = A",
+       {"name: zone 0 net 1 node 2 point 3 name \"A                              \"; ! zone: "
+        "\"x\" is no number; taken as 0"}},
+      {"zonepath(/o)name\"Z 2\"end", {"zonepath(: path \"/o\" caption \"Z 2\""}},
+      {"zonepath( /o ) name \"Z\" end",
+       {"zonepath(: path \" /o ) name \"Z\" end\" caption \"ath( /o ) name \"Z\" end\"; ! the "
+        "mark )name\" is missing: the path runs to the end of the line, and the caption starts "
+        "at the line's sixth character; ! the mark \"end is missing after the caption: it runs "
+        "to the end of the line"}},
+      {"color 40 33 36 37",
+       {"color: background \"40\" frame \"33;40\" highlight \"36;40\" text \"37;40\""}},
+      {"color 40 33", {"color: background \"40\" frame \"33;40\" highlight \";40\" text \";40\"; ! "
+                       "highlight: \"\" at its place is no two-digit code; ! text: \"\" at its "
+                       "place is no two-digit code"}},
+      {"pointlist 2,/p", {"pointlist: zone 2 path \"/p\""}},
+      {"pointlist 2 ,/p", {"pointlist: zone 0 path \"/p\"; ! zone: \" 2 \" is no number (no blank "
+                           "may follow it); taken as 0"}},
+      {"pointlist /p", {"pointlist: zone 0 path \"/p\"; ! no \",\" after the zone: zone 0, the whole "
+                        "rest is the path"}},
+      {"nodelist /n", {"nodelist: path \"/n\""}},
+      {"pre_string \"* \"", {"pre_string: text \"* \""}},
+      {"pre_string *", {"pre_string: text \"\"; ! its first and last characters are dropped: "
+                        "write the text in double quotes"}},
+      {"pre_string \"abcdefghij\"",
+       {"pre_string: text \"abcdefg\"; ! its first and last characters are dropped: write the "
+        "text in double quotes; ! only the first 10 characters after the keyword count: \"ij\"\" "
+        "is lost"}},
+      {"max_size_node 500 kB",
+       {"max_size_node: value 0; ! \"500 kB\" is no number; taken as 0"}},
+      {"max_size_node 500", {"max_size_node: value 500"}},
+      {"check_critical_days 9", {"check_critical_days: value 9"}},
+      {"run_as ftn", {"run_as: user \"ftn\""}},
+      {"html_details yes", {"html_details: value yes"}},
+      {"html_details true",
+       {"html_details: value no; ! only \"yes\" turns it on: \"true\" is taken as no"}},
+      {"zonepath(/o)name\"Z\"end zone 21", {"zonepath(: path \"/o\" caption \"Z\" zone 21"}},
+      {"zonepath(/o)name\"Z\"end zone x",
+       {"zonepath(: path \"/o\" caption \"Z\" zone 0; ! zone: \"x\" is no number; taken as 0"}},
+      {"zonepath(/o)name\"Z\"end zone21",
+       {"zonepath(: path \"/o\" caption \"Z\"; ! after \"end only \"zone\" and a number count: "
+        "\"zone21\" is not read"}},
+      // A keyword found anywhere takes the line too.
+      {"log_file /var/mainzone/l",
+       {"mainzone: zone 0; ! zone: \"/l\" is no number; taken as 0", "log_file: path \"/var/mainzone/l\""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Readings(c.line), c.taken) << c.line;
 }
 
 TEST(TextToNumber, Cases) {

@@ -69,6 +69,9 @@ struct Settings {
   /// The user whose identity a run started as root takes before it reads
   /// anything but the configuration; empty: the run keeps its own.
   std::string run_as;
+  /// Days of waiting after which the monitoring check is critical; 0 or
+  /// less: twice max_age (and never when that is 0 too).
+  int64_t check_critical_days = 0;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

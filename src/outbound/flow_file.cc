@@ -76,6 +76,10 @@ Opened OpenWithWaiting(Scanner& scanner, const Item& item, LineReader* reader, i
   OpenResult r = OpenFlowFile(scanner, item, reader);
   if (r.ok()) return Opened::kOpen;
   if (IsGone(r.error, path)) return Opened::kGone;
+  if (!scanner.wait_while_locked) {
+    *error = r.error;
+    return Opened::kUnreadable;
+  }
   for (int cycle = 1; cycle <= kWaitCycles; ++cycle) {
     WaitCycle(scanner.console, scanner.timing);
     r = OpenFlowFile(scanner, item, reader);

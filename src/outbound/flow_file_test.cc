@@ -301,6 +301,24 @@ TEST_F(FlowFixture, StillUnreadableAfterTwentyCyclesEndsTheScan) {
   EXPECT_EQ(totals.files, 0);
 }
 
+TEST_F(FlowFixture, WithoutWaitingOneFailedOpenEndsTheScan) {
+  WriteFlow("");
+  FailOpen(EACCES, 1000);
+  scanner.wait_while_locked = false;
+  ScanResult r = ReadFlowFile(scanner, item);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failed_path, item.path);
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(timing.waits, 0);
+  EXPECT_EQ(console.Text(), "") << "no waiting frame";
+  // A flow file that is gone is still passed over.
+  opens = 0;
+  FailOpen(ENOENT, 1);
+  EXPECT_TRUE(ReadFlowFile(scanner, item).ok);
+  EXPECT_EQ(opens, 1);
+}
+
 TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {
   WriteFlow("");
   int calls = 0;

@@ -61,6 +61,10 @@ struct Scanner {
   /// Whether the per-address notes are gathered at all: only a report that
   /// shows them needs them, and without it no control file is opened.
   bool keep_notes = false;
+  /// Whether a flow file that exists but cannot be opened is waited for
+  /// (the run); without waiting (the monitoring check) it is unreadable at
+  /// once.
+  bool wait_while_locked = true;
   /// Where a directory that exists but cannot be listed is reported; none
   /// in tests that do not look.
   Warnings* warnings = nullptr;

@@ -22,7 +22,17 @@ void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
 void Warnings::Cannot(std::string_view verb, const std::string& path, int error) {
   std::string key(verb);
   key.append(1, '\0').append(path);
-  if (named.insert(key).second) WarnCannot(screen, verb, path, error);
+  if (!named.insert(key).second) return;
+  if (keep_only)
+    kept.push_back(CannotText(verb, path, error));
+  else
+    WarnCannot(screen, verb, path, error);
+}
+
+std::string CannotText(std::string_view verb, std::string_view path, int error) {
+  std::string text = "cannot ";
+  text.append(verb).append(" ").append(path).append(": ").append(strerror(error));
+  return text;
 }
 
 }  // namespace quorvel

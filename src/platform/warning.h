@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -32,6 +33,13 @@ struct Warnings {
 
   Console& screen;
   std::set<std::string> named;  // verb and path
+  /// Kept instead of written (the monitoring check tells them in its own
+  /// line): "cannot VERB PATH: REASON", in the order they happened.
+  bool keep_only = false;
+  std::vector<std::string> kept;
 };
+
+/// "cannot `verb` `path`: strerror(`error`)".
+std::string CannotText(std::string_view verb, std::string_view path, int error);
 
 }  // namespace quorvel

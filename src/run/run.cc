@@ -16,8 +16,11 @@
 #include "platform/warning.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
+#include "report/monitoring_check.h"
 #include "report/queue_report.h"
 #include "report/report.h"
+#include "run/config_dump.h"
+#include "run/quiet.h"
 #include "run/run_as.h"
 #include "run/run_context.h"
 #include "run/screens.h"
@@ -67,26 +70,24 @@ void ShowRunInformation(Console& c, const RunContext& run) {
 /// hands each row's record to the report's writers as the row is written;
 /// after the rows, the addresses whose notes tell why they wait but that
 /// got no row (nothing they list exists, or only a lock or a try file
-/// stands in the outbound). False when a flow file stayed unreadable (the
+/// stands in the outbound). Not ok when a flow file stayed unreadable (the
 /// run ends).
-bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
-                     NameSources& names, const LogContext& log, QueueReport& report,
-                     Warnings& warnings) {
+ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
+                           NameSources& names, const LogContext& log, QueueReport& report,
+                           Warnings& warnings) {
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
                   env.open_flow_file);
   const bool records = !report.empty();
   scanner.keep_notes = records;
   scanner.warnings = &warnings;
+  scanner.wait_while_locked = !run.check;
   // The few addresses that wait for a reason, and those of them without a row.
   std::vector<FidoAddress> waiting;
   std::unordered_set<uint64_t> without_row;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
-    if (!scan.ok) {
-      WarnCannot(env.console, "read", scan.failed_path, scan.error);
-      return false;
-    }
+    if (!scan.ok) return scan;
     const ZoneArea& area = run.settings.zone_areas[i];
     const bool bar = run.table.size() != 0;
     WriteOutboundBar(out, area.caption, run.table.size());
@@ -118,7 +119,7 @@ bool ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
     }
     run.table.Release();
   }
-  return true;
+  return {};
 }
 
 int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
@@ -150,11 +151,92 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
     report.Add(html.emplace(*file, s));
   report.BeginRun();
 
-  if (!ReportZoneAreas(run, env, out, names, log, report, warnings)) return kExitFailure;
+  ScanResult scan = ReportZoneAreas(run, env, out, names, log, report, warnings);
+  if (!scan.ok) {
+    WarnCannot(c, "read", scan.failed_path, scan.error);
+    return kExitFailure;
+  }
   TotalsNotice(log, run.totals);
   report.EndRun(run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
   return out.files.extra_failed() ? kExitFailure : kExitOk;
+}
+
+/// --check: the run with nothing shown, logged or written and no waiting,
+/// judged in one line on standard output; the exit code is the state's.
+int Check(RunEnvironment& env) {
+  QuietConsole quiet;
+  NoWaiting no_waiting;
+  RunEnvironment quiet_env{quiet, no_waiting, env.clock, env.config_path, env.open_flow_file,
+                           env.passes};
+  const LocalTime start_time = env.clock.Now();
+  Warnings failures(quiet);
+  failures.keep_only = true;
+  Settings settings;
+  ConfigurationResult config = ReadConfiguration(env.config_path, quiet, no_waiting, &settings);
+  if (config.open_error) failures.Cannot("open", env.config_path, config.open_error);
+  if (config.read_error) failures.Cannot("read", env.config_path, config.read_error);
+  // The identity is taken before anything but the configuration is opened.
+  if (std::optional<std::string> refused = TakeRunAsIdentityOrTell(settings))
+    failures.kept.push_back("cannot run as " + settings.run_as + ": " + *refused);
+
+  RunContext run{std::move(settings), {}, false, false, start_time, {}, {}};
+  run.check = true;
+  CheckWriter check(run.settings);
+  if (failures.kept.empty()) {
+    ReportOutputs out(quiet, run.settings, OutputName{});
+    NameSources names(run.settings, quiet);
+    names.warnings = &failures;
+    names.nodelist_search = env.passes.nodelist_name;
+    names.pointlist_search = env.passes.pointlist_name;
+    LogContext log{run.settings, quiet, run.start_time, false, &failures};
+    QueueReport report(run.start_time);
+    report.Add(check);
+    report.BeginRun();
+    ScanResult scan = ReportZoneAreas(run, quiet_env, out, names, log, report, failures);
+    if (!scan.ok) failures.kept.push_back(CannotText("read", scan.failed_path, scan.error));
+    report.EndRun(run.totals);
+  }
+  // A failure told past the kept ones still makes the picture incomplete.
+  for (const std::string& told : quiet.error_lines) {
+    std::string text = told.substr(0, told.find('\n'));
+    if (text.rfind("quorvel: ", 0) == 0) text.erase(0, 9);
+    failures.kept.push_back(text);
+  }
+  std::string line;
+  CheckState state = CheckState::kUnknown;
+  if (!failures.kept.empty()) {
+    line = UnknownCheckLine(failures.kept);
+  } else {
+    state = StateOf(check.figures());
+    line = CheckLine(check.figures(), run.settings);
+  }
+  env.console.Write(line);
+  env.console.LineEnd();
+  env.console.Flush();
+  return static_cast<int>(state);
+}
+
+/// --dump-config: the configuration as the reader takes it; 0 when it
+/// found nothing to note.
+int DumpConfiguration(RunEnvironment& env) {
+  QuietConsole quiet;
+  NoWaiting no_waiting;
+  Settings settings;
+  ConfigurationReading reading;
+  ConfigurationResult config =
+      ReadConfiguration(env.config_path, quiet, no_waiting, &settings, &reading);
+  if (config.open_error) {
+    WarnCannot(env.console, "open", env.config_path, config.open_error);
+    return kExitFailure;
+  }
+  // The paths are looked at as the run would see them.
+  if (!TakeRunAsIdentity(settings, env.console)) return kExitFailure;
+  const int findings = WriteConfigurationDump(env.console, env.config_path, reading);
+  // A read that failed part way: the lines before it are shown.
+  if (config.read_error) WarnCannot(env.console, "read", env.config_path, config.read_error);
+  env.console.Flush();
+  return findings == 0 && config.ok() ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -166,6 +248,8 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     c.LineEnd();
     return kExitOk;
   }
+  if (!args.empty() && args[0] == "--check") return Check(env);
+  if (!args.empty() && args[0] == "--dump-config") return DumpConfiguration(env);
 
   const bool log_oversize = AsksForOversizeLog(args);
   const LocalTime start_time = env.clock.Now();

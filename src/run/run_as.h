@@ -3,6 +3,9 @@
 // (the mailer's) before it looks at anything that user can write.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace quorvel {
 
 struct Console;
@@ -18,5 +21,9 @@ struct Settings;
 /// user does not exist or cannot be taken: the caller then ends with exit
 /// code 1 and publishes nothing.
 bool TakeRunAsIdentity(const Settings& settings, Console& console);
+
+/// The same without the line: the reason when the identity could not be
+/// taken (the monitoring check tells it in its own line), else nothing.
+std::optional<std::string> TakeRunAsIdentityOrTell(const Settings& settings);
 
 }  // namespace quorvel

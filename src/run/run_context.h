@@ -24,6 +24,8 @@ struct RunContext {
   LocalTime start_time;
   RunTotals totals;
   EntryTable table;  // the zone area in hand
+  /// The monitoring check: no waiting for locked flow files.
+  bool check = false;
 };
 
 }  // namespace quorvel

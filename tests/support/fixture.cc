@@ -61,6 +61,13 @@ time_t LocalTimeOf(int year, int month, int day, int hour, int minute, int secon
   return mktime(&t);
 }
 
+time_t NoonDaysBefore(int days) {
+  const time_t now = time(nullptr);
+  tm t{};
+  localtime_r(&now, &t);
+  return LocalTimeOf(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday - days);
+}
+
 void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
 
 void SetMtime(const std::string& path, time_t mtime) {

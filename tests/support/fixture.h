@@ -27,6 +27,9 @@ struct TempDir {
 /// A local time as Unix seconds (noon of the day unless given).
 time_t LocalTimeOf(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
+/// Noon of the local day `days` before today, as Unix seconds.
+time_t NoonDaysBefore(int days);
+
 /// Writes `content` to `path` (making its directories), then sets its
 /// modification time when `mtime` is not 0.
 void WriteFile(const std::string& path, const std::string& content, time_t mtime = 0);

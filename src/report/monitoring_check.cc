@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include "report/monitoring_check.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/fido_address.h"
+
+namespace quorvel {
+namespace {
+
+/// At most this many addresses are named per reason; the rest are counted.
+constexpr size_t kNamed = 3;
+
+const char* StateWord(CheckState state) {
+  switch (state) {
+    case CheckState::kOk:
+      return "OK";
+    case CheckState::kWarning:
+      return "WARNING";
+    case CheckState::kCritical:
+      return "CRITICAL";
+    case CheckState::kUnknown:
+      break;
+  }
+  return "UNKNOWN";
+}
+
+/// "1 address" or "N addresses" (the same for files).
+std::string Count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+/// One reason of the state: how many addresses, what they do, and the
+/// first few of them.
+void AddReason(std::string& summary, const std::vector<std::string>& addresses,
+               const std::string& what) {
+  if (addresses.empty()) return;
+  if (!summary.empty()) summary += "; ";
+  summary += Count(static_cast<int64_t>(addresses.size()), "address", "addresses") + " " + what +
+             ": ";
+  for (size_t i = 0; i < addresses.size() && i < kNamed; ++i)
+    summary += (i ? ", " : "") + addresses[i];
+  if (addresses.size() > kNamed) summary += " and " + std::to_string(addresses.size() - kNamed) + " more";
+}
+
+/// One figure: 'label'=value[UOM];[warn];[crit];[min];[max]. A threshold
+/// of 0 means any value above 0 is outside it.
+std::string Figure(const char* label, int64_t value, const char* unit, const std::string& warn,
+                   const std::string& crit) {
+  return std::string("'") + label + "'=" + std::to_string(value) + unit + ";" + warn + ";" + crit +
+         ";0";
+}
+
+std::string Threshold(bool on, int64_t value) { return on ? std::to_string(value) : ""; }
+
+/// The summary may hold paths: it stays one line and holds no "|", which
+/// would begin the figures.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '|' || c == '\n' || c == '\r') c = '?';
+  return text;
+}
+
+}  // namespace
+
+int64_t CriticalDays(const Settings& s) {
+  if (s.check_critical_days > 0) return s.check_critical_days;
+  if (s.max_age <= 0) return 0;
+  return s.max_age > std::numeric_limits<int64_t>::max() / 2 ? std::numeric_limits<int64_t>::max()
+                                                              : 2 * s.max_age;
+}
+
+void CheckWriter::BeginZoneArea(const ZoneAreaRecord& area) {
+  ++figures_.zone_areas;
+  if (!area.zone) figures_.absent.push_back(area.path);
+}
+
+void CheckWriter::Row(const AddressRecord& row) {
+  CheckFigures& f = figures_;
+  const std::string address = AddressString(row.address);
+  ++f.addresses;
+  f.files += row.files;
+  f.bytes += row.bytes;
+  f.oldest_days = std::max(f.oldest_days, row.oldest_days);
+  const int64_t critical = CriticalDays(settings_);
+  if (critical > 0 && row.oldest_days > critical) f.critical.push_back(address);
+  if (row.stale) f.stale.push_back(address);
+  // A limit of 0 or below is no limit for the check.
+  const int64_t limit =
+      row.address.point == 0 ? settings_.max_size_node : settings_.max_size_nonode;
+  if (row.oversize && limit > 0) f.oversize.push_back(address);
+  Other(row);
+}
+
+void CheckWriter::Other(const AddressRecord& other) {
+  const std::string address = AddressString(other.address);
+  if (other.busy_stale) figures_.busy_stale.push_back(address);
+  if (other.missing_count > 0) figures_.missing.push_back(address);
+}
+
+CheckState StateOf(const CheckFigures& f) {
+  if (f.absent.size() == static_cast<size_t>(f.zone_areas)) return CheckState::kUnknown;
+  if (!f.critical.empty() || !f.busy_stale.empty()) return CheckState::kCritical;
+  if (!f.stale.empty() || !f.oversize.empty() || !f.missing.empty()) return CheckState::kWarning;
+  return CheckState::kOk;
+}
+
+std::string CheckLine(const CheckFigures& f, const Settings& s) {
+  if (f.zone_areas == 0) return UnknownCheckLine({"no zone area is configured (zonepath)"});
+  if (StateOf(f) == CheckState::kUnknown)
+    return UnknownCheckLine({"no zone area directory exists: " + f.absent.front()});
+  const int64_t critical = CriticalDays(s);
+  std::string reasons;
+  AddReason(reasons, f.critical, "waiting longer than " + Count(critical, "day", "days"));
+  AddReason(reasons, f.busy_stale,
+            "locked longer than " + Count(s.busy_stale_hours, "hour", "hours"));
+  AddReason(reasons, f.stale, "waiting longer than " + Count(s.max_age, "day", "days"));
+  AddReason(reasons, f.oversize, "above the size limit");
+  AddReason(reasons, f.missing, "listing files that are gone");
+  std::string summary;
+  if (f.addresses == 0) {
+    summary = "nothing waits";
+  } else {
+    summary = Count(f.addresses, "address", "addresses") + ", " + Count(f.files, "file", "files") +
+              ", " + std::to_string(f.bytes) + " B waiting, the oldest for " +
+              Count(f.oldest_days, "day", "days");
+  }
+  if (!reasons.empty()) summary = reasons + "; " + summary;
+  for (const std::string& path : f.absent) summary += "; no directory " + path;
+
+  const bool sizes = s.max_size_node > 0 || s.max_size_nonode > 0;
+  const bool locks = s.busy_stale_hours > 0;
+  const std::string perfdata =
+      Figure("addresses", f.addresses, "", "", "") + " " + Figure("files", f.files, "", "", "") +
+      " " + Figure("bytes", f.bytes, "B", "", "") + " " +
+      Figure("oldest_days", f.oldest_days, "", Threshold(s.max_age > 0, s.max_age),
+             Threshold(critical > 0, critical)) +
+      " " +
+      Figure("stale", static_cast<int64_t>(f.stale.size()), "", Threshold(s.max_age > 0, 0), "") +
+      " " + Figure("oversize", static_cast<int64_t>(f.oversize.size()), "", Threshold(sizes, 0), "") +
+      " " + Figure("missing", static_cast<int64_t>(f.missing.size()), "", "0", "") + " " +
+      Figure("busy_stale", static_cast<int64_t>(f.busy_stale.size()), "", "", Threshold(locks, 0));
+  return std::string("QUORVEL ") + StateWord(StateOf(f)) + " - " + OneLine(summary) + " | " +
+         perfdata;
+}
+
+std::string UnknownCheckLine(const std::vector<std::string>& reasons) {
+  std::string summary = reasons.empty() ? "the outbound could not be read" : reasons.front();
+  if (reasons.size() > 1)
+    summary += " (and " +
+               Count(static_cast<int64_t>(reasons.size() - 1), "more failure", "more failures") +
+               ")";
+  return std::string("QUORVEL ") + StateWord(CheckState::kUnknown) + " - " + OneLine(summary);
+}
+
+}  // namespace quorvel

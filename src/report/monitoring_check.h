@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The monitoring check (--check): the report's records judged against the
+// configured limits, told in one line by the plugin convention of Nagios
+// and Icinga: "QUORVEL STATE - summary | perfdata", and its exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "report/queue_report.h"
+
+namespace quorvel {
+
+/// The states in the order of their exit codes.
+enum class CheckState { kOk = 0, kWarning = 1, kCritical = 2, kUnknown = 3 };
+
+/// What the check gathers from the records, row by row.
+struct CheckFigures {
+  int64_t zone_areas = 0;
+  /// The paths of the zone areas whose directory was not found.
+  std::vector<std::string> absent;
+  int64_t addresses = 0;  // rows
+  int64_t files = 0;
+  int64_t bytes = 0;
+  int64_t oldest_days = 0;
+  /// Addresses (as text, in the table's order) waiting longer than the
+  /// critical days, longer than max_age, above their size limit, with a
+  /// lock left behind, with listed files that are gone.
+  std::vector<std::string> critical;
+  std::vector<std::string> stale;
+  std::vector<std::string> oversize;
+  std::vector<std::string> busy_stale;
+  std::vector<std::string> missing;
+};
+
+/// Days of waiting above which the check is critical: check_critical_days
+/// when above 0, else twice max_age; 0 when neither is set (never).
+int64_t CriticalDays(const Settings& settings);
+
+/// The check as a writer of the queue's records: it keeps the figures,
+/// and a few addresses, not the records.
+class CheckWriter : public QueueReportWriter {
+ public:
+  explicit CheckWriter(const Settings& settings) : settings_(settings) {}
+
+  void BeginRun(long long) override {}
+  void BeginZoneArea(const ZoneAreaRecord& area) override;
+  void Row(const AddressRecord& row) override;
+  /// An address that waits without a row (a lock, missing files).
+  void Other(const AddressRecord& other) override;
+  void EndZoneArea(const ZoneAreaRecord&, const ZoneAreaSummary&) override {}
+  void EndRun(const RunSummary&) override {}
+
+  const CheckFigures& figures() const { return figures_; }
+
+ private:
+  const Settings& settings_;
+  CheckFigures figures_;
+};
+
+/// UNKNOWN when no zone area is configured or none of them was found: the
+/// check would look at nothing.
+CheckState StateOf(const CheckFigures& figures);
+
+/// The check's line (without its line end) for a complete picture.
+std::string CheckLine(const CheckFigures& figures, const Settings& settings);
+
+/// The line of a check whose picture is incomplete: its reasons, the
+/// first of them told whole.
+std::string UnknownCheckLine(const std::vector<std::string>& reasons);
+
+}  // namespace quorvel

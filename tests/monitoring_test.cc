@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+// The monitoring check (--check) and the configuration dump (--dump-config),
+// run end to end on small real outbounds: the check's line read as the
+// plugin guidelines of Nagios define it, its exit codes, and that it
+// writes, waits for and leaves nothing else.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+/// One performance figure: 'label'=value[UOM];[warn];[crit];[min];[max].
+struct Figure {
+  std::string value;  // the number and its unit, as written
+  std::string warn, crit, min, max;
+  bool operator==(const Figure&) const = default;
+};
+
+/// The plugin output of the guidelines: one line, "SERVICE STATE - text",
+/// then optionally "|" and the figures separated by blanks.
+struct PluginOutput {
+  bool well_formed = false;
+  std::string why;  // when not
+  std::string state;
+  std::string text;
+  std::map<std::string, Figure> figures;
+};
+
+std::string Printable(const Figure& f) {
+  return f.value + ";" + f.warn + ";" + f.crit + ";" + f.min + ";" + f.max;
+}
+
+PluginOutput ParsePluginOutput(const std::string& out) {
+  PluginOutput p;
+  if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
+    p.why = "not exactly one line";
+    return p;
+  }
+  const std::string line = out.substr(0, out.size() - 1);
+  const size_t bar = line.find('|');
+  const std::string text = line.substr(0, bar);
+  static const std::regex status("QUORVEL (OK|WARNING|CRITICAL|UNKNOWN) - (.*[^ ]) ?");
+  std::smatch m;
+  if (!std::regex_match(text, m, status)) {
+    p.why = "no status text: " + text;
+    return p;
+  }
+  p.state = m[1];
+  p.text = m[2];
+  if (bar != std::string::npos) {
+    // A label in single quotes may hold blanks; a number is a decimal in
+    // the C locale; a unit is one of the guidelines' (none, s, ms, us, %, B,
+    // KB, MB, TB, c); a threshold a range.
+    static const std::regex figure(
+        " *'([^'=]+)'=(-?[0-9]+(\\.[0-9]+)?(s|ms|us|%|B|KB|MB|TB|c)?)"
+        "(;([@~0-9:.-]*)(;([@~0-9:.-]*)(;(-?[0-9.]*)(;(-?[0-9.]*))?)?)?)?( |$)");
+    std::string rest = line.substr(bar + 1);
+    while (!rest.empty() && rest.find_first_not_of(' ') != std::string::npos) {
+      std::smatch f;
+      if (!std::regex_search(rest, f, figure, std::regex_constants::match_continuous)) {
+        p.why = "bad performance data: " + rest;
+        return p;
+      }
+      p.figures[f[1]] = Figure{f[2], f[6], f[8], f[10], f[12]};
+      rest = f.suffix();
+    }
+  }
+  p.well_formed = true;
+  return p;
+}
+
+const std::string kBase =
+    "mainzone 2\r\nzonepath(out)name\"Zone 2\"end\r\nmax_size_node 1000\r\n"
+    "max_size_nonode 500\r\nmax_age 14\r\nlog_file q.log\r\n";
+
+struct CheckCase {
+  const char* what;
+  std::string config;  // quorvel.cfg; no file when empty
+  std::function<void(const TempDir&)> outbound;
+  const char* state;
+  int exit_code;
+  std::vector<std::string> in_text;
+  std::map<std::string, std::string> figures;  // label: value;warn;crit;min;max
+};
+
+/// A file of `size` bytes in the outbound, `days` days old.
+std::function<void(const TempDir&)> Items(
+    std::vector<std::tuple<std::string, size_t, int>> items) {
+  return [items](const TempDir& dir) {
+    for (const auto& [name, size, days] : items)
+      WriteFile(dir.Path(name), std::string(size, 'x'), NoonDaysBefore(days));
+  };
+}
+
+TEST(Check, StatesFromSmallOutbounds) {
+  const time_t now = time(nullptr);
+  const std::vector<CheckCase> cases = {
+      {"a packet of two days", kBase, Items({{"out/00f1000a.out", 100, 2}}), "OK", 0,
+       {"1 address, 1 file, 100 B waiting, the oldest for 2 days"},
+       {{"addresses", "1;;;0;"}, {"files", "1;;;0;"}, {"bytes", "100B;;;0;"},
+        {"oldest_days", "2;14;28;0;"}, {"stale", "0;0;;0;"}, {"oversize", "0;0;;0;"},
+        {"missing", "0;0;;0;"}, {"busy_stale", "0;;0;0;"}}},
+      {"nothing waits", kBase, [](const TempDir& d) { MakeDirs(d.Path("out")); }, "OK", 0,
+       {"nothing waits"}, {{"addresses", "0;;;0;"}, {"oldest_days", "0;14;28;0;"}}},
+      {"older than max_age", kBase, Items({{"out/00f1000a.out", 100, 15}}), "WARNING", 1,
+       {"1 address waiting longer than 14 days: 2:241/10.0"},
+       {{"oldest_days", "15;14;28;0;"}, {"stale", "1;0;;0;"}}},
+      {"max_age days old is not yet older", kBase, Items({{"out/00f1000a.out", 100, 14}}), "OK",
+       0, {}, {{"stale", "0;0;;0;"}}},
+      {"a node above max_size_node", kBase,
+       Items({{"out/00f1000a.out", 1001, 0}, {"out/00f10014.out", 1000, 0}}), "WARNING", 1,
+       {"1 address above the size limit: 2:241/10.0"},
+       {{"oversize", "1;0;;0;"}, {"bytes", "2001B;;;0;"}}},
+      {"a point above max_size_nonode", kBase,
+       Items({{"out/00f1000a.pnt/0000000c.out", 501, 0}}), "WARNING", 1,
+       {"1 address above the size limit: 2:241/10.12"}, {{"oversize", "1;0;;0;"}}},
+      {"limits of 0 are no limits",
+       "zonepath(out)name\"Z\"end\r\nmax_size_node 0\r\nmax_age 0\r\n",
+       Items({{"out/00f1000a.out", 5000, 400}}), "OK", 0, {},
+       {{"oversize", "0;;;0;"}, {"stale", "0;;;0;"}, {"oldest_days", "400;;;0;"}}},
+      {"a flow file that lists a file that is gone", kBase,
+       [](const TempDir& d) {
+         WriteFile(d.Path("out/00f1000a.flo"), "^files/gone.zip\r\n", NoonDaysBefore(1));
+       },
+       "WARNING", 1, {"1 address listing files that are gone: 2:241/10.0"},
+       {{"missing", "1;0;;0;"}, {"addresses", "0;;;0;"}}},
+      {"longer than twice max_age", kBase,
+       Items({{"out/00f1000a.out", 100, 29}, {"out/00f10014.out", 100, 20}}), "CRITICAL", 2,
+       {"1 address waiting longer than 28 days: 2:241/10.0; 2 addresses waiting longer than 14 "
+        "days: 2:241/10.0, 2:241/20.0"},
+       {{"oldest_days", "29;14;28;0;"}, {"stale", "2;0;;0;"}}},
+      {"check_critical_days", kBase + "check_critical_days 20\r\n",
+       Items({{"out/00f1000a.out", 100, 21}}), "CRITICAL", 2,
+       {"1 address waiting longer than 20 days: 2:241/10.0"}, {{"oldest_days", "21;14;20;0;"}}},
+      {"check_critical_days without max_age", "zonepath(out)name\"Z\"end\r\ncheck_critical_days 3\r\n",
+       Items({{"out/00f1000a.out", 100, 4}}), "CRITICAL", 2, {}, {{"oldest_days", "4;;3;0;"}}},
+      {"a lock older than busy_stale_hours", kBase,
+       [&](const TempDir& d) {
+         Items({{"out/00f1000a.out", 100, 0}})(d);
+         WriteFile(d.Path("out/00f1000a.bsy"), "", now - 7 * 3600);
+       },
+       "CRITICAL", 2, {"1 address locked longer than 6 hours: 2:241/10.0"},
+       {{"busy_stale", "1;;0;0;"}}},
+      {"a lock of an address without a row", kBase + "busy_stale_hours 2\r\n",
+       [&](const TempDir& d) { WriteFile(d.Path("out/00f10014.csy"), "", now - 3 * 3600); },
+       "CRITICAL", 2, {"1 address locked longer than 2 hours: 2:241/20.0"},
+       {{"busy_stale", "1;;0;0;"}}},
+      {"a fresh lock", kBase,
+       [&](const TempDir& d) { WriteFile(d.Path("out/00f1000a.bsy"), "", now - 3600); }, "OK", 0,
+       {}, {{"busy_stale", "0;;0;0;"}}},
+      {"more addresses than are named", kBase,
+       Items({{"out/00f10001.out", 2000, 0}, {"out/00f10002.out", 2000, 0},
+              {"out/00f10003.out", 2000, 0}, {"out/00f10004.out", 2000, 0}}),
+       "WARNING", 1,
+       {"4 addresses above the size limit: 2:241/1.0, 2:241/2.0, 2:241/3.0 and 1 more"},
+       {{"oversize", "4;0;;0;"}}},
+      {"one of two zone areas missing", kBase + "zonepath(out.003)name\"Zone 3\"end\r\n",
+       Items({{"out/00f1000a.out", 100, 0}}), "OK", 0, {"; no directory out.003"}, {}},
+      {"no configuration", "", Items({{"out/00f1000a.out", 100, 0}}), "UNKNOWN", 3,
+       {"cannot open quorvel.cfg: No such file or directory"}, {}},
+      {"no zone area configured", "max_age 14\r\n", {}, "UNKNOWN", 3,
+       {"no zone area is configured"}, {}},
+      {"no zone area directory exists", kBase, {}, "UNKNOWN", 3,
+       {"no zone area directory exists: out"}, {}},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (!c.config.empty()) WriteFile(dir.Path("quorvel.cfg"), c.config);
+    if (c.outbound) c.outbound(dir);
+    const std::vector<std::string> before = DirectoryNames(dir.root);
+    RunOutput r = RunQuorvel({"--check", "-m"}, dir.root, {"LC_ALL=C"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
+    EXPECT_EQ(r.err, "") << "nothing on standard error";
+    EXPECT_EQ(DirectoryNames(dir.root), before) << "no file made, no log written";
+    PluginOutput p = ParsePluginOutput(r.out);
+    ASSERT_TRUE(p.well_formed) << p.why << "\n" << r.out;
+    EXPECT_EQ(p.state, c.state) << r.out;
+    for (const std::string& part : c.in_text) EXPECT_NE(p.text.find(part), std::string::npos) << r.out;
+    if (p.state == "UNKNOWN") {
+      EXPECT_TRUE(p.figures.empty()) << "no figures from a picture that is not whole";
+      continue;
+    }
+    EXPECT_EQ(p.figures.size(), 8u) << r.out;
+    for (const auto& [label, expected] : c.figures) {
+      auto f = p.figures.find(label);
+      ASSERT_NE(f, p.figures.end()) << label;
+      EXPECT_EQ(Printable(f->second), expected) << label;
+    }
+  }
+}
+
+// A flow file that the user may not read: the run waits 40 seconds for
+// it; the check must not wait at all, and tells why it knows nothing.
+TEST(Check, UnreadableFlowFileIsUnknownAtOnce) {
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"), kBase);
+  WriteFile(dir.Path("out/00f1000a.out"), "packet", NoonDaysBefore(1));
+  WriteFile(dir.Path("out/00f10014.flo"), "", NoonDaysBefore(1));
+  ASSERT_EQ(chmod(dir.Path("out/00f10014.flo").c_str(), 0), 0);
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  // A hang guard only: waiting would take 40 seconds.
+  options.timeout_seconds = 20;
+  if (RunningAsRoot()) {
+    ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
+    options.uid = kNobody;
+    options.gid = kNogroup;
+    options.program = ProgramCopy(dir.root);
+    if (RunQuorvelWith({"--version"}, dir.root, options).out != "Quorvel Version 4.0 #03\n")
+      GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
+  }
+  RunOutput r = RunQuorvelWith({"--check"}, dir.root, options);
+  ASSERT_FALSE(r.timed_out) << "the check waited";
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.err, "");
+  PluginOutput p = ParsePluginOutput(r.out);
+  ASSERT_TRUE(p.well_formed) << p.why;
+  EXPECT_EQ(p.state, "UNKNOWN");
+  EXPECT_EQ(p.text, "cannot read out/00f10014.flo: Permission denied");
+  EXPECT_FALSE(Exists(dir.Path("q.log")));
+}
+
+// A nodelist line costs the run a second; the check and the dump wait for
+// none of them.
+TEST(Check, NoPauseForNodelistLines) {
+  TempDir dir;
+  std::string config = kBase;
+  for (int i = 0; i < 30; ++i) config += "nodelist nodelist.txt\r\n";
+  WriteFile(dir.Path("quorvel.cfg"), config);
+  WriteFile(dir.Path("nodelist.txt"), "");
+  WriteFile(dir.Path("out/00f1000a.out"), "packet", NoonDaysBefore(1));
+  RunOptions options;
+  options.timeout_seconds = 20;  // a hang guard: the pauses take 30 seconds
+  RunOutput check = RunQuorvelWith({"--check"}, dir.root, options);
+  ASSERT_FALSE(check.timed_out);
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  RunOutput dump = RunQuorvelWith({"--dump-config"}, dir.root, options);
+  ASSERT_FALSE(dump.timed_out);
+  EXPECT_EQ(dump.exit_code, 0) << dump.out;
+}
+
+// Started as root, both take the identity that run_as names before they
+// look at anything else, as the run does.
+TEST(Check, CheckAndDumpTakeTheRunAsIdentity) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root: run_as is ignored by everyone else";
+  TempDir dir;
+  WriteFile(dir.Path("closed/00f1000a.out"), "packet", NoonDaysBefore(1));
+  WriteFile(dir.Path("closed/points.lst"), "");
+  ASSERT_EQ(chmod(dir.Path("closed").c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
+  const std::string config =
+      "zonepath(closed)name\"Z\"end\npointlist 2,closed/points.lst\nrun_as ";
+  WriteFile(dir.Path("quorvel.cfg"), config + "nobody\n");
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  options.program = ProgramCopy(dir.root);
+  RunOutput r = RunQuorvelWith({"--check"}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out, "QUORVEL UNKNOWN - cannot list closed: Permission denied\n");
+  EXPECT_EQ(r.err, "");
+  r = RunQuorvelWith({"--dump-config"}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("      ! no such file: closed/points.lst\n"), std::string::npos) << r.out;
+
+  WriteFile(dir.Path("quorvel.cfg"), config + "quorvel-no-such-user\n");
+  r = RunQuorvelWith({"--check"}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out, "QUORVEL UNKNOWN - cannot run as quorvel-no-such-user: no such user\n");
+  EXPECT_EQ(r.err, "");
+  r = RunQuorvelWith({"--dump-config"}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quorvel: cannot run as quorvel-no-such-user: no such user\n");
+}
+
+TEST(DumpConfig, PlausibleConfigurationNamesEveryLineNotReadAsMeant) {
+  TempDir dir;
+  MakeDirs(dir.Path("outb"));
+  WriteFile(dir.Path("nodelist.txt"), "");
+  WriteFile(dir.Path("quorvel.cfg"),
+            "zonepath( outb ) name \"Zone 2\" end\n"
+            "Nodelist nodelist.txt\n"
+            "max_size_node 500 kB\n"
+            "LOG_FILE quorvel.log\n");
+  RunOutput r = RunQuorvel({"--dump-config"}, dir.root, {"LC_ALL=C"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{
+                "quorvel.cfg, as the run reads it:",
+                "   1  zonepath( outb ) name \"Zone 2\" end",
+                "        zonepath(: path \" outb ) name \"Zone 2\" end\", caption \"ath( outb ) name "
+                "\"Zone 2\" end\"",
+                "      ! zonepath(: the mark )name\" is missing: the path runs to the end of the "
+                "line, and the caption starts at the line's sixth character",
+                "      ! zonepath(: the mark \"end is missing after the caption: it runs to the end "
+                "of the line",
+                "      ! no such directory:  outb ) name \"Zone 2\" end",
+                "   2  Nodelist nodelist.txt",
+                "      ! no keyword took this line (\"Nodelist\": keywords are lower case, "
+                "\"nodelist\")",
+                "   3  max_size_node 500 kB",
+                "        max_size_node: value 0",
+                "      ! max_size_node: \"500 kB\" is no number; taken as 0",
+                "   4  LOG_FILE quorvel.log",
+                "      ! no keyword took this line (\"LOG_FILE\": keywords are lower case, "
+                "\"log_file\")",
+                "4 lines, 6 findings",
+            }));
+  // The same lines written as meant.
+  WriteFile(dir.Path("quorvel.cfg"),
+            "zonepath(outb)name\"Zone 2\"end\n"
+            "nodelist nodelist.txt\n"
+            "max_size_node 500000\n"
+            "log_file quorvel.log\n");
+  r = RunQuorvel({"--dump-config"}, dir.root, {"LC_ALL=C"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Lines(r.out).back(), "4 lines, nothing to note");
+  EXPECT_FALSE(Exists(dir.Path("quorvel.log")));
+}
+
+TEST(DumpConfig, PathsThatAreNotThere) {
+  TempDir dir;
+  MakeDirs(dir.Path("out"));
+  MakeDirs(dir.Path("www"));
+  WriteFile(dir.Path("not-a-dir"), "");
+  WriteFile(dir.Path("quorvel.cfg"),
+            "zonepath(out)name\"Z\"end\n"
+            "zonepath(out.003)name\"Z3\"end\n"
+            "zonepath(not-a-dir)name\"Z4\"end\n"
+            "pointlist 2,points.lst\n"
+            "nodelist out\n"
+            "log_file logs/quorvel.log\n"
+            "json_file www/q.json\n"
+            "html_file www\n"
+            "json_file /nonexistent-quorvel-dir/q.json\n"
+            "log_file www/quorvel.log\n");
+  RunOutput r = RunQuorvel({"--dump-config"}, dir.root, {"LC_ALL=C"});
+  EXPECT_EQ(r.exit_code, 1);
+  std::vector<std::string> findings;
+  for (const std::string& line : Lines(r.out))
+    if (line.rfind("      ! ", 0) == 0) findings.push_back(line.substr(8));
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "no such directory: out.003",
+                          "not a directory: not-a-dir",
+                          "no such file: points.lst",
+                          "not a regular file: out",
+                          "a directory, not a file: www",
+                          "no such directory: /nonexistent-quorvel-dir (for "
+                          "/nonexistent-quorvel-dir/q.json)",
+                      }))
+      << r.out;
+  // The first log_file is replaced by the last: only that one counts.
+  EXPECT_NE(r.out.find("log_file: path \"logs/quorvel.log\" (line 10 replaces it)"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(DumpConfig, MissingConfiguration) {
+  TempDir dir;
+  RunOutput r = RunQuorvel({"--dump-config"}, dir.root);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quorvel: cannot open quorvel.cfg: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quorvel::test
