@@ -8,11 +8,11 @@
 #include "config/settings.h"
 #include "outbound/entry.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 
 struct Console;
-struct Warnings;
 
 /// The log's share of the run.
 struct LogContext {
@@ -20,9 +20,8 @@ struct LogContext {
   Console& console;
   LocalTime start_time;  // every line of a run bears it
   bool log_oversize = false;
-  /// Where a log that cannot be appended to is reported; none in tests
-  /// that do not look.
-  Warnings* warnings = nullptr;
+  /// Where a log that cannot be appended to is reported.
+  Warnings& warnings;
 };
 
 /// The whole line for `text`, its CR LF included.

@@ -8,6 +8,7 @@
 
 #include "support/fixture.h"
 #include "support/memory_console.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -26,11 +27,14 @@ OutboundEntry EntryOf(FidoAddress address, int64_t bytes) {
 struct LogTest : testing::Test {
   TempDir dir;
   MemoryConsole console;
+  Warnings warnings{console};
   Settings settings;
   LocalTime start{2014, 5, 5, 9, 3, 7, 0};
 
   LogTest() { settings.log_file = dir.Path("binkley.log"); }
-  LogContext Log(bool oversize = true) { return LogContext{settings, console, start, oversize}; }
+  LogContext Log(bool oversize = true) {
+    return LogContext{settings, console, start, oversize, warnings};
+  }
   std::string Logged() { return test::Exists(settings.log_file) ? ReadFile(settings.log_file) : ""; }
 };
 

@@ -154,7 +154,8 @@ TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnRandomLists) {
     settings.nodelist = path;
     settings.pre_string = r.Pick(kPrefixes);
     OpenCounter counter;
-    NameSources sources(settings, console, counter.opener());
+    Warnings warnings{console};
+    NameSources sources(settings, console, warnings, counter.opener());
     for (const FidoAddress& a :
          AllAddresses({0, 1, 2, 3, 4, 65535}, {0, 1, 2, 3, 4, 65535}, {0, 0, 0, 1}, r)) {
       ASSERT_EQ(NodelistName(sources, a), NodelistNameByScan(settings, a)) << Label(a);
@@ -190,7 +191,8 @@ TEST(ListIndexTest, PointlistIndexAgreesWithTheScanOnRandomLists) {
       settings.pointlists.push_back({static_cast<uint16_t>(1 + r.Below(3)), path});
     }
     OpenCounter counter;
-    NameSources sources(settings, console, counter.opener());
+    Warnings warnings{console};
+    NameSources sources(settings, console, warnings, counter.opener());
     for (const FidoAddress& a : AllAddresses({1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, r)) {
       std::optional<std::string> expected = PointlistNameByScan(settings, console, a);
       ASSERT_EQ(PointlistName(sources, a), expected) << Label(a);
@@ -220,7 +222,8 @@ TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnTheRealList) {
   }
   ASSERT_GT(systems.size(), 2600u);
   MemoryConsole console;
-  NameSources sources(settings, console);
+  Warnings warnings{console};
+  NameSources sources(settings, console, warnings);
   std::vector<FidoAddress> addresses;
   size_t count = 0;
   for (const auto& [zone, net, node] : systems) {
@@ -258,12 +261,13 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   Settings settings;
   settings.nodelist = dir.Path("NODELIST.BIG");
   MemoryConsole console;
-  NameSources sources(settings, console);
+  Warnings warnings{console};
+  NameSources sources(settings, console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 299, 199, 0}), test::Column("System_Name_299199"));
   EXPECT_EQ(NodelistName(sources, {2, 117, 0, 0}), test::Column("Host_Name_Of_Net_117"));
-  ASSERT_NE(sources.nodelist, nullptr);
-  EXPECT_EQ(sources.nodelist->names.size(), 40001u);
-  EXPECT_LT(sources.nodelist->names.MemoryBytes(), 40001u * 40);
+  ASSERT_NE(sources.nodelist_index(), nullptr);
+  EXPECT_EQ(sources.nodelist_index()->names.size(), 40001u);
+  EXPECT_LT(sources.nodelist_index()->names.MemoryBytes(), 40001u * 40);
 }
 
 TEST(NameIndexTest, KeepsFirstOrLastRowOfAKey) {

@@ -5,8 +5,9 @@
 
 namespace quorvel {
 
-NameSources::NameSources(const Settings& s, Console& c, LineReaderOpener open)
-    : settings(s), console(c), open_list(std::move(open)) {}
+NameSources::NameSources(const Settings& s, Console& c, Warnings& w, LineReaderOpener open,
+                         NameSearches search)
+    : settings(s), console(c), warnings(w), open_list(std::move(open)), searches(search) {}
 
 NameSources::~NameSources() = default;
 

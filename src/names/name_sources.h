@@ -16,13 +16,13 @@
 #include "config/settings.h"
 #include "outbound/entry.h"
 #include "platform/text_file.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 
 struct Console;
 struct NodelistIndex;
 struct PointlistIndex;
-struct Warnings;
 
 struct NameSources;
 
@@ -41,28 +41,43 @@ std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress&
 /// to column 21 on every way out.
 std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address);
 
+/// The searches a row asks: the run-wide ones, or in the benchmark's
+/// reference program the plain ones that read the lists for every row.
+struct NameSearches {
+  ListSearch nodelist = NodelistName;
+  ListSearch pointlist = PointlistName;
+};
+
 /// The name sources of a run. The nodelist and the pointlists are read at
 /// most once per run, when the first row needs them.
 struct NameSources {
-  NameSources(const Settings& settings, Console& console, LineReaderOpener open = {});
+  /// `warnings` takes a list whose reading failed part way (such a list
+  /// names nothing from its later lines); `open` opens the lists (empty:
+  /// LineReader::Open).
+  NameSources(const Settings& settings, Console& console, Warnings& warnings,
+              LineReaderOpener open = {}, NameSearches searches = {});
   ~NameSources();
 
   const Settings& settings;
   Console& console;
-  LineReaderOpener open_list;
-  std::unique_ptr<NodelistIndex> nodelist;
-  std::unique_ptr<PointlistIndex> pointlists;
+  Warnings& warnings;
+  const LineReaderOpener open_list;
+  const NameSearches searches;
+
+  /// The nodelist's index, once a row has needed it.
+  const NodelistIndex* nodelist_index() const { return nodelist_.get(); }
+
+ private:
+  friend std::optional<std::string> NodelistName(NameSources&, const FidoAddress&);
+  friend std::optional<std::string> PointlistName(NameSources&, const FidoAddress&);
+  friend const NameEntry* FindName(NameSources&, const FidoAddress&);
+
+  std::unique_ptr<NodelistIndex> nodelist_;
+  std::unique_ptr<PointlistIndex> pointlists_;
   /// The name table's naming rows sorted by address, each beside its key
   /// so that a search reads one array; built on first use.
-  std::vector<std::pair<uint64_t, const NameEntry*>> name_index;
-  bool name_index_built = false;
-  /// The searches a row asks: the run-wide ones, or in the benchmark's
-  /// reference program the plain ones that read the lists for every row.
-  ListSearch nodelist_search = NodelistName;
-  ListSearch pointlist_search = PointlistName;
-  /// Where a list whose reading failed part way is reported; none in tests
-  /// that do not look. Such a list names nothing from its later lines.
-  Warnings* warnings = nullptr;
+  std::vector<std::pair<uint64_t, const NameEntry*>> name_index_;
+  bool name_index_built_ = false;
 };
 
 /// The name-table row that names `address` (all four numbers equal), or null.

@@ -20,18 +20,18 @@ const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& addr
 }
 
 const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
-  std::vector<std::pair<uint64_t, const NameEntry*>>& index = sources.name_index;
+  std::vector<std::pair<uint64_t, const NameEntry*>>& index = sources.name_index_;
   auto below = [](const std::pair<uint64_t, const NameEntry*>& e, uint64_t key) {
     return e.first < key;
   };
-  if (!sources.name_index_built) {
+  if (!sources.name_index_built_) {
     index.reserve(sources.settings.name_table.size());
     for (const NameEntry& entry : sources.settings.name_table)
       if (!entry.display_name.empty()) index.emplace_back(AddressKey(entry.address), &entry);
     // Stable, so that of several rows for one address the first stays first.
     std::stable_sort(index.begin(), index.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    sources.name_index_built = true;
+    sources.name_index_built_ = true;
   }
   const uint64_t key = AddressKey(address);
   auto it = std::lower_bound(index.begin(), index.end(), key, below);

@@ -26,8 +26,7 @@ std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
       if (field) index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }
-    if (reader.error() && sources.warnings)
-      sources.warnings->Cannot("read", settings.nodelist, reader.error());
+    if (reader.error()) sources.warnings.Cannot("read", settings.nodelist, reader.error());
   }
   index->names.Seal(NameIndex::Keep::kLast);
   return index;
@@ -37,9 +36,9 @@ std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
 
 std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address) {
   if (address.point != 0) return std::nullopt;
-  if (!sources.nodelist) sources.nodelist = ReadNodelist(sources);
+  if (!sources.nodelist_) sources.nodelist_ = ReadNodelist(sources);
   std::optional<std::string_view> field =
-      sources.nodelist->names.Find(NodeKey(address.zone, address.net, address.node));
+      sources.nodelist_->names.Find(NodeKey(address.zone, address.net, address.node));
   if (!field) return std::nullopt;
   return NameText(*field, sources.settings.pre_string);
 }

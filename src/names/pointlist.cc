@@ -21,7 +21,7 @@ PointlistHost& HostOfZone(PointlistIndex& index, uint16_t zone) {
 /// Tells of a list whose reading failed part way; true when it did.
 bool ReadFailed(const NameSources& sources, const LineReader& reader, const std::string& path) {
   if (!reader.error()) return false;
-  if (sources.warnings) sources.warnings->Cannot("read", path, reader.error());
+  sources.warnings.Cannot("read", path, reader.error());
   return true;
 }
 
@@ -53,10 +53,9 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
   index.names.Seal(NameIndex::Keep::kFirst);
 }
 
-std::optional<std::string> FindPoint(NameSources& sources, const FidoAddress& address) {
+std::optional<std::string> FindPoint(NameSources& sources, PointlistIndex& index,
+                                     const FidoAddress& address) {
   const std::vector<PointlistRef>& lists = sources.settings.pointlists;
-  if (!sources.pointlists) sources.pointlists = std::make_unique<PointlistIndex>();
-  PointlistIndex& index = *sources.pointlists;
   // Only the lists up to the zone's last one are needed; the lists of
   // other zones among them are read too, because an empty or missing one
   // ends the search, and so each list is opened once in the run.
@@ -75,7 +74,8 @@ std::optional<std::string> FindPoint(NameSources& sources, const FidoAddress& ad
 std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address) {
   sources.console.Write(kPointlistStatus);
   sources.console.Flush();
-  std::optional<std::string> name = FindPoint(sources, address);
+  if (!sources.pointlists_) sources.pointlists_ = std::make_unique<PointlistIndex>();
+  std::optional<std::string> name = FindPoint(sources, *sources.pointlists_, address);
   sources.console.MoveToColumn(kNameColumn);
   return name;
 }

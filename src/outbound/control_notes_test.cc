@@ -31,10 +31,7 @@ using test::WriteFile;
 /// A walk over zone areas below one temporary directory, main zone 2;
 /// `keep_notes` as a run with a JSON report or a web page has it.
 struct NotesWalk : test::Walk {
-  explicit NotesWalk(bool keep_notes = true) {
-    settings.mainzone = 2;
-    scanner.keep_notes = keep_notes;
-  }
+  explicit NotesWalk(bool keep_notes = true) : test::Walk(keep_notes) { settings.mainzone = 2; }
 };
 
 /// An outbound with a crash packet, a hold flow file, an empty normal flow

@@ -170,7 +170,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   std::string unlisted;
   int unlisted_error = 0;
   while (scanner.listed_files.TakeFailure(&unlisted, &unlisted_error))
-    if (scanner.warnings) scanner.warnings->Cannot("list", unlisted, unlisted_error);
+    scanner.warnings.Cannot("list", unlisted, unlisted_error);
   // A read that failed part way would leave files and bytes out unseen:
   // the run ends as for a flow file that stays unreadable.
   if (int failed = reader.error()) {

@@ -7,6 +7,7 @@
 
 #include "outbound/flow_file.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 #include "support/counting_timing.h"
 #include "support/fixture.h"
 #include "support/memory_console.h"
@@ -84,7 +85,7 @@ struct FrameTiming : CountingTiming {
 struct FlowFixture : ::testing::Test {
   FlowFixture()
       : timing(console),
-        scanner(settings, console, timing, totals, table),
+        scanner(settings, console, timing, totals, table, warnings),
         item{{2, 241, 10, 0}, dir.Path("00F1000A.FLO"), "00F1000A.FLO"} {}
 
   /// Writes the flow file with `content`, dated 4 March 2021.
@@ -107,6 +108,7 @@ struct FlowFixture : ::testing::Test {
   FrameTiming timing;
   RunTotals totals;
   EntryTable table;
+  Warnings warnings{console};
   Scanner scanner;
   Item item;  // the flow file 00F1000A.FLO of 2:241/10.0
   int opens = 0;
@@ -304,8 +306,9 @@ TEST_F(FlowFixture, StillUnreadableAfterTwentyCyclesEndsTheScan) {
 TEST_F(FlowFixture, WithoutWaitingOneFailedOpenEndsTheScan) {
   WriteFlow("");
   FailOpen(EACCES, 1000);
-  scanner.wait_while_locked = false;
-  ScanResult r = ReadFlowFile(scanner, item);
+  Scanner no_wait(settings, console, timing, totals, table, warnings, {false, false},
+                  scanner.open_flow_file);
+  ScanResult r = ReadFlowFile(no_wait, item);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failed_path, item.path);
   EXPECT_EQ(r.error, EACCES);

@@ -31,7 +31,7 @@ uint16_t NameField(std::string_view upper, size_t from, size_t count) {
 void NoteUnlisted(Scanner& scanner, const std::string& dir) {
   // A path that is missing, or that names a plain file, lists nothing and
   // is no failure.
-  if (errno != ENOENT && errno != ENOTDIR && scanner.warnings) scanner.warnings->Cannot("list", dir, errno);
+  if (errno != ENOENT && errno != ENOTDIR ) scanner.warnings.Cannot("list", dir, errno);
 }
 
 /// Notes the flavour of a flow file or packet whose entry (made from
@@ -118,12 +118,16 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
 }  // namespace
 
 Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals,
-                 EntryTable& entry_table, LineReaderOpener open)
+                 EntryTable& entry_table, Warnings& w, WalkOptions options,
+                 LineReaderOpener open)
     : settings(s),
       console(c),
       timing(t),
       totals(run_totals),
       table(entry_table),
+      warnings(w),
+      keep_notes(options.keep_notes),
+      wait_while_locked(options.wait_while_locked),
       open_flow_file(std::move(open)) {}
 
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address) {

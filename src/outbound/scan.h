@@ -15,13 +15,13 @@
 #include "platform/dir_search.h"
 #include "platform/text_file.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 
 struct Console;
 struct ListedDirectory;
 struct Timing;
-struct Warnings;
 
 /// One listed item of a zone or point directory, as the walk hands it to
 /// the code that makes its entry.
@@ -36,15 +36,31 @@ struct Item {
 
 /// The walk's share of the run: what it reads, where it writes, and the
 /// spinner, whose phase carries over from one zone area to the next.
+/// How a walk goes beyond what it reads.
+struct WalkOptions {
+  /// Whether the per-address notes are gathered at all: only a report that
+  /// shows them needs them, and without it no control file is opened.
+  bool keep_notes = false;
+  /// Whether a flow file that exists but cannot be opened is waited for
+  /// (the run); without waiting (the monitoring check) it is unreadable at
+  /// once.
+  bool wait_while_locked = true;
+};
+
 struct Scanner {
+  /// `warnings` takes a directory that exists but cannot be listed.
   Scanner(const Settings& settings, Console& console, Timing& timing, RunTotals& totals,
-          EntryTable& table, LineReaderOpener open_flow_file = {});
+          EntryTable& table, Warnings& warnings, WalkOptions options = {},
+          LineReaderOpener open_flow_file = {});
 
   const Settings& settings;
   Console& console;
   Timing& timing;
   RunTotals& totals;
   EntryTable& table;
+  Warnings& warnings;
+  const bool keep_notes;
+  const bool wait_while_locked;
   LineReaderOpener open_flow_file;  // empty: LineReader::Open
   int spinner_phase = 0;
   /// The reader of every flow file in turn, so that its buffer is taken
@@ -58,16 +74,6 @@ struct Scanner {
   /// flavours, control files, kinds and missing files; cleared when
   /// ScanZoneArea starts.
   AreaNotes notes{};
-  /// Whether the per-address notes are gathered at all: only a report that
-  /// shows them needs them, and without it no control file is opened.
-  bool keep_notes = false;
-  /// Whether a flow file that exists but cannot be opened is waited for
-  /// (the run); without waiting (the monitoring check) it is unreadable at
-  /// once.
-  bool wait_while_locked = true;
-  /// Where a directory that exists but cannot be listed is reported; none
-  /// in tests that do not look.
-  Warnings* warnings = nullptr;
 };
 
 /// The notes of `address`, made when there are none yet; nullptr when the

@@ -206,7 +206,8 @@ TEST(SpinnerTest, FirstCallWritesNothingThenFourMarksInTurn) {
   Settings settings;
   RunTotals totals;
   EntryTable table;
-  Scanner scanner(settings, console, timing, totals, table);
+  Warnings warnings{console};
+  Scanner scanner(settings, console, timing, totals, table, warnings);
   const char* const marks[] = {"", "\\", "|", "/", "-", "\\", "|", "/", "-", "\\"};
   for (const char* mark : marks) {
     Spinner(scanner);
@@ -222,7 +223,8 @@ TEST(SpinnerTest, MarkIsWrittenAtTheCursorAndTheCursorStepsBack) {
   Settings settings;
   RunTotals totals;
   EntryTable table;
-  Scanner scanner(settings, console, timing, totals, table);
+  Warnings warnings{console};
+  Scanner scanner(settings, console, timing, totals, table, warnings);
   scanner.spinner_phase = 2;
   console.Write("ab");
   Spinner(scanner);

@@ -10,6 +10,7 @@
 #include "outbound/entry.h"
 #include "outbound/scan.h"
 #include "platform/timing.h"
+#include "platform/warning.h"
 #include "support/counting_timing.h"
 #include "support/fixture.h"
 #include "support/memory_console.h"
@@ -28,7 +29,9 @@ struct MoveCountingConsole : MemoryConsole {
 
 /// One run's worth of walk state over a temporary outbound.
 struct Walk {
-  Walk() : scanner(settings, console, timing, totals, table) {}
+  /// `keep_notes` as a run with a JSON report or a web page has it.
+  explicit Walk(bool keep_notes = false)
+      : scanner(settings, console, timing, totals, table, warnings, {keep_notes}) {}
 
   /// Adds a zone area for `relative` below the temporary directory.
   size_t AddArea(const std::string& relative, const std::string& caption = "Area") {
@@ -44,6 +47,8 @@ struct Walk {
   TempDir dir;
   Settings settings;
   MoveCountingConsole console;
+  /// The run's warnings: each also goes to standard error.
+  Warnings warnings{console};
   CountingTiming timing;
   RunTotals totals;
   EntryTable table;

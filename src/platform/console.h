@@ -56,7 +56,13 @@ struct Console {
 };
 
 /// The console for standard output: the terminal console when it is a
-/// terminal (and TERM is not "dumb"), the plain line-buffered one otherwise.
-std::unique_ptr<Console> MakeStandardConsole();
+/// terminal (and TERM is not "dumb"), the plain line-buffered one otherwise;
+/// `utf8` is whether the screen shows UTF-8 (LocaleIsUtf8).
+std::unique_ptr<Console> MakeStandardConsole(bool utf8);
+
+/// True when the locale's character set (from the environment) is UTF-8.
+/// Sets the process's LC_CTYPE from the environment to find out: the
+/// program asks once, at its start, and hands the answer down.
+bool LocaleIsUtf8();
 
 }  // namespace quorvel

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/cp437.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <strings.h>
 
 namespace quorvel {
 namespace {
@@ -75,15 +72,6 @@ std::string Cp437TextToUtf8(std::string_view text) {
       out.append(kHigh[b - 128]);
   }
   return out;
-}
-
-bool LocaleIsUtf8() {
-  static const bool utf8 = [] {
-    setlocale(LC_CTYPE, "");
-    const char* set = nl_langinfo(CODESET);
-    return set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
-  }();
-  return utf8;
 }
 
 }  // namespace quorvel

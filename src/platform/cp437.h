@@ -20,7 +20,4 @@ char32_t Cp437CodePoint(unsigned char byte);
 /// Converts a whole code-page-437 text to UTF-8.
 std::string Cp437TextToUtf8(std::string_view text);
 
-/// True when the locale's character set (from the environment) is UTF-8.
-bool LocaleIsUtf8();
-
 }  // namespace quorvel

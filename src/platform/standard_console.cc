@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/standard_console.h"
 
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,8 +190,13 @@ void PlainConsole::MoveToColumn(int column) {
 // early: lines leave through the stream's buffer.
 void PlainConsole::Flush() {}
 
-std::unique_ptr<Console> MakeStandardConsole() {
-  bool utf8 = LocaleIsUtf8();
+bool LocaleIsUtf8() {
+  setlocale(LC_CTYPE, "");
+  const char* set = nl_langinfo(CODESET);
+  return set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
+}
+
+std::unique_ptr<Console> MakeStandardConsole(bool utf8) {
   const ErrorStream err{stderr, SamePlace(STDOUT_FILENO, STDERR_FILENO)};
   const char* term = getenv("TERM");
   if (isatty(STDOUT_FILENO) && !(term && strcmp(term, "dumb") == 0)) {

@@ -473,7 +473,7 @@ std::string StandardConsoleBytes(int out_fd, int read_fd, const char* term, cons
     setenv("LC_ALL", "C", 1);
     bool is_terminal;
     {
-      std::unique_ptr<Console> c = MakeStandardConsole();
+      std::unique_ptr<Console> c = MakeStandardConsole(LocaleIsUtf8());
       is_terminal = c->IsTerminal();
       c->Clear();
       c->SetColor(12);

@@ -40,11 +40,11 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
   std::optional<std::string> listed;
   const char* source;
   if (entry.address.point == 0) {
-    listed = names.nodelist_search(names, entry.address);
+    listed = names.searches.nodelist(names, entry.address);
     source = "nodelist";
   } else {
     // Shows its status text in red and puts the cursor back to column 21.
-    listed = names.pointlist_search(names, entry.address);
+    listed = names.searches.pointlist(names, entry.address);
     source = "pointlist";
   }
   if (listed) {

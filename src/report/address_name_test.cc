@@ -66,11 +66,13 @@ struct AddressNameTest : testing::Test {
 
   Row WriteRow(FidoAddress address) {
     ReportOutputs out(screen, settings, ParseOutputName(name));
-    NameSources names(settings, screen, [this](const std::string& path, LineReader* reader) {
+    Warnings warnings{screen};
+    NameSources names(settings, screen, warnings, [this](const std::string& path, LineReader* reader) {
       opened.push_back(path);
       return reader->Open(path);
     });
-    LogContext log{settings, screen, LocalTime{}, false};
+    Warnings log_warnings{screen};
+    LogContext log{settings, screen, LocalTime{}, false, log_warnings};
     OutboundEntry entry;
     entry.address = address;
     entry.date = {5, 3, 1999};
@@ -188,7 +190,8 @@ TEST_F(AddressNameTest, NotFoundJoinsTheRowAndTheScreenAtOnce) {
   // Called on its own, the name column goes into the row's line, which the
   // display files get whole, and onto the screen at once.
   ReportOutputs out(screen, settings, ParseOutputName(name));
-  NameSources names(settings, screen);
+  Warnings warnings{screen};
+  NameSources names(settings, screen, warnings);
   OutboundEntry entry;
   entry.address = {2, 241, 99, 0};
   ASSERT_TRUE(BeginReport(out, timing));

@@ -61,8 +61,10 @@ struct RowTest : testing::Test {
   Table WriteTable(std::vector<OutboundEntry>& entries, const std::string& output = "") {
     Table table;
     ReportOutputs out(screen, settings, ParseOutputName(output.empty() ? name : output));
-    NameSources names(settings, screen);
-    LogContext log{settings, screen, start, log_oversize};
+    Warnings warnings{screen};
+    NameSources names(settings, screen, warnings);
+    Warnings log_warnings{screen};
+    LogContext log{settings, screen, start, log_oversize, log_warnings};
     EXPECT_TRUE(BeginReport(out, timing));
     for (OutboundEntry& entry : entries) table.results.push_back(WriteEntryRow(out, names, log, entry));
     EXPECT_TRUE(EndReport(out, RunTotals{}));
@@ -104,8 +106,10 @@ TEST_F(RowTest, RowColumns) {
     std::string row_name = row_dir.Path("OUT");
     OutboundEntry entry = c.entry;
     ReportOutputs out(console, settings, ParseOutputName(row_name));
-    NameSources names(settings, console);
-    LogContext log{settings, console, start, false};
+    Warnings warnings{console};
+    NameSources names(settings, console, warnings);
+    Warnings log_warnings{console};
+    LogContext log{settings, console, start, false, log_warnings};
     ASSERT_TRUE(BeginReport(out, timing));
     RowResult result = WriteEntryRow(out, names, log, entry);
     ASSERT_TRUE(EndReport(out, RunTotals{}));
@@ -127,12 +131,12 @@ TEST_F(RowTest, RowColumns) {
 /// Name sources whose nodelist search notes what the screen showed when
 /// it began: the search can take long, and the row's start must be seen.
 struct WatchedSources : NameSources {
-  WatchedSources(const Settings& s, MemoryConsole& c) : NameSources(s, c), screen(c) {
-    nodelist_search = [](NameSources& sources, const FidoAddress&) {
-      auto& self = static_cast<WatchedSources&>(sources);
-      self.shown_at_search = self.screen.shown;
-      return std::optional<std::string>();
-    };
+  WatchedSources(const Settings& s, MemoryConsole& c, Warnings& w)
+      : NameSources(s, c, w, {}, {Watch, PointlistName}), screen(c) {}
+  static std::optional<std::string> Watch(NameSources& sources, const FidoAddress&) {
+    auto& self = static_cast<WatchedSources&>(sources);
+    self.shown_at_search = self.screen.shown;
+    return std::nullopt;
   }
   MemoryConsole& screen;
   std::string shown_at_search = "(no search)";
@@ -140,8 +144,9 @@ struct WatchedSources : NameSources {
 
 TEST_F(RowTest, StartOfTheRowIsShownBeforeTheNameSearch) {
   ReportOutputs out(screen, settings, ParseOutputName("ohne"));
-  WatchedSources names(settings, screen);
-  LogContext log{settings, screen, start, false};
+  Warnings log_warnings{screen};
+  WatchedSources names(settings, screen, log_warnings);
+  LogContext log{settings, screen, start, false, log_warnings};
   ASSERT_TRUE(BeginReport(out, timing));
   OutboundEntry entry = Entry({2, 241, 10, 0}, {1, 2, 1997}, 100, 1);
   WriteEntryRow(out, names, log, entry);
@@ -177,8 +182,10 @@ TEST_F(RowTest, EntryWithoutFilesAndBytesGetsNoRowAndNoNotice) {
 
 TEST_F(RowTest, AreaOfEmptyEntriesGetsItsBarButNoRows) {
   ReportOutputs out(screen, settings, ParseOutputName(name));
-  NameSources names(settings, screen);
-  LogContext log{settings, screen, start, false};
+  Warnings warnings{screen};
+  NameSources names(settings, screen, warnings);
+  Warnings log_warnings{screen};
+  LogContext log{settings, screen, start, false, log_warnings};
   std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {5, 3, 1999}, 0, 0),
                                         Entry({2, 241, 11, 0}, {5, 3, 1999}, 0, 0)};
   ASSERT_TRUE(BeginReport(out, timing));

@@ -13,7 +13,8 @@ namespace quorvel {
 int ProgramMain(int argc, char** argv, const RunPasses& passes) {
   InstallSignalHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
-  auto console = MakeStandardConsole();
+  // The locale is read once: whether the screen shows UTF-8.
+  auto console = MakeStandardConsole(LocaleIsUtf8());
   SystemTiming timing(*console);
   SystemClock clock;
   // QUORVEL_CONFIG names another configuration; relative paths inside it

@@ -72,15 +72,21 @@ void ShowRunInformation(Console& c, const RunContext& run) {
 /// got no row (nothing they list exists, or only a lock or a try file
 /// stands in the outbound). Not ok when a flow file stayed unreadable (the
 /// run ends).
-ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& out,
-                           NameSources& names, const LogContext& log, QueueReport& report,
-                           Warnings& warnings) {
-  Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
-                  env.open_flow_file);
+/// Where each row goes: the table's outputs with the names and the log it
+/// asks, and the report's writers.
+struct RowWriters {
+  ReportOutputs& out;
+  NameSources& names;
+  const LogContext& log;
+  QueueReport& report;
+};
+
+ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriters& writers) {
+  ReportOutputs& out = writers.out;
+  QueueReport& report = writers.report;
   const bool records = !report.empty();
-  scanner.keep_notes = records;
-  scanner.warnings = &warnings;
-  scanner.wait_while_locked = !run.check;
+  Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
+                  writers.log.warnings, {records, !run.check}, env.open_flow_file);
   // The few addresses that wait for a reason, and those of them without a row.
   std::vector<FidoAddress> waiting;
   std::unordered_set<uint64_t> without_row;
@@ -104,7 +110,7 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, ReportOutputs& 
         }
     }
     for (const OutboundEntry& entry : run.table.entries) {
-      RowResult row = WriteEntryRow(out, names, log, entry);
+      RowResult row = WriteEntryRow(out, writers.names, writers.log, entry);
       if (!records || !row.written) continue;
       if (!without_row.empty()) without_row.erase(AddressKey(entry.address));
       report.Row(RowRecord(entry, row, scanner.notes.Find(entry.address), run.settings,
@@ -135,11 +141,8 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
                                               ? std::nullopt
                                               : std::optional(out.files.AddExtra(s.html_file));
   if (!BeginReport(out, env.timing)) return kExitFailure;
-  NameSources names(s, c);
-  names.warnings = &warnings;
-  names.nodelist_search = env.passes.nodelist_name;
-  names.pointlist_search = env.passes.pointlist_name;
-  LogContext log{s, c, run.start_time, run.log_oversize, &warnings};
+  NameSources names(s, c, warnings, {}, {env.passes.nodelist_name, env.passes.pointlist_name});
+  LogContext log{s, c, run.start_time, run.log_oversize, warnings};
 
   // The machine-read outputs whose files could be made ready.
   QueueReport report(run.start_time);
@@ -151,7 +154,7 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
     report.Add(html.emplace(*file, s));
   report.BeginRun();
 
-  ScanResult scan = ReportZoneAreas(run, env, out, names, log, report, warnings);
+  ScanResult scan = ReportZoneAreas(run, env, {out, names, log, report});
   if (!scan.ok) {
     WarnCannot(c, "read", scan.failed_path, scan.error);
     return kExitFailure;
@@ -185,15 +188,13 @@ int Check(RunEnvironment& env) {
   CheckWriter check(run.settings);
   if (failures.kept.empty()) {
     ReportOutputs out(quiet, run.settings, OutputName{});
-    NameSources names(run.settings, quiet);
-    names.warnings = &failures;
-    names.nodelist_search = env.passes.nodelist_name;
-    names.pointlist_search = env.passes.pointlist_name;
-    LogContext log{run.settings, quiet, run.start_time, false, &failures};
+    NameSources names(run.settings, quiet, failures, {},
+                      {env.passes.nodelist_name, env.passes.pointlist_name});
+    LogContext log{run.settings, quiet, run.start_time, false, failures};
     QueueReport report(run.start_time);
     report.Add(check);
     report.BeginRun();
-    ScanResult scan = ReportZoneAreas(run, quiet_env, out, names, log, report, failures);
+    ScanResult scan = ReportZoneAreas(run, quiet_env, {out, names, log, report});
     if (!scan.ok) failures.kept.push_back(CannotText("read", scan.failed_path, scan.error));
     report.EndRun(run.totals);
   }

@@ -290,7 +290,8 @@ inline std::string NodelistTarget(std::string_view data, const std::string& scra
   addresses.push_back(FidoAddress{2, 241, 10, 1});  // a point: never from the nodelist
 
   MemoryConsole console;
-  NameSources sources(settings, console);
+  Warnings warnings{console};
+  NameSources sources(settings, console, warnings);
   std::string finding;
   for (const FidoAddress& a : addresses) {
     std::optional<std::string> indexed = NodelistName(sources, a);
@@ -343,7 +344,8 @@ inline std::string PointlistTarget(std::string_view data, const std::string& scr
   }
 
   MemoryConsole console;
-  NameSources sources(settings, console);
+  Warnings warnings{console};
+  NameSources sources(settings, console, warnings);
   std::string finding;
   for (const FidoAddress& a : addresses) {
     std::optional<std::string> indexed = PointlistName(sources, a);
@@ -420,7 +422,8 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   CountingTiming timing;
   RunTotals totals;
   EntryTable table;
-  Scanner scanner(settings, console, timing, totals, table);
+  Warnings warnings{console};
+  Scanner scanner(settings, console, timing, totals, table, warnings);
   ScanResult result = ScanZoneArea(scanner, 0);
   detail::EmptyDirectory(scratch);
 
