@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/fixture.h"
 #include "support/memory_console.h"
@@ -27,7 +28,7 @@ OutboundEntry EntryOf(FidoAddress address, int64_t bytes) {
 struct LogTest : testing::Test {
   TempDir dir;
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   Settings settings;
   LocalTime start{2014, 5, 5, 9, 3, 7, 0};
 
@@ -115,6 +116,8 @@ TEST_F(LogTest, UnwritableLogLosesOnlyItsOwnLines) {
   LogWriter(Log(), "lost");
   EXPECT_FALSE(test::Exists(settings.log_file));
   EXPECT_EQ(console.Text(), "");
+  EXPECT_EQ(warnings.kept, std::vector<std::string>{"cannot append to " + settings.log_file +
+                                                    ": No such file or directory"});
   // The next line is tried anew.
   settings.log_file = dir.Path("binkley.log");
   LogWriter(Log(), "kept");

@@ -154,7 +154,7 @@ TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnRandomLists) {
     settings.nodelist = path;
     settings.pre_string = r.Pick(kPrefixes);
     OpenCounter counter;
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings, counter.opener());
     for (const FidoAddress& a :
          AllAddresses({0, 1, 2, 3, 4, 65535}, {0, 1, 2, 3, 4, 65535}, {0, 0, 0, 1}, r)) {
@@ -191,7 +191,7 @@ TEST(ListIndexTest, PointlistIndexAgreesWithTheScanOnRandomLists) {
       settings.pointlists.push_back({static_cast<uint16_t>(1 + r.Below(3)), path});
     }
     OpenCounter counter;
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings, counter.opener());
     for (const FidoAddress& a : AllAddresses({1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, r)) {
       std::optional<std::string> expected = PointlistNameByScan(settings, console, a);
@@ -222,7 +222,7 @@ TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnTheRealList) {
   }
   ASSERT_GT(systems.size(), 2600u);
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   std::vector<FidoAddress> addresses;
   size_t count = 0;
@@ -261,7 +261,7 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   Settings settings;
   settings.nodelist = dir.Path("NODELIST.BIG");
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 299, 199, 0}), test::Column("System_Name_299199"));
   EXPECT_EQ(NodelistName(sources, {2, 117, 0, 0}), test::Column("Host_Name_Of_Net_117"));

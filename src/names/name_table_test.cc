@@ -101,7 +101,7 @@ TEST(FindNameTest, IndexAgreesWithThePlainPass) {
                   rng() % 5 == 0 ? "" : "row " + std::to_string(i)};
       settings.name_table.push_back(e);
     }
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings);
     for (uint16_t z = 0; z < 2; ++z)
       for (uint16_t n = 0; n < 3; ++n)

@@ -84,7 +84,7 @@ struct NodelistTest : testing::Test {
 };
 
 TEST_F(NodelistTest, NamesEachSystemFromItsOwnLine) {
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   for (const NodeCase& c : kNodeCases) {
     SCOPED_TRACE(AddressString(c.address));
@@ -103,7 +103,7 @@ TEST_F(NodelistTest, NamesEachSystemFromItsOwnLine) {
 
 TEST_F(NodelistTest, LongNameIsCutBehindThePrefix) {
   settings.pre_string = "[NL] ";
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   const FidoAddress address{2, 241, 111, 0};
   EXPECT_EQ(NodelistNameByScan(settings, address), "[NL] A_Very_Long_System_Name_Ru");
@@ -120,7 +120,7 @@ TEST_F(NodelistTest, ControlsInANameBecomeQuestionMarks) {
                   ",3,1234567890123456789012345678\u009bx,Town,Op\r\n");
   settings.nodelist = dir.Path("HOSTILE");
   settings.pre_string = "* ";
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   const struct {
     FidoAddress address;
@@ -140,7 +140,7 @@ TEST_F(NodelistTest, LineEndsOfEveryKind) {
   // LF alone (as the real list is stored) and CR alone end lines as well.
   test::WriteFile(dir.Path("lf"), "Zone,2,Z,\nHost,241,Lf_Net\n,10,Lf_Ten\r,11,Cr_Eleven\n");
   settings.nodelist = dir.Path("lf");
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 241, 0, 0}), Column("Lf_Net"));
   EXPECT_EQ(NodelistName(sources, {2, 241, 10, 0}), Column("Lf_Ten"));
@@ -149,7 +149,7 @@ TEST_F(NodelistTest, LineEndsOfEveryKind) {
 
 TEST_F(NodelistTest, OpenedOnceForManySearches) {
   OpenCounter counter;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings, counter.opener());
   for (int round = 0; round < 3; ++round) {
     for (const NodeCase& c : kNodeCases) NodelistName(sources, c.address);
@@ -160,7 +160,7 @@ TEST_F(NodelistTest, OpenedOnceForManySearches) {
 TEST_F(NodelistTest, NeverOpenedWhenNoNodeIsAsked) {
   OpenCounter counter;
   {
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings, counter.opener());
     // A point is never looked up in the nodelist, not even to build the index.
     EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 1}).has_value());
@@ -171,7 +171,7 @@ TEST_F(NodelistTest, NeverOpenedWhenNoNodeIsAsked) {
 TEST_F(NodelistTest, NoNodelistConfiguredOpensNothing) {
   settings.nodelist.clear();
   OpenCounter counter;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings, counter.opener());
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
   EXPECT_FALSE(NodelistNameByScan(settings, {2, 241, 10, 0}, counter.opener()).has_value());
@@ -181,7 +181,7 @@ TEST_F(NodelistTest, NoNodelistConfiguredOpensNothing) {
 TEST_F(NodelistTest, MissingNodelistIsTriedOnce) {
   settings.nodelist = dir.Path("NODELIST.999");
   OpenCounter counter;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings, counter.opener());
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
   EXPECT_FALSE(NodelistName(sources, {2, 241, 0, 0}).has_value());
@@ -191,7 +191,7 @@ TEST_F(NodelistTest, MissingNodelistIsTriedOnce) {
 
 TEST_F(NodelistTest, DirectoryIsNoNodelist) {
   settings.nodelist = dir.Path();
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
 }
@@ -202,7 +202,7 @@ TEST(RealNodelistTest, NamesReadOffTheList) {
   Settings settings;
   settings.nodelist = test::TestData("nodelist.122");
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   struct Case {
     FidoAddress address;
@@ -245,7 +245,7 @@ TEST(RealNodelistTest, PrefixCutsALongName) {
   settings.nodelist = test::TestData("nodelist.122");
   settings.pre_string = "=> ";
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 246, 2000, 0}), "=> binkd.kleinmann-haigerloch.d");
   EXPECT_EQ(NodelistNameByScan(settings, {2, 246, 2000, 0}), "=> binkd.kleinmann-haigerloch.d");

@@ -51,7 +51,7 @@ struct PointlistTest : testing::Test {
   // Runs every case through the plain search and through one run-wide
   // source, each starting with the cursor at the name column in red.
   void ExpectNames(const std::vector<PointCase>& cases, const LineReaderOpener& open = {}) {
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings, open);
     for (const PointCase& c : cases) {
       SCOPED_TRACE(AddressString(c.address));
@@ -113,7 +113,7 @@ TEST_F(PointlistTest, BossFormat) {
 TEST_F(PointlistTest, HostFormatAndPrefix) {
   settings.pre_string = "* ";
   settings.pointlists = {{2, List("POINTS.HST", kHostList)}};
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   EXPECT_EQ(PointlistName(sources, {2, 241, 30, 2}), "* Jan_Kappa                    ");
   EXPECT_EQ(PointlistNameByScan(settings, console, {2, 241, 30, 2}),
@@ -197,7 +197,7 @@ TEST_F(PointlistTest, EachListOpenedAtMostOnce) {
                          {4, List("Z4", "")},
                          {5, List("Z5", "Boss,5:5/5\r\n,5,A,B,Five\r\n")}};
   OpenCounter counter;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings, counter.opener());
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(PointlistName(sources, {2, 241, 10, 1}), Column("Anna_Alpha"));
@@ -218,13 +218,13 @@ TEST_F(PointlistTest, OnlyTheListsUpToTheZoneAreOpened) {
                          {2, List("Z2", kBossList)}};
   OpenCounter counter;
   {
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings, counter.opener());
     EXPECT_EQ(PointlistName(sources, {1, 1, 1, 1}), Column("One"));
   }
   EXPECT_EQ(counter.total(), 1);
   {
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources sources(settings, console, warnings, counter.opener());
   }
   EXPECT_EQ(counter.total(), 1);  // a run without points opens no list

@@ -108,7 +108,7 @@ struct FlowFixture : ::testing::Test {
   FrameTiming timing;
   RunTotals totals;
   EntryTable table;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   Scanner scanner;
   Item item;  // the flow file 00F1000A.FLO of 2:241/10.0
   int opens = 0;

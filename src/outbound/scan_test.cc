@@ -206,7 +206,7 @@ TEST(SpinnerTest, FirstCallWritesNothingThenFourMarksInTurn) {
   Settings settings;
   RunTotals totals;
   EntryTable table;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   Scanner scanner(settings, console, timing, totals, table, warnings);
   const char* const marks[] = {"", "\\", "|", "/", "-", "\\", "|", "/", "-", "\\"};
   for (const char* mark : marks) {
@@ -223,7 +223,7 @@ TEST(SpinnerTest, MarkIsWrittenAtTheCursorAndTheCursorStepsBack) {
   Settings settings;
   RunTotals totals;
   EntryTable table;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   Scanner scanner(settings, console, timing, totals, table, warnings);
   scanner.spinner_phase = 2;
   console.Write("ab");

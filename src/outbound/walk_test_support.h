@@ -47,8 +47,8 @@ struct Walk {
   TempDir dir;
   Settings settings;
   MoveCountingConsole console;
-  /// The run's warnings: each also goes to standard error.
-  Warnings warnings{console};
+  /// The run's warnings, kept for the test to look at.
+  Warnings warnings = Warnings::Kept(console);
   CountingTiming timing;
   RunTotals totals;
   EntryTable table;

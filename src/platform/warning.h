@@ -26,17 +26,24 @@ void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
 /// to, a directory that cannot be listed, a missing configuration): each
 /// names its file once a run, and any of them makes the exit code 1.
 struct Warnings {
-  explicit Warnings(Console& screen) : screen(screen) {}
+  explicit Warnings(Console& screen) : Warnings(screen, false) {}
+  /// Warnings that keep their lines instead of writing them: the monitoring
+  /// check, which tells them in a line of its own, and tests that look at
+  /// what was told.
+  static Warnings Kept(Console& screen) { return Warnings(screen, true); }
   /// WarnCannot, unless `path` was named with `verb` before in this run.
   void Cannot(std::string_view verb, const std::string& path, int error);
   bool any() const { return !named.empty(); }
 
   Console& screen;
   std::set<std::string> named;  // verb and path
-  /// Kept instead of written (the monitoring check tells them in its own
-  /// line): "cannot VERB PATH: REASON", in the order they happened.
-  bool keep_only = false;
+  /// Kept instead of written: "cannot VERB PATH: REASON", in the order
+  /// they happened.
+  const bool keep_only;
   std::vector<std::string> kept;
+
+ private:
+  Warnings(Console& screen, bool keep) : screen(screen), keep_only(keep) {}
 };
 
 /// "cannot `verb` `path`: strerror(`error`)".

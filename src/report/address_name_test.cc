@@ -66,12 +66,12 @@ struct AddressNameTest : testing::Test {
 
   Row WriteRow(FidoAddress address) {
     ReportOutputs out(screen, settings, ParseOutputName(name));
-    Warnings warnings{screen};
+    Warnings warnings = Warnings::Kept(screen);
     NameSources names(settings, screen, warnings, [this](const std::string& path, LineReader* reader) {
       opened.push_back(path);
       return reader->Open(path);
     });
-    Warnings log_warnings{screen};
+    Warnings log_warnings = Warnings::Kept(screen);
     LogContext log{settings, screen, LocalTime{}, false, log_warnings};
     OutboundEntry entry;
     entry.address = address;
@@ -190,7 +190,7 @@ TEST_F(AddressNameTest, NotFoundJoinsTheRowAndTheScreenAtOnce) {
   // Called on its own, the name column goes into the row's line, which the
   // display files get whole, and onto the screen at once.
   ReportOutputs out(screen, settings, ParseOutputName(name));
-  Warnings warnings{screen};
+  Warnings warnings = Warnings::Kept(screen);
   NameSources names(settings, screen, warnings);
   OutboundEntry entry;
   entry.address = {2, 241, 99, 0};

@@ -308,9 +308,9 @@ TEST_F(FrameTest, FailedWriteKeepsBothPreviousFiles) {
   test::WriteFile(name + ".ASC", "old table\r\n");
   test::WriteFile(name + ".ANS", "old colours\r\n");
   ReportOutputs out(screen, settings, ParseOutputName(name));
-  Warnings warnings{screen};
+  Warnings warnings = Warnings::Kept(screen);
   NameSources names(settings, screen, warnings);
-  Warnings log_warnings{screen};
+  Warnings log_warnings = Warnings::Kept(screen);
   LogContext log{settings, screen, LocalTime{}, false, log_warnings};
   ASSERT_TRUE(BeginReport(out, timing));
   // Room for the plain file but not for the longer colour file: only the

@@ -61,9 +61,9 @@ struct RowTest : testing::Test {
   Table WriteTable(std::vector<OutboundEntry>& entries, const std::string& output = "") {
     Table table;
     ReportOutputs out(screen, settings, ParseOutputName(output.empty() ? name : output));
-    Warnings warnings{screen};
+    Warnings warnings = Warnings::Kept(screen);
     NameSources names(settings, screen, warnings);
-    Warnings log_warnings{screen};
+    Warnings log_warnings = Warnings::Kept(screen);
     LogContext log{settings, screen, start, log_oversize, log_warnings};
     EXPECT_TRUE(BeginReport(out, timing));
     for (OutboundEntry& entry : entries) table.results.push_back(WriteEntryRow(out, names, log, entry));
@@ -106,9 +106,9 @@ TEST_F(RowTest, RowColumns) {
     std::string row_name = row_dir.Path("OUT");
     OutboundEntry entry = c.entry;
     ReportOutputs out(console, settings, ParseOutputName(row_name));
-    Warnings warnings{console};
+    Warnings warnings = Warnings::Kept(console);
     NameSources names(settings, console, warnings);
-    Warnings log_warnings{console};
+    Warnings log_warnings = Warnings::Kept(console);
     LogContext log{settings, console, start, false, log_warnings};
     ASSERT_TRUE(BeginReport(out, timing));
     RowResult result = WriteEntryRow(out, names, log, entry);
@@ -144,7 +144,7 @@ struct WatchedSources : NameSources {
 
 TEST_F(RowTest, StartOfTheRowIsShownBeforeTheNameSearch) {
   ReportOutputs out(screen, settings, ParseOutputName("ohne"));
-  Warnings log_warnings{screen};
+  Warnings log_warnings = Warnings::Kept(screen);
   WatchedSources names(settings, screen, log_warnings);
   LogContext log{settings, screen, start, false, log_warnings};
   ASSERT_TRUE(BeginReport(out, timing));
@@ -182,9 +182,9 @@ TEST_F(RowTest, EntryWithoutFilesAndBytesGetsNoRowAndNoNotice) {
 
 TEST_F(RowTest, AreaOfEmptyEntriesGetsItsBarButNoRows) {
   ReportOutputs out(screen, settings, ParseOutputName(name));
-  Warnings warnings{screen};
+  Warnings warnings = Warnings::Kept(screen);
   NameSources names(settings, screen, warnings);
-  Warnings log_warnings{screen};
+  Warnings log_warnings = Warnings::Kept(screen);
   LogContext log{settings, screen, start, false, log_warnings};
   std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {5, 3, 1999}, 0, 0),
                                         Entry({2, 241, 11, 0}, {5, 3, 1999}, 0, 0)};

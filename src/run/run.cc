@@ -173,8 +173,7 @@ int Check(RunEnvironment& env) {
   RunEnvironment quiet_env{quiet, no_waiting, env.clock, env.config_path, env.open_flow_file,
                            env.passes};
   const LocalTime start_time = env.clock.Now();
-  Warnings failures(quiet);
-  failures.keep_only = true;
+  Warnings failures = Warnings::Kept(quiet);
   Settings settings;
   ConfigurationResult config = ReadConfiguration(env.config_path, quiet, no_waiting, &settings);
   if (config.open_error) failures.Cannot("open", env.config_path, config.open_error);

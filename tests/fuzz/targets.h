@@ -290,7 +290,7 @@ inline std::string NodelistTarget(std::string_view data, const std::string& scra
   addresses.push_back(FidoAddress{2, 241, 10, 1});  // a point: never from the nodelist
 
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   std::string finding;
   for (const FidoAddress& a : addresses) {
@@ -344,7 +344,7 @@ inline std::string PointlistTarget(std::string_view data, const std::string& scr
   }
 
   MemoryConsole console;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   NameSources sources(settings, console, warnings);
   std::string finding;
   for (const FidoAddress& a : addresses) {
@@ -422,7 +422,7 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   CountingTiming timing;
   RunTotals totals;
   EntryTable table;
-  Warnings warnings{console};
+  Warnings warnings = Warnings::Kept(console);
   Scanner scanner(settings, console, timing, totals, table, warnings);
   ScanResult result = ScanZoneArea(scanner, 0);
   detail::EmptyDirectory(scratch);
