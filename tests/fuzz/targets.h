@@ -502,7 +502,7 @@ inline std::string ReportsText(std::string_view text) {
 /// A field of `width` bytes (the name column, a caption) as the reports
 /// must give it back: when the cut to the field left the first bytes of a
 /// UTF-8 character at its end and all before them is UTF-8, the text before
-/// them; then as ReportsText, trailing blanks dropped.
+/// them; then as ReportsText, leading and trailing blanks dropped.
 inline std::string ReportsField(std::string_view text, size_t width) {
   std::string field(text.substr(0, width));
   if (text.size() >= width) {
@@ -522,6 +522,8 @@ inline std::string ReportsField(std::string_view text, size_t width) {
   }
   std::string out = ReportsText(field);
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size()
+                                                               : out.find_first_not_of(' '));
   return out;
 }
 
