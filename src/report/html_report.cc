@@ -14,6 +14,8 @@
 namespace quorvel {
 namespace {
 
+using namespace std::string_view_literals;
+
 // The VGA text palette, in console order (0 black, 1 blue, ... 15 white).
 constexpr std::string_view kPalette[16] = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
@@ -37,16 +39,16 @@ void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
   for (char ch : text) {
     const unsigned char b = static_cast<unsigned char>(ch);
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+      case '&': out += "&amp;"sv; break;
+      case '<': out += "&lt;"sv; break;
+      case '>': out += "&gt;"sv; break;
+      case '"': out += "&quot;"sv; break;
+      case '\'': out += "&#39;"sv; break;
       default:
         if (b < 32)
           out += kControlGlyphs[b];
         else if (b == 127)
-          out += "⌂";
+          out += "⌂"sv;
         else if (b >= 128 && cp437)
           out += Cp437ToUtf8(b);
         else
@@ -121,24 +123,26 @@ std::string Plural(int64_t n, std::string_view one, std::string_view many) {
 /// with the details in the tooltip; empty spans are left out. Local paths
 /// and the mailer's session texts only with html_details.
 void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& settings) {
-  out += "<td class=\"notes t\">";
+  out += "<td class=\"notes t\">"sv;
   bool first = true;
   auto add = [&](std::string_view css_class, std::string_view text, std::string_view title) {
-    if (!first) out += " · ";
+    if (!first) out += " · "sv;
     first = false;
-    out += "<span class=\"";
+    out += "<span class=\""sv;
     out += css_class;
     out += '"';
     if (!title.empty()) {
-      out += " title=\"";
+      out += " title=\""sv;
       out += title;
       out += '"';
     }
     out += '>';
     out += text;
-    out += "</span>";
+    out += "</span>"sv;
   };
-  if (!r.flavours.empty()) {
+  if (r.flavours.size() == 1) {
+    add("flavours", FlavourName(r.flavours[0]), "");  // most rows: one flavour
+  } else if (!r.flavours.empty()) {
     // Each flavour named once: "f" and "o" are both normal, and the sorted
     // letters put others between them ("fho").
     std::vector<std::string> named;
@@ -184,7 +188,7 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
   }
   if (r.stale) add("stale", "waiting more than " + std::to_string(settings.max_age) + " days", "");
   if (r.oversize) add("oversize", "oversize", "");
-  out += "</td>";
+  out += "</td>"sv;
 }
 
 /// The kinds of the row's files as the row's tooltip (a title attribute,
@@ -193,19 +197,19 @@ void AppendKindsTitle(std::string& out, const ItemKinds& k) {
   bool first = true;
   auto kind = [&](std::string_view label, const KindCount& c) {
     if (c.files == 0 && c.bytes == 0) return;
-    out += first ? " title=\"" : "; ";
+    out += first ? " title=\""sv : "; "sv;
     first = false;
     out += label;
-    out += ": ";
+    out += ": "sv;
     AppendPlural(out, c.files, "file", "files");
-    out += ", ";
+    out += ", "sv;
     AppendPlural(out, c.bytes, "byte", "bytes");
   };
   kind("netmail", k.netmail);
   kind("echomail", k.echomail);
   kind("files", k.files);
   if (k.requests > 0) {
-    out += first ? " title=\"" : "; ";
+    out += first ? " title=\""sv : "; "sv;
     first = false;
     AppendPlural(out, k.requests, "request", "requests");
   }
@@ -350,15 +354,15 @@ void HtmlReportWriter::BeginRun(long long started) {
   const PageColors colors = PageColorsOf(settings_);
   const std::string version(kQuorvelVersion);
   std::string& page = text_;
-  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"sv;
   // The page's one script runs by its hash; none that a text could bring in
   // would, and nothing may be loaded from anywhere.
   page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
           "style-src 'unsafe-inline'; script-src " + PageScriptSource() +
           "; base-uri 'none'; form-action 'none'\">\n";
-  page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"sv;
   page += "<meta name=\"generator\" content=\"Quorvel " + HtmlText(version) + "\">\n";
-  page += "<title>Binkley Style Outbound Viewer: Quorvel</title>\n<style>\n";
+  page += "<title>Binkley Style Outbound Viewer: Quorvel</title>\n<style>\n"sv;
   page += "html, body { background: " + std::string(ConsoleColorHex(colors.frame.background)) +
           "; }\n";
   page += "table, th, td { border-color: " + std::string(ConsoleColorHex(colors.frame.shown())) +
@@ -366,7 +370,7 @@ void HtmlReportWriter::BeginRun(long long started) {
   page += ColorRule(".f", colors.frame) + ColorRule(".t", colors.text) +
           ColorRule(".h", colors.highlight);
   page += kStyle;
-  page += "</style>\n</head>\n<body class=\"f\">\n<table id=\"queue\">\n<thead>\n";
+  page += "</style>\n</head>\n<body class=\"f\">\n<table id=\"queue\">\n<thead>\n"sv;
   page += "<tr class=\"title\"><th colspan=\"6\"><span class=\"t\">Binkley Style Outbound "
           "Viewer: </span><span class=\"h\">Quorvel</span>\n<span class=\"t\">***    Version " +
           HtmlText(version) + "    ***</span></th></tr>\n";
@@ -381,50 +385,50 @@ void HtmlReportWriter::BeginRun(long long started) {
 void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
   // A zone area without a bar in the table has no rows either.
   if (!area.bar) return;
-  text_ += "<tbody class=\"bar\"><tr><th colspan=\"6\" class=\"h\">";
+  text_ += "<tbody class=\"bar\"><tr><th colspan=\"6\" class=\"h\">"sv;
   text_ += HtmlText(TextAsUtf8(FitToWidth(area.caption, 76), 76));
-  text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n";
+  text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n"sv;
 }
 
 void HtmlReportWriter::Row(const AddressRecord& r) {
   std::string& row = text_;
-  row += "<tr";
+  row += "<tr"sv;
   AppendKindsTitle(row, r.kinds);
-  row += "><td class=\"t address\">";
+  row += "><td class=\"t address\">"sv;
   row += AddressText(r.address);  // digits and blanks: nothing to escape
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
-  row += listed ? "</td><td class=\"h name\">" : "</td><td class=\"f name\">";
+  row += listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv;
   if (r.name_found) {
     AppendNameCell(row, r.name);
   } else {
     if (not_found_.empty()) AppendNameCell(not_found_, NotFoundColumn(settings_));
     row += not_found_;
   }
-  row += "</td><td class=\"t date\">";
+  row += "</td><td class=\"t date\">"sv;
   AppendRightAligned(row, r.oldest.day, 2);
   row += '.';
   AppendRightAligned(row, r.oldest.month, 2);
   row += '.';
   AppendRightAligned(row, r.oldest.year, 4);
-  row += "</td><td class=\"t bytes\">";
+  row += "</td><td class=\"t bytes\">"sv;
   AppendRightAligned(row, r.bytes, 8);
-  row += "</td><td class=\"t files\">";
+  row += "</td><td class=\"t files\">"sv;
   AppendRightAligned(row, r.files, 5);
-  row += "</td>";
+  row += "</td>"sv;
   AppendNotesCell(row, r, settings_);
-  row += "</tr>\n";
+  row += "</tr>\n"sv;
   Flush();
 }
 
 void HtmlReportWriter::Other(const AddressRecord& r) {
   others_ += "<tr><td class=\"t address\">" + PageText(AddressText(r.address)) + "</td>";
   AppendNotesCell(others_, r, settings_);
-  others_ += "</tr>\n";
+  others_ += "</tr>\n"sv;
 }
 
 void HtmlReportWriter::EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSummary&) {
-  if (area.bar) text_ += "</tbody>\n";
+  if (area.bar) text_ += "</tbody>\n"sv;
 }
 
 void HtmlReportWriter::EndRun(const RunSummary& run) {

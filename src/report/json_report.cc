@@ -13,6 +13,8 @@
 namespace quorvel {
 namespace {
 
+using namespace std::string_view_literals;
+
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
 
@@ -25,11 +27,11 @@ void AppendNumber(std::string& out, int64_t value) {
   out.append(digits, r.ptr);
 }
 
-void AppendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
+void AppendBool(std::string& out, bool value) { out += value ? "true"sv : "false"sv; }
 
 void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
   if (!at) {
-    out += "null";
+    out += "null"sv;
     return;
   }
   out += '"';
@@ -39,73 +41,75 @@ void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
 
 void AppendKind(std::string& out, std::string_view key, const KindCount& k) {
   out += key;
-  out += "{\"files\":";
+  out += "{\"files\":"sv;
   AppendNumber(out, k.files);
-  out += ",\"bytes\":";
+  out += ",\"bytes\":"sv;
   AppendNumber(out, k.bytes);
   out += '}';
 }
 
 /// `{"address":"Z:N/F.P","zone":Z,"net":N,"node":F,"point":P` (the object
-/// left open).
+/// left open); each number made once, for the text and for its field.
 void AppendAddress(std::string& out, const FidoAddress& a) {
-  out += "{\"address\":\"";
-  AppendNumber(out, a.zone);
-  out += ':';
-  AppendNumber(out, a.net);
-  out += '/';
-  AppendNumber(out, a.node);
-  out += '.';
-  AppendNumber(out, a.point);
-  out += "\",\"zone\":";
-  AppendNumber(out, a.zone);
-  out += ",\"net\":";
-  AppendNumber(out, a.net);
-  out += ",\"node\":";
-  AppendNumber(out, a.node);
-  out += ",\"point\":";
-  AppendNumber(out, a.point);
+  char digits[4][8];
+  size_t length[4];
+  const uint16_t parts[4] = {a.zone, a.net, a.node, a.point};
+  for (int i = 0; i < 4; ++i)
+    length[i] = static_cast<size_t>(std::to_chars(digits[i], digits[i] + 8, parts[i]).ptr -
+                                    digits[i]);
+  static constexpr std::string_view kSeparators[4] = {":", "/", ".", "\""};
+  static constexpr std::string_view kFields[4] = {",\"zone\":", ",\"net\":", ",\"node\":",
+                                                  ",\"point\":"};
+  out += "{\"address\":\""sv;
+  for (int i = 0; i < 4; ++i) {
+    out.append(digits[i], length[i]);
+    out += kSeparators[i];
+  }
+  for (int i = 0; i < 4; ++i) {
+    out += kFields[i];
+    out.append(digits[i], length[i]);
+  }
 }
 
 void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
-  out += ",\"busy\":";
+  out += ",\"busy\":"sv;
   AppendBool(out, r.busy);
-  out += ",\"call\":";
+  out += ",\"call\":"sv;
   AppendBool(out, r.call);
-  out += ",\"hold_until\":";
+  out += ",\"hold_until\":"sv;
   AppendInstant(out, r.hold_until);
 }
 
 /// The lock's age and the last call, as both kinds of record carry them.
 void AppendWaiting(std::string& out, const AddressRecord& r) {
-  out += ",\"busy_since\":";
+  out += ",\"busy_since\":"sv;
   AppendInstant(out, r.busy_since);
-  out += ",\"busy_stale\":";
+  out += ",\"busy_stale\":"sv;
   AppendBool(out, r.busy_stale);
-  out += ",\"last_try\":";
+  out += ",\"last_try\":"sv;
   if (r.last_try) {
-    out += "{\"text\":";
+    out += "{\"text\":"sv;
     AppendJsonString(out, PathText(r.last_try->text));
-    out += ",\"good\":";
+    out += ",\"good\":"sv;
     AppendNumber(out, r.last_try->good);
-    out += ",\"failed\":";
+    out += ",\"failed\":"sv;
     AppendNumber(out, r.last_try->failed);
-    out += ",\"at\":";
+    out += ",\"at\":"sv;
     AppendInstant(out, r.last_try->at);
     out += '}';
   } else {
-    out += "null";
+    out += "null"sv;
   }
 }
 
 /// The missing files and their count, and the end of the record.
 void AppendMissing(std::string& out, const AddressRecord& r) {
-  out += ",\"missing\":[";
+  out += ",\"missing\":["sv;
   for (size_t i = 0; i < r.missing.size(); ++i) {
     if (i) out += ',';
     AppendJsonString(out, PathText(r.missing[i]));
   }
-  out += "],\"missing_count\":";
+  out += "],\"missing_count\":"sv;
   AppendNumber(out, r.missing_count);
   out += '}';
 }
@@ -135,7 +139,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       case '\r': out += 'r'; break;
       case '\t': out += 't'; break;
       default:
-        out += "u00";
+        out += "u00"sv;
         out += kHex[c >> 4];
         out += kHex[c & 15];
     }
@@ -185,7 +189,7 @@ void JsonStream::Key(std::string_view key) {
   // The writers' own names: ASCII that needs no escape.
   out_ += '"';
   out_ += key;
-  out_ += "\": ";
+  out_ += "\": "sv;
   after_key_ = true;
 }
 
@@ -206,12 +210,12 @@ std::string& JsonStream::Value() {
 
 void JsonStream::Bool(bool value) {
   BeforeValue();
-  out_ += value ? "true" : "false";
+  out_ += value ? "true"sv : "false"sv;
 }
 
 void JsonStream::Null() {
   BeforeValue();
-  out_ += "null";
+  out_ += "null"sv;
 }
 
 void JsonReportWriter::Flush() {
@@ -256,38 +260,38 @@ void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 void JsonReportWriter::Row(const AddressRecord& r) {
   std::string& out = json_.Value();
   AppendAddress(out, r.address);
-  out += ",\"name\":";
+  out += ",\"name\":"sv;
   if (r.name_found) {
     AppendJsonString(out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
-    out += ",\"name_source\":";
+    out += ",\"name_source\":"sv;
     AppendJsonString(out, r.name_source);
   } else {
-    out += "null,\"name_source\":null";
+    out += "null,\"name_source\":null"sv;
   }
-  out += ",\"oldest\":\"";
-  out += IsoDate(r.oldest);
-  out += "\",\"oldest_days\":";
+  out += ",\"oldest\":\""sv;
+  AppendIsoDate(out, r.oldest);
+  out += "\",\"oldest_days\":"sv;
   AppendNumber(out, r.oldest_days);
-  out += ",\"bytes\":";
+  out += ",\"bytes\":"sv;
   AppendNumber(out, r.bytes);
-  out += ",\"files\":";
+  out += ",\"files\":"sv;
   AppendNumber(out, r.files);
-  out += ",\"flavours\":[";
+  out += ",\"flavours\":["sv;
   for (size_t i = 0; i < r.flavours.size(); ++i) {
     if (i) out += ',';
     AppendJsonString(out, std::string_view(&r.flavours[i], 1));
   }
   out += ']';
   AppendBusyCallHold(out, r);
-  out += ",\"oversize\":";
+  out += ",\"oversize\":"sv;
   AppendBool(out, r.oversize);
-  out += ",\"stale\":";
+  out += ",\"stale\":"sv;
   AppendBool(out, r.stale);
   AppendWaiting(out, r);
   AppendKind(out, ",\"kinds\":{\"netmail\":", r.kinds.netmail);
   AppendKind(out, ",\"echomail\":", r.kinds.echomail);
   AppendKind(out, ",\"files\":", r.kinds.files);
-  out += ",\"requests\":";
+  out += ",\"requests\":"sv;
   AppendNumber(out, r.kinds.requests);
   out += '}';
   AppendMissing(out, r);
