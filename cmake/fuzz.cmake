@@ -18,7 +18,7 @@ if(QUORVEL_FUZZ)
   set(quorvel_fuzz_sanitizers address,undefined)
   # The libraries get the coverage instrumentation without libFuzzer's
   # main; everything that links them gets the sanitizer runtimes.
-  foreach(folder platform config outbound tally names log report run)
+  foreach(folder text platform config outbound tally names log report run)
     target_compile_options(quorvel_${folder} PRIVATE
       -fsanitize=fuzzer-no-link,${quorvel_fuzz_sanitizers}
       -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -33,15 +33,18 @@ struct Room {
 const std::map<std::string, Room>& Rooms() {
   static const std::map<std::string, Room> rooms = {
       {"base", {{}, {}, true}},
-      {"platform", {{}, {}, true}},
+      {"text", {{}, {}, false}},
+      {"platform", {{"text"}, {}, true}},
       {"config", {{"base", "platform"}, {}, true}},
       {"outbound", {{"base", "config", "platform"}, {}, true}},
       {"tally", {{"base", "outbound"}, {"outbound/entry.h"}, false}},
-      {"names", {{"base", "config", "outbound", "platform"}, {"outbound/entry.h"}, true}},
+      {"names", {{"base", "config", "outbound", "platform", "text"}, {"outbound/entry.h"}, true}},
       {"log", {{"base", "config", "outbound", "platform"}, {"outbound/entry.h"}, true}},
-      {"report", {{"base", "config", "outbound", "names", "log", "platform"}, {}, true}},
+      {"report", {{"base", "config", "outbound", "names", "log", "platform", "text"}, {}, true}},
       {"run",
-       {{"base", "config", "outbound", "tally", "names", "log", "report", "platform"}, {}, true}},
+       {{"base", "config", "outbound", "tally", "names", "log", "report", "platform", "text"},
+        {},
+        true}},
   };
   return rooms;
 }
@@ -122,6 +125,8 @@ TEST(IncludeRules, TheCheckCatchesEachKindOfBreach) {
       {"platform", "console.h", "#include \"config/settings.h\"\n", 1},
       {"config", "settings.h", "#include \"outbound/entry.h\"\n", 1},
       {"tally", "tally.cc", "#include <cstdio>\n#include \"platform/text_file.h\"\n", 2},
+      {"text", "cp437.cc", "#include <unistd.h>\n#include \"platform/console.h\"\n", 2},
+      {"platform", "standard_console.cc", "#include \"text/screen_text.h\"\n", 0},
       {"tally", "tally.cc", "#include \"outbound/scan.h\"\n", 1},
       {"names", "nodelist.cc", "#include \"outbound/scan.h\"\n", 1},
       {"outbound", "scan.cc", "#include \"tally/tally.h\"\n", 1},

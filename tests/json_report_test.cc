@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/cp437.h"
 #include "support/fixture.h"
+#include "text/cp437.h"
 
 namespace quorvel::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/config_reader.h"
-#include "platform/screen_text.h"
+#include "text/screen_text.h"
 
 namespace quorvel {
 namespace {

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/screen_text.h"
 #include "platform/signals.h"
+#include "text/cp437.h"
+#include "text/screen_text.h"
 
 namespace quorvel {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "config/settings.h"
 #include "platform/console.h"
-#include "platform/screen_text.h"
 #include "report/ansi.h"
+#include "text/screen_text.h"
 
 namespace quorvel {
 

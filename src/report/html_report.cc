@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "base/version.h"
-#include "platform/cp437.h"
-#include "platform/screen_text.h"
 #include "report/columns.h"
 #include "report/report_text.h"
 #include "report/sha256.h"
+#include "text/cp437.h"
+#include "text/screen_text.h"
 
 namespace quorvel {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "base/version.h"
 #include "config/config_reader.h"
-#include "platform/cp437.h"
-#include "platform/screen_text.h"
 #include "report/columns.h"
 #include "report/report_text.h"
+#include "text/cp437.h"
+#include "text/screen_text.h"
 
 namespace quorvel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "base/civil_date.h"
 #include "base/right_aligned.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace quorvel {
 

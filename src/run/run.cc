@@ -11,7 +11,6 @@
 #include "names/name_sources.h"
 #include "outbound/scan.h"
 #include "platform/console.h"
-#include "platform/screen_text.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 #include "report/html_report.h"
@@ -25,6 +24,7 @@
 #include "run/run_context.h"
 #include "run/screens.h"
 #include "tally/tally.h"
+#include "text/screen_text.h"
 
 namespace quorvel {
 namespace {

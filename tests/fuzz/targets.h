@@ -29,8 +29,6 @@
 #include "outbound/flow_file.h"
 #include "outbound/item_names.h"
 #include "outbound/scan.h"
-#include "platform/cp437.h"
-#include "platform/screen_text.h"
 #include "platform/standard_console.h"
 #include "platform/text_file.h"
 #include "platform/timing.h"
@@ -39,6 +37,8 @@
 #include "report/queue_report.h"
 #include "support/counting_timing.h"
 #include "support/memory_console.h"
+#include "text/cp437.h"
+#include "text/screen_text.h"
 
 #include <nlohmann/json.hpp>
 

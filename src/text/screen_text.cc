@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/screen_text.h"
+#include "text/screen_text.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace quorvel {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/screen_text.h"
+#include "text/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace quorvel {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 
 namespace quorvel {
