@@ -120,7 +120,7 @@ TEST(IncludeRules, TheCheckCatchesEachKindOfBreach) {
     const char* text;
     size_t breaches;
   } cases[] = {
-      {"names", "nodelist.cc", "#include \"report/report.h\"\n", 1},
+      {"names", "nodelist.cc", "#include \"report/rows.h\"\n", 1},
       {"log", "log_writer.cc", "#include \"report/columns.h\"\n", 1},
       {"platform", "console.h", "#include \"config/settings.h\"\n", 1},
       {"config", "settings.h", "#include \"outbound/entry.h\"\n", 1},

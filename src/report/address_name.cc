@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The name column of a row: the name table first, then the nodelist for a
 // node or the pointlists for a point, else the not-found text.
+#include "report/address_name.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,7 +10,6 @@
 #include "platform/console.h"
 #include "report/box_line.h"
 #include "report/columns.h"
-#include "report/report.h"
 
 namespace quorvel {
 namespace {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The frame of the table: header, zone bars and footer on the screen and in
 // both display files.
+#include "report/frame.h"
+
 #include <string>
 
 #include "base/right_aligned.h"
@@ -9,7 +11,6 @@
 #include "platform/timing.h"
 #include "report/ansi.h"
 #include "report/box_line.h"
-#include "report/report.h"
 
 namespace quorvel {
 namespace {

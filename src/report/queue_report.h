@@ -16,7 +16,7 @@
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/timing.h"
-#include "report/report.h"
+#include "report/rows.h"
 
 namespace quorvel {
 

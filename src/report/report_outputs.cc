@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/report.h"
+#include "report/report_outputs.h"
 
 #include "platform/console.h"
 

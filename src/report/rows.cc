@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One row of the table per address: address, name, oldest date, bytes and
 // files, on the screen and in both display files.
+#include "report/rows.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -8,9 +10,9 @@
 #include "base/fido_address.h"
 #include "base/right_aligned.h"
 #include "platform/console.h"
+#include "report/address_name.h"
 #include "report/box_line.h"
 #include "report/columns.h"
-#include "report/report.h"
 
 namespace quorvel {
 
