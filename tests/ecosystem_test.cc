@@ -49,20 +49,6 @@ RunOutput RunTool(const std::vector<std::string>& argv, const std::string& cwd =
   return RunCommand(argv, cwd, options);
 }
 
-bool ToolExists(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 std::string BuildDir() {
 #ifdef QUORVEL_BUILD_DIR
   return QUORVEL_BUILD_DIR;

@@ -110,7 +110,7 @@ constexpr KeywordPlace kKeywords[] = {
     {"max_size_node", 3},    {"log_file", 3},      {"json_file", 3},
     {"max_age", 3},          {"html_file", 3},     {"html_details", 3},
     {"busy_stale_hours", 3},
-    {"run_as", 3},           {"check_critical_days", 3},
+    {"run_as", 3},           {"check_critical_days", 3}, {"prom_file", 3},
 };
 
 /// The rest of the line after `keyword`, when the keyword's first
@@ -478,6 +478,9 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
 
   if (auto rest = TextAfter(line, "check_critical_days"))
     limit("check_critical_days", *rest, &settings->check_critical_days);
+
+  if (auto rest = TextAfter(line, "prom_file"))
+    path("prom_file", *rest, PathRole::kFileToWrite, &settings->prom_file);
 }
 
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,

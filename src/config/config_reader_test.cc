@@ -49,6 +49,7 @@ std::string Describe(const Settings& s) {
   o << "busy_stale_hours " << s.busy_stale_hours << "\n";
   o << "run_as [" << s.run_as << "]\n";
   o << "check_critical_days " << s.check_critical_days << "\n";
+  o << "prom_file [" << s.prom_file << "]\n";
   return o.str();
 }
 
@@ -396,6 +397,10 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"check_critical_days", {"check_critical_days 30"},
        [&](Settings& s) { s.check_critical_days = 30; }},
       {"check_critical_days that is not a number", {"check_critical_days 30d"}, {}},
+      {"prom_file",
+       {" prom_file /var/lib/prometheus/node-exporter/quorvel.prom "},
+       [&](Settings& s) { s.prom_file = "/var/lib/prometheus/node-exporter/quorvel.prom"; }},
+      {"prom_file at position 4 is ignored", {"   prom_file /p"}, {}},
       {"a later line replaces an earlier value",
        {"log_file /a", "log_file /b", "max_age 3", "max_age 4"},
        [&](Settings& s) {
@@ -479,6 +484,7 @@ TEST(ReadConfiguration, NotesHowEachLineIsRead) {
        {"max_size_node: value 0; ! \"500 kB\" is no number; taken as 0"}},
       {"max_size_node 500", {"max_size_node: value 500"}},
       {"check_critical_days 9", {"check_critical_days: value 9"}},
+      {"prom_file /p.prom", {"prom_file: path \"/p.prom\""}},
       {"run_as ftn", {"run_as: user \"ftn\""}},
       {"html_details yes", {"html_details: value yes"}},
       {"html_details true",

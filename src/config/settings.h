@@ -72,6 +72,8 @@ struct Settings {
   /// Days of waiting after which the monitoring check is critical; 0 or
   /// less: twice max_age (and never when that is 0 too).
   int64_t check_critical_days = 0;
+  /// The Prometheus text file for the node exporter; empty: none.
+  std::string prom_file;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

@@ -29,6 +29,15 @@ void SystemTiming::Wait(int ms) {
   }
 }
 
+long long LocalMidnight(int year, int month, int day) {
+  tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_isdst = -1;  // whichever offset holds at that moment
+  return static_cast<long long>(mktime(&parts));
+}
+
 LocalTime ToLocalTime(long long unix_seconds) {
   time_t t = static_cast<time_t>(unix_seconds);
   tm parts{};

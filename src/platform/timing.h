@@ -61,6 +61,9 @@ struct SystemClock : Clock {
   LocalTime Now() override;
 };
 
+/// The Unix time of the local midnight that begins the given day.
+long long LocalMidnight(int year, int month, int day);
+
 /// The local date and time of a Unix time stamp.
 LocalTime ToLocalTime(long long unix_seconds);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
+#include <chrono>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/monitoring_check.h"
+#include "report/prometheus_file.h"
 #include "report/queue_report.h"
 #include "report/report_outputs.h"
 #include "report/rows.h"
@@ -136,24 +138,31 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   // A run that must not publish shows its table on the screen only.
   ReportOutputs out(c, run.settings, run.publish ? run.output : OutputName{});
   const Settings& s = run.settings;
-  const std::optional<size_t> json_file = s.json_file.empty() || !run.publish
-                                              ? std::nullopt
-                                              : std::optional(out.files.AddExtra(s.json_file));
-  const std::optional<size_t> html_file = s.html_file.empty() || !run.publish
-                                              ? std::nullopt
-                                              : std::optional(out.files.AddExtra(s.html_file));
+  // The extras a run that publishes writes, each as its file in the output
+  // set once that has made them ready (nullptr: none, or not ready).
+  std::vector<size_t> extras;
+  auto add_extra = [&](const std::string& path) {
+    const bool wanted = !path.empty() && run.publish;
+    if (wanted) extras.push_back(out.files.AddExtra(path));
+    return wanted;
+  };
+  const bool json_wanted = add_extra(s.json_file);
+  const bool html_wanted = add_extra(s.html_file);
+  const bool prom_wanted = add_extra(s.prom_file);
   if (!BeginReport(out, env.timing)) return kExitFailure;
   NameSources names(s, c, warnings, {}, {env.passes.nodelist_name, env.passes.pointlist_name});
   LogContext log{s, c, run.start_time, run.log_oversize, warnings};
 
   // The machine-read outputs whose files could be made ready.
   QueueReport report(run.start_time);
+  size_t next = 0;
+  auto extra_file = [&](bool wanted) { return wanted ? out.files.Extra(extras[next++]) : nullptr; };
   std::optional<JsonReportWriter> json;
-  if (ReplacementFile* file = json_file ? out.files.Extra(*json_file) : nullptr)
-    report.Add(json.emplace(*file));
+  if (ReplacementFile* file = extra_file(json_wanted)) report.Add(json.emplace(*file));
   std::optional<HtmlReportWriter> html;
-  if (ReplacementFile* file = html_file ? out.files.Extra(*html_file) : nullptr)
-    report.Add(html.emplace(*file, s));
+  if (ReplacementFile* file = extra_file(html_wanted)) report.Add(html.emplace(*file, s));
+  std::optional<PrometheusWriter> prom;
+  if (ReplacementFile* file = extra_file(prom_wanted)) report.Add(prom.emplace(*file, run.begun));
   report.BeginRun();
 
   ScanResult scan = ReportZoneAreas(run, env, {out, names, log, report});
@@ -253,6 +262,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   if (!args.empty() && args[0] == "--check") return Check(env);
   if (!args.empty() && args[0] == "--dump-config") return DumpConfiguration(env);
 
+  const auto begun = std::chrono::steady_clock::now();
   const bool log_oversize = AsksForOversizeLog(args);
   const LocalTime start_time = env.clock.Now();
   c.Clear();
@@ -273,6 +283,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   // From here on the settings are only read.
   // A run without its configuration publishes nothing.
   RunContext run{std::move(settings), {}, log_oversize, config.ok(), start_time, {}, {}};
+  run.begun = begun;
 
   int code;
   if (args.empty() || args[0].empty()) {

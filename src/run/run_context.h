@@ -3,6 +3,7 @@
 // piece by piece, to the walk, the report, the names and the log.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "config/settings.h"
@@ -26,6 +27,8 @@ struct RunContext {
   EntryTable table;  // the zone area in hand
   /// The monitoring check: no waiting for locked flow files.
   bool check = false;
+  /// When the program began, for the run's duration.
+  std::chrono::steady_clock::time_point begun{};
 };
 
 }  // namespace quorvel

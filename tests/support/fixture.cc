@@ -255,6 +255,20 @@ RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cw
   return result;
 }
 
+bool ToolExists(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool RunningAsRoot() { return geteuid() == 0; }
 
 std::string ProgramCopy(const std::string& dir) {

@@ -141,6 +141,9 @@ struct ScreenRow {
 /// screen, or nothing when the table has none.
 std::optional<ScreenRow> RowOf(const std::string& screen, const std::string& address);
 
+/// Whether an executable `name` is found in PATH.
+bool ToolExists(const std::string& name);
+
 /// The lines of `text` split at "\n" (a last empty piece dropped).
 std::vector<std::string> Lines(const std::string& text);
 
