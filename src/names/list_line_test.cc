@@ -8,6 +8,7 @@
 #include <string>
 
 #include "names/name_sources.h"
+#include "names/name_text.h"
 
 namespace quorvel {
 namespace {

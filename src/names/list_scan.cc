@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "names/list_line.h"
+#include "names/name_text.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 

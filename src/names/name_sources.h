@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "names/nodelist.h"
+#include "names/pointlist.h"
 #include "outbound/entry.h"
 #include "platform/text_file.h"
 #include "platform/warning.h"
@@ -24,22 +26,8 @@ struct Console;
 struct NodelistIndex;
 struct PointlistIndex;
 
-struct NameSources;
-
 /// A search of the nodelist or the pointlists for the name of an address.
 using ListSearch = std::optional<std::string> (*)(NameSources& sources, const FidoAddress& address);
-
-/// The name of a node (point 0) from the nodelist: the last line that names
-/// it. The first call reads the whole nodelist into an index; a run that
-/// never asks never opens it.
-std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address);
-
-/// The name of a point from the pointlists of its zone: the first point line
-/// that names it, in the lists before the first one that cannot be opened
-/// or is empty. Each list is read once per run. Shows the status
-/// text " searching in pointlist ..." at the cursor and puts the cursor back
-/// to column 21 on every way out.
-std::optional<std::string> PointlistName(NameSources& sources, const FidoAddress& address);
 
 /// The searches a row asks: the run-wide ones, or in the benchmark's
 /// reference program the plain ones that read the lists for every row.
@@ -79,17 +67,5 @@ struct NameSources {
   std::vector<std::pair<uint64_t, const NameEntry*>> name_index_;
   bool name_index_built_ = false;
 };
-
-/// The name-table row that names `address` (all four numbers equal), or null.
-/// Of several rows for one address the first in the configuration counts;
-/// a row whose line stopped before its display text names nothing.
-const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& address);
-
-/// The same answer as FindNameEntry, from an index of the name table, so
-/// that a large table costs a lookup per row rather than a pass.
-const NameEntry* FindName(NameSources& sources, const FidoAddress& address);
-
-/// A list field as a 31-character name: `pre_string`, the field, blanks.
-std::string NameText(std::string_view field, std::string_view pre_string);
 
 }  // namespace quorvel

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "names/name_sources.h"
+#include "names/name_table.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "names/name_sources.h"
 
 namespace quorvel {
 

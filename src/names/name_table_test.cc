@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "names/name_sources.h"
+#include "names/name_table.h"
 
 #include <random>
 #include <string>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "names/name_text.h"
+
 #include <algorithm>
 #include <string>
 
 #include "names/list_line.h"
-#include "names/name_sources.h"
 
 namespace quorvel {
 

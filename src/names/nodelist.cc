@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include "names/nodelist.h"
+
 #include <algorithm>
 #include <memory>
 
-#include "names/name_index.h"
 #include "names/list_scan.h"
+#include "names/name_index.h"
 #include "names/name_sources.h"
+#include "names/name_text.h"
 #include "platform/warning.h"
 
 namespace quorvel {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The name column of a row: the name table first, then the nodelist for a
 // node or the pointlists for a point, else the not-found text.
+#include "names/name_table.h"
 #include "report/address_name.h"
 
 #include <optional>
