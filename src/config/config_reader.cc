@@ -49,7 +49,11 @@ KeywordReading* Took(LineReading* reading, std::string_view keyword, bool adds_r
   return &reading->keywords.back();
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).append("\"");
+  return quoted;
+}
 
 void NoteValue(KeywordReading* k, std::string_view field, std::string value) {
   if (k) k->values.emplace_back(std::string(field), std::move(value));
