@@ -56,7 +56,7 @@ std::string PrometheusLabelValue(std::string_view text) {
 std::string PrometheusAddress(const FidoAddress& a) {
   std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
                      std::to_string(a.node);
-  if (a.point != 0) text += "." + std::to_string(a.point);
+  if (a.point != 0) text.append(".").append(std::to_string(a.point));
   return text;
 }
 
