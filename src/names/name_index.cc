@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "names/name_index.h"
@@ -7,19 +8,30 @@
 namespace quorvel {
 
 void NameIndex::Add(uint64_t key, std::string_view field, size_t room) {
-  // An arena beyond 4 GB is no list a mailer keeps; its rows are dropped
-  // rather than given a wrapped offset.
-  if (arena_.size() > std::numeric_limits<uint32_t>::max() - kListNameLength) return;
   // The name is taken here, as it is stored.
   char taken[kListNameLength];
   const size_t length = TakeListName(field, taken, std::min(room, kListNameLength));
-  rows_.push_back(Row{key, static_cast<uint32_t>(arena_.size()), static_cast<uint8_t>(length)});
-  arena_.append(taken, length);
+  if (used_ + 1 + length > kBlockBytes) {
+    // An arena beyond 4 GB is no list a mailer keeps; its rows are dropped
+    // rather than given a wrapped place.
+    if ((blocks_.size() + 1) * kBlockBytes > std::numeric_limits<uint32_t>::max()) return;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    used_ = 0;
+  }
+  char* to = blocks_.back().get() + used_;
+  to[0] = static_cast<char>(length);
+  std::memcpy(to + 1, taken, length);
+  // Grown by half, not doubled: the rows of a large nodelist are most of
+  // the index.
+  if (rows_.size() == rows_.capacity()) rows_.reserve(rows_.capacity() + rows_.capacity() / 2 + 256);
+  rows_.push_back(Row{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key),
+                      static_cast<uint32_t>((blocks_.size() - 1) * kBlockBytes + used_)});
+  used_ += 1 + length;
 }
 
 namespace {
 
-bool KeyBelow(const NameIndex::Row& a, const NameIndex::Row& b) { return a.key < b.key; }
+bool KeyBelow(const NameIndex::Row& a, const NameIndex::Row& b) { return a.key() < b.key(); }
 
 // Sorts by key, rows of one key in the order they were added. The rows
 // that keep key order stay in place; the few that break it (a nodelist's
@@ -33,10 +45,10 @@ void SortByKey(std::vector<NameIndex::Row>& rows) {
   size_t stray = 0;
   uint64_t last = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && rows[i].key < last)
+    if (i > 0 && rows[i].key() < last)
       ++stray;
     else
-      last = rows[i].key;
+      last = rows[i].key();
   }
   if (stray == 0) return;
   if (stray * 2 > rows.size()) {
@@ -47,7 +59,7 @@ void SortByKey(std::vector<NameIndex::Row>& rows) {
   aside.reserve(stray);
   size_t kept = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (kept > 0 && rows[i].key < rows[kept - 1].key)
+    if (kept > 0 && rows[i].key() < rows[kept - 1].key())
       aside.push_back(rows[i]);
     else
       rows[kept++] = rows[i];
@@ -55,7 +67,7 @@ void SortByKey(std::vector<NameIndex::Row>& rows) {
   SortByKey(aside);
   size_t out = rows.size(), from_kept = kept, from_aside = aside.size();
   while (from_aside > 0) {
-    if (from_kept > 0 && aside[from_aside - 1].key < rows[from_kept - 1].key)
+    if (from_kept > 0 && aside[from_aside - 1].key() < rows[from_kept - 1].key())
       rows[--out] = rows[--from_kept];
     else
       rows[--out] = aside[--from_aside];
@@ -69,24 +81,26 @@ void NameIndex::Seal(Keep keep) {
   size_t out = 0;
   for (size_t i = 0; i < rows_.size();) {
     size_t end = i + 1;
-    while (end < rows_.size() && rows_[end].key == rows_[i].key) ++end;
+    while (end < rows_.size() && rows_[end].key() == rows_[i].key()) ++end;
     rows_[out++] = rows_[keep == Keep::kFirst ? i : end - 1];
     i = end;
   }
+  // The spare room is kept: giving it back would copy the rows, and the
+  // copy beside them would be the run's peak.
   rows_.resize(out);
-  rows_.shrink_to_fit();
-  arena_.shrink_to_fit();
 }
 
 std::optional<std::string_view> NameIndex::Find(uint64_t key) const {
   auto it = std::lower_bound(rows_.begin(), rows_.end(), key,
-                             [](const Row& row, uint64_t k) { return row.key < k; });
-  if (it == rows_.end() || it->key != key) return std::nullopt;
-  return std::string_view(arena_).substr(it->offset, it->length);
+                             [](const Row& row, uint64_t k) { return row.key() < k; });
+  if (it == rows_.end() || it->key() != key) return std::nullopt;
+  const char* at = blocks_[it->at / kBlockBytes].get() + it->at % kBlockBytes;
+  return std::string_view(at + 1, static_cast<unsigned char>(at[0]));
 }
 
 size_t NameIndex::MemoryBytes() const {
-  return rows_.capacity() * sizeof(Row) + arena_.capacity();
+  return rows_.capacity() * sizeof(Row) + blocks_.size() * kBlockBytes +
+         blocks_.capacity() * sizeof(blocks_[0]);
 }
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node) {

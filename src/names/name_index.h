@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,10 @@
 
 namespace quorvel {
 
-/// Names keyed by a packed address. The fields live in one text arena and
-/// the rows in one vector sorted by key, so a nodelist of 40,000 systems
-/// costs well under 2 MB.
+/// Names keyed by a packed address. The fields live in a text arena of
+/// fixed blocks and the rows in one vector sorted by key, so a nodelist of
+/// 40,000 systems costs well under 2 MB, and one of 100 MB about 0.4 times
+/// its size at the peak.
 struct NameIndex {
   /// Which of several rows with one key survives a Seal.
   enum class Keep { kFirst, kLast };
@@ -35,16 +37,23 @@ struct NameIndex {
   /// The heap memory the index holds.
   size_t MemoryBytes() const;
 
-  /// One name: its key and where its field lies in the arena.
+  /// One name: its key (in two halves, so that a row takes 12 bytes) and
+  /// where its field lies in the arena, behind a byte holding its length.
   struct Row {
-    uint64_t key;
-    uint32_t offset;
-    uint8_t length;
+    uint32_t key_high;
+    uint32_t key_low;
+    uint32_t at;
+    uint64_t key() const { return uint64_t{key_high} << 32 | key_low; }
   };
 
  private:
+  /// The arena's blocks: a full block is never moved or copied, so a
+  /// large list costs its names and no spare room (a string grown by
+  /// doubling holds up to twice them, and a copy when it is shrunk).
+  static constexpr size_t kBlockBytes = size_t{1} << 16;
   std::vector<Row> rows_;
-  std::string arena_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = kBlockBytes;  // in the last block
 };
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node);
