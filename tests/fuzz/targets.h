@@ -147,9 +147,18 @@ inline std::string ConfigurationTarget(std::string_view data, const std::string&
   CountingTiming timing;
   Settings settings;
   ConfigurationResult opened = ReadConfiguration(path, console, timing, &settings);
+  // Noting how each line is read (--dump-config) changes nothing in what is
+  // read, and notes every line.
+  MemoryConsole noted_console;
+  CountingTiming noted_timing;
+  Settings noted;
+  ConfigurationReading reading;
+  ReadConfiguration(path, noted_console, noted_timing, &noted, &reading);
   std::vector<std::string> lines = detail::ReadLines(path);
   unlink(path.c_str());
   if (!opened.ok()) return "the configuration could not be read back";
+  if (!(noted == settings)) return "noting the lines changed the settings";
+  if (reading.lines.size() != lines.size()) return "not every line was noted";
 
   for (const std::string& line : lines) {
     if (line.size() > kMaxLineLength) return "a line longer than 255 characters was read";
