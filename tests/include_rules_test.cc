@@ -124,7 +124,7 @@ TEST(IncludeRules, TheCheckCatchesEachKindOfBreach) {
       {"log", "log_writer.cc", "#include \"report/columns.h\"\n", 1},
       {"platform", "console.h", "#include \"config/settings.h\"\n", 1},
       {"config", "settings.h", "#include \"outbound/entry.h\"\n", 1},
-      {"tally", "tally.cc", "#include <cstdio>\n#include \"platform/text_file.h\"\n", 2},
+      {"tally", "tally.cc", "#include <cstdio>\n#include \"platform/line_reader.h\"\n", 2},
       {"text", "cp437.cc", "#include <unistd.h>\n#include \"platform/console.h\"\n", 2},
       {"platform", "standard_console.cc", "#include \"text/screen_text.h\"\n", 0},
       {"tally", "tally.cc", "#include \"outbound/scan.h\"\n", 1},

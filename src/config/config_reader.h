@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
 
 namespace quorvel {
 

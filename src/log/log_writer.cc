@@ -8,7 +8,7 @@
 #include "base/fido_address.h"
 #include "base/right_aligned.h"
 #include "platform/console.h"
-#include "platform/text_file.h"
+#include "platform/log_append.h"
 #include "platform/warning.h"
 
 namespace quorvel {

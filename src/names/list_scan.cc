@@ -6,7 +6,7 @@
 #include "names/list_line.h"
 #include "names/name_text.h"
 #include "platform/console.h"
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
 
 namespace quorvel {
 

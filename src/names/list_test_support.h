@@ -8,7 +8,7 @@
 #include <string>
 
 #include "names/name_sources.h"
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
 
 namespace quorvel::test {
 

@@ -17,7 +17,7 @@
 #include "names/nodelist.h"
 #include "names/pointlist.h"
 #include "outbound/entry.h"
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
 #include "platform/warning.h"
 
 namespace quorvel {

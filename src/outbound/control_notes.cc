@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
+#include "platform/small_file.h"
 
 namespace quorvel {
 namespace {

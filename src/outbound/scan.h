@@ -13,7 +13,7 @@
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/dir_search.h"
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/line_reader.h"
 #include "platform/timing.h"
 #include "support/fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "platform/text_file.h"
+#include "platform/replacement_file.h"
 #include "report/queue_report.h"
 
 namespace quorvel {

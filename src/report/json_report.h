@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/replacement_file.h"
 #include "report/queue_report.h"
 
 namespace quorvel {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "platform/replacement_file.h"
 
 namespace quorvel {
 

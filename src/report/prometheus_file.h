@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "platform/replacement_file.h"
 #include "report/queue_report.h"
 
 namespace quorvel {

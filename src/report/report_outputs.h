@@ -5,7 +5,7 @@
 #pragma once
 
 #include "config/settings.h"
-#include "platform/text_file.h"
+#include "platform/replacement_file.h"
 #include "report/output_set.h"
 
 namespace quorvel {

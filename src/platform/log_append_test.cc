@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+#include "platform/log_append.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "platform/dir_search.h"
+#include "support/fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(AppendLine, CreatesAndAppends) {
+  TempDir dir;
+  std::string log = dir.Path("binkley.log");
+  ASSERT_TRUE(AppendLine(log, "one\r\n").ok());
+  EXPECT_EQ("one\r\n", ReadFile(log));
+  ASSERT_TRUE(AppendLine(log, "two\r\n").ok());
+  EXPECT_EQ("one\r\ntwo\r\n", ReadFile(log));
+}
+
+TEST(AppendLine, OnlyCtrlZAtTheEndIsCut) {
+  const std::string a(200, 'a');
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a Ctrl-Z at the end", "old\r\n\x1A", "old\r\nnew\r\n"},
+      {"all the Ctrl-Zs that end the file", "old\r\n\x1A\x1A\x1A", "old\r\nnew\r\n"},
+      {"a Ctrl-Z inside the mailer's line stays",
+       "old\x1A"
+       "x\x1Ay",
+       "old\x1A"
+       "x\x1Aynew\r\n"},
+      {"Ctrl-Zs inside stay, those at the end go", "old\x1Aline\r\n\x1A",
+       "old\x1Aline\r\nnew\r\n"},
+      {"a short file that is only Ctrl-Z", "\x1A", "new\r\n"},
+      {"a long file ending in Ctrl-Z", a + "\x1A", a + "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.Path("log"), c.before);
+    ASSERT_TRUE(AppendLine(dir.Path("log"), "new\r\n").ok());
+    EXPECT_EQ(c.after, ReadFile(dir.Path("log")));
+  }
+}
+
+// The mailer appends its line between the look at the tail and the cut:
+// the log has grown, so nothing is cut and the mailer's line stays.
+TEST(AppendLine, NoCutWhenTheLogGrewSinceItsTailWasRead) {
+  TempDir dir;
+  const std::string log = dir.Path("log");
+  WriteFile(log, "old\r\n\x1A");
+  ASSERT_TRUE(AppendLine(log, "new\r\n", [&] {
+                int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(write(fd, "+ BINK line\r\n", 13), 13);
+                close(fd);
+              }).ok());
+  EXPECT_EQ("old\r\n\x1A+ BINK line\r\nnew\r\n", ReadFile(log));
+}
+
+/// Runs `check` in a child process and gives its exit code.
+int InChild(const std::function<int()>& check) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A disk that takes only part of the line: the part goes again, so the
+// mailer's next line does not stick to half of ours.
+TEST(AppendLine, AFailedAppendLeavesNoPartOfTheLine) {
+  TempDir dir;
+  const std::string log = dir.Path("log");
+  const std::string old_text = "+ 25 Dec 03:32:40 BINK done\r\n";
+  WriteFile(log, old_text + "\x1A");
+  const std::string line = "* 25 Dec  3:32:45 QUORVEL Outboundpath contains 9 Files \r\n";
+  int code = InChild([&] {
+    // Room for ten bytes of the line.
+    const rlim_t room = old_text.size() + 10;
+    struct rlimit limit {room, room};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return AppendLine(log, line).error;
+  });
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(ReadFile(log), old_text) << "the end mark is cut, no part of the line stays";
+}
+
+TEST(AppendLine, WritesOnlyRegularFiles) {
+  TempDir dir;
+  EXPECT_EQ(ENOENT, AppendLine(dir.Path("missing/log"), "x").error);
+  EXPECT_EQ(ENOENT, AppendLine("", "x").error);
+  EXPECT_FALSE(AppendLine(dir.root, "x").ok());
+  ASSERT_EQ(0, mkfifo(dir.Path("fifo").c_str(), 0644));
+  EXPECT_EQ(ENODEV, AppendLine(dir.Path("fifo"), "x").error);
+  EXPECT_FALSE(Exists(dir.Path("missing")));
+}
+
+}  // namespace
+}  // namespace quorvel

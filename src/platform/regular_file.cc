@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "platform/regular_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/trusted_open.h"
+
+namespace quorvel {
+
+int OpenRegular(const std::string& path, int flags, mode_t mode, int* error, struct stat* opened,
+                int dir_fd) {
+  if (path.empty()) {
+    *error = ENOENT;
+    return -1;
+  }
+  int fd = OpenTrusted(dir_fd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *error = errno;
+    close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    close(fd);
+    return -1;
+  }
+  // O_NONBLOCK means nothing for a regular file, so it may stay set.
+  if (opened) *opened = st;
+  *error = 0;
+  return fd;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// Regular files as every reader and writer here opens them: by the link
+// rule, never a FIFO, socket or device, and written whole.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+namespace quorvel {
+
+/// Why an open failed: 0 for success, else an errno value. A path that is
+/// not a regular file gives ENODEV (a FIFO, a socket or a device is never
+/// opened for reading, so nothing can block on it). Every file here is
+/// opened by the link rule of platform/trusted_open.h: another user's
+/// symbolic link at the final name gives EACCES.
+struct OpenResult {
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+/// Opens the regular file at `path` (relative to `dir_fd`) with `flags`
+/// and `mode`, by the link rule and without blocking; anything else than a
+/// regular file is closed again with EISDIR or ENODEV. Gives the
+/// descriptor, or -1 with `*error` set; `*opened` gets its status.
+int OpenRegular(const std::string& path, int flags, mode_t mode, int* error,
+                struct stat* opened = nullptr, int dir_fd = AT_FDCWD);
+
+/// Writes all `n` bytes at `p` to `fd`, going on after EINTR and short
+/// writes; false with errno set when a write fails.
+bool WriteAll(int fd, const char* p, size_t n);
+
+}  // namespace quorvel
