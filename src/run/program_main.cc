@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "run/program_main.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "platform/console.h"
 #include "platform/signals.h"
 #include "platform/timing.h"
-#include "run/run.h"
 
 namespace quorvel {
 

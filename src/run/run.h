@@ -41,8 +41,4 @@ struct RunEnvironment {
 /// Runs the program on `args` (argument 1 first) and returns the exit code.
 int RunProgram(const std::vector<std::string>& args, RunEnvironment& env);
 
-/// The whole process: the command line, the real console, timing and
-/// clock, and RunProgram with `passes`.
-int ProgramMain(int argc, char** argv, const RunPasses& passes);
-
 }  // namespace quorvel
