@@ -61,7 +61,7 @@ struct LineReader {
   std::unique_ptr<char[]> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
-  size_t eot_ = 0;  // the buffer's first end-of-text mark, or len_
+  size_t eot_ = 0;        // the buffer's first end-of-text mark, or len_
   std::string spanning_;  // a line that the buffer does not hold whole
 };
 

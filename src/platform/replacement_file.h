@@ -84,7 +84,7 @@ struct ReplacementFile {
   int fd_ = -1;
   int error_ = 0;
   bool finished_ = false;
-  int slot_ = -1;  // the signal handler's note of temp_
+  int slot_ = -1;       // the signal handler's note of temp_
   std::string target_;  // the file to replace, no link at its end
   std::string temp_;    // empty while the temporary file has no name
   std::string buffer_;

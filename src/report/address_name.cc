@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The name column of a row: the name table first, then the nodelist for a
 // node or the pointlists for a point, else the not-found text.
-#include "names/name_table.h"
 #include "report/address_name.h"
+#include "names/name_table.h"
 
 #include <optional>
 #include <string>
@@ -54,7 +54,8 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
     result.source = source;
     AddName(out, row, *listed);
     // A listed name comes at the column's width already.
-    result.name = listed->size() == kNameWidth ? std::move(*listed) : FitToWidth(*listed, kNameWidth);
+    result.name =
+        listed->size() == kNameWidth ? std::move(*listed) : FitToWidth(*listed, kNameWidth);
   }
   out.screen.SetColor(kWhite);
 

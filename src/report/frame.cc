@@ -37,9 +37,8 @@ BoxLine BottomLine() { return EdgeLine('\xD4', '\xBE'); }
 /// columns below it open, 0xCF where the columns above it close.
 BoxLine Separator(char joint) {
   BoxLine line;
-  line.Add(R::kFrame, "\xC6" + std::string(50, kDouble) + joint + std::string(10, kDouble) +
-                          joint + std::string(9, kDouble) + joint + std::string(5, kDouble) +
-                          "\xB5");
+  line.Add(R::kFrame, "\xC6" + std::string(50, kDouble) + joint + std::string(10, kDouble) + joint +
+                          std::string(9, kDouble) + joint + std::string(5, kDouble) + "\xB5");
   return line;
 }
 
@@ -92,7 +91,8 @@ BoxLine HeadingLine() {
 /// and the line grows: the blanks after the file count are a fixed run.
 BoxLine TotalsLine(const RunTotals& totals, bool ansi) {
   BoxLine line;
-  line.Add(R::kFrame, std::string(1, kBar) + (ansi ? "   " : "  ") + "Whole bytes in outboundpath: ")
+  line.Add(R::kFrame,
+           std::string(1, kBar) + (ansi ? "   " : "  ") + "Whole bytes in outboundpath: ")
       .Add(R::kText, RightAligned(totals.bytes, 10) + (ansi ? " " : ""))
       .Add(R::kFrame, ansi ? " / Whole Files in ... : " : " / Whole files in ... : ")
       .Add(R::kText, RightAligned(totals.files, 7) + std::string(ansi ? 3 : 5, ' '))

@@ -19,7 +19,7 @@ struct ReportOutputs {
   const Settings& settings;
   /// Every output file of the run; the extras are named before BeginReport.
   OutputSet files;
-  bool files_in_use;      // the display files
+  bool files_in_use;       // the display files
   ReplacementFile& ascii;  // NAME.ASC
   ReplacementFile& ansi;   // NAME.ANS
 };
