@@ -2,13 +2,45 @@
 #include "platform/log_append.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace quorvel {
+namespace {
+
+/// How many character 26s end the file of `length` bytes (within its last
+/// 128): only those are cut, one inside a line belongs to that line.
+off_t EndMarks(int fd, off_t length) {
+  if (length <= 0) return 0;
+  const off_t from = length > 128 ? length - 128 : 0;
+  char tail[128];
+  ssize_t n = pread(fd, tail, static_cast<size_t>(length - from), from);
+  off_t marks = 0;
+  if (n == length - from)
+    while (marks < n && tail[n - 1 - marks] == 26) ++marks;
+  return marks;
+}
+
+/// Takes the log's lock for the cut. A copy holds it for a few system
+/// calls; whoever holds it longer (anyone who may write the log can take
+/// it) gets no hang out of that: after about a second the cut goes on
+/// without the lock, as it would without copies beside it.
+bool LockForCut(int fd) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+}  // namespace
 
 OpenResult AppendLine(const std::string& path, std::string_view line,
                       const std::function<void()>& before_cut) {
@@ -18,26 +50,28 @@ OpenResult AppendLine(const std::string& path, std::string_view line,
   int fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error, &st);
   if (fd < 0) return r;
   off_t length = st.st_size;
-  if (length > 0) {
-    // Only the character 26s that end the file are cut: one inside a line
-    // belongs to that line.
-    const off_t from = length > 128 ? length - 128 : 0;
-    char tail[128];
-    ssize_t n = pread(fd, tail, static_cast<size_t>(length - from), from);
-    off_t marks = 0;
-    if (n == length - from)
-      while (marks < n && tail[n - 1 - marks] == 26) ++marks;
-    if (marks > 0) {
-      if (before_cut) before_cut();
-      // Cut only while the file is as it was read: a line the mailer added
-      // meanwhile stays.
-      struct stat now;
-      if (fstat(fd, &now) == 0 && now.st_size == length) {
-        if (ftruncate(fd, length - marks) != 0)
-          r.error = errno;
-        else
-          length -= marks;
-      }
+  off_t marks = EndMarks(fd, length);
+  if (marks > 0) {
+    // Copies of this program that find the mark at the same moment take
+    // turns: each looks at the tail again once it holds the lock, so one
+    // cuts and the others find the line it appended, never a mark to cut.
+    // The lock goes with the close. A mailer does not take it; the length
+    // check below is all that guards its lines.
+    if (LockForCut(fd) && fstat(fd, &st) == 0) {
+      length = st.st_size;
+      marks = EndMarks(fd, length);
+    }
+  }
+  if (marks > 0) {
+    if (before_cut) before_cut();
+    // Cut only while the file is as it was read: a line the mailer added
+    // meanwhile stays.
+    struct stat now;
+    if (fstat(fd, &now) == 0 && now.st_size == length) {
+      if (ftruncate(fd, length - marks) != 0)
+        r.error = errno;
+      else
+        length -= marks;
     }
   }
   size_t written = 0;
