@@ -117,15 +117,25 @@ constexpr KeywordPlace kKeywords[] = {
     {"run_as", 3},           {"check_critical_days", 3}, {"prom_file", 3},
 };
 
+/// A keyword's row of kKeywords, found when the program is compiled: a
+/// line is not compared with the table for each keyword, and a keyword
+/// missing from it fails the build.
+struct Keyword {
+  consteval Keyword(const char* word) : place(Find(word)) {}
+  static consteval const KeywordPlace* Find(std::string_view word) {
+    for (const KeywordPlace& k : kKeywords)
+      if (k.word == word) return &k;
+    throw "a keyword missing from kKeywords";
+  }
+  const KeywordPlace* place;
+};
+
 /// The rest of the line after `keyword`, when the keyword's first
 /// occurrence starts at a place its row of kKeywords allows; nothing
 /// otherwise.
-std::optional<std::string_view> TextAfter(std::string_view line, std::string_view keyword) {
-  const KeywordPlace* place = nullptr;
-  for (const KeywordPlace& k : kKeywords)
-    if (k.word == keyword) place = &k;
-  if (!place) return std::nullopt;
-  const size_t last = place->last;
+std::optional<std::string_view> TextAfter(std::string_view line, Keyword name) {
+  const std::string_view keyword = name.place->word;
+  const size_t last = name.place->last;
   // The first occurrence lies no later than any other, so only the places
   // up to `last` are searched: a line is not searched whole for each keyword.
   const std::string_view searched = last == 0 ? line : line.substr(0, last - 1 + keyword.size());
