@@ -75,13 +75,56 @@ const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
   return it == by_address_.end() ? nullptr : &it->second;
 }
 
+ControlNotes::ControlNotes(const ControlNotes& other)
+    : kinds(other.kinds),
+      busy(other.busy),
+      call(other.call),
+      flavour_count_(other.flavour_count_),
+      rare_(other.rare_ ? std::make_unique<RareNotes>(*other.rare_) : nullptr) {
+  std::copy(std::begin(other.flavour_letters_), std::end(other.flavour_letters_),
+            flavour_letters_);
+}
+
+ControlNotes& ControlNotes::operator=(const ControlNotes& other) {
+  if (this != &other) *this = ControlNotes(other);
+  return *this;
+}
+
+std::string_view ControlNotes::flavours() const {
+  if (flavour_count_ <= kFlavoursInline) return {flavour_letters_, flavour_count_};
+  return rare_->flavours;
+}
+
+void ControlNotes::set_flavours(std::string_view letters) {
+  if (letters.size() <= kFlavoursInline) {
+    std::copy(letters.begin(), letters.end(), flavour_letters_);
+    flavour_count_ = static_cast<uint8_t>(letters.size());
+    if (rare_) rare_->flavours.clear();
+    return;
+  }
+  rare().flavours.assign(letters);
+  flavour_count_ = kFlavoursInline + 1;
+}
+
+const RareNotes& ControlNotes::rare() const {
+  static const RareNotes kNone;
+  return rare_ ? *rare_ : kNone;
+}
+
+RareNotes& ControlNotes::rare() {
+  if (!rare_) rare_ = std::make_unique<RareNotes>();
+  return *rare_;
+}
+
 void AddFlavour(ControlNotes& notes, char flavour) {
-  std::string& f = notes.flavours;
+  const std::string_view f = notes.flavours();
   size_t at = 0;
   while (at < f.size() && static_cast<unsigned char>(f[at]) < static_cast<unsigned char>(flavour))
     ++at;
   if (at < f.size() && f[at] == flavour) return;
-  f.insert(at, 1, flavour);
+  std::string letters(f);
+  letters.insert(at, 1, flavour);
+  notes.set_flavours(letters);
 }
 
 }  // namespace quorvel

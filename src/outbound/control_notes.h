@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,24 +47,55 @@ struct ItemKinds {
 /// only counted.
 inline constexpr size_t kMissingKept = 100;
 
-/// The notes of one address.
-struct ControlNotes {
-  /// The flavour letters (character 10 of the name, lower-cased) of its
-  /// flow files and packets, sorted, each once: "c" crash, "h" hold, ...
-  std::string flavours;
-  bool busy = false;  // a .BSY file: a mailer is talking to it
-  bool call = false;  // a .CSY file: a mailer is calling it
+/// What few addresses have: a hold, a lock's age, a try file, missing
+/// listed files, more flavours than fit beside the counts.
+struct RareNotes {
   /// The Unix time on the first line of its .HLD file; nothing without one
   /// or when that line holds no time.
   std::optional<int64_t> hold_until;
   /// The earliest modification time of its .BSY and .CSY files.
   std::optional<long long> busy_since;
   std::optional<TryNote> last_try;
-  ItemKinds kinds;
   /// The first kMissingKept paths that its flow files list but that do not
   /// exist, in listing order, and how many there are in all.
   std::vector<std::string> missing;
   int64_t missing_count = 0;
+  /// Every flavour letter once the address has more than kFlavoursInline.
+  std::string flavours;
+};
+
+/// The notes of one address. The walk keeps one for every address of a
+/// zone area, so what most addresses have stays in a few bytes and the rest
+/// is behind one pointer, made when first needed.
+struct ControlNotes {
+  static constexpr size_t kFlavoursInline = 5;
+
+  ControlNotes() = default;
+  ControlNotes(const ControlNotes& other);
+  ControlNotes& operator=(const ControlNotes& other);
+  ControlNotes(ControlNotes&&) noexcept = default;
+  ControlNotes& operator=(ControlNotes&&) noexcept = default;
+
+  ItemKinds kinds;
+  bool busy = false;  // a .BSY file: a mailer is talking to it
+  bool call = false;  // a .CSY file: a mailer is calling it
+
+  /// The flavour letters (character 10 of the name, lower-cased) of its
+  /// flow files and packets, sorted, each once: "c" crash, "h" hold, ...
+  std::string_view flavours() const;
+  /// Puts `letters` (sorted, each once) in place of the flavours.
+  void set_flavours(std::string_view letters);
+
+  bool has_rare() const { return rare_ != nullptr; }
+  /// The rare notes; empty ones when none were made.
+  const RareNotes& rare() const;
+  /// The rare notes, made empty when there are none yet.
+  RareNotes& rare();
+
+ private:
+  uint8_t flavour_count_ = 0;  // letters in flavour_letters_, or more there are in rare_
+  char flavour_letters_[kFlavoursInline] = {};
+  std::unique_ptr<RareNotes> rare_;
 };
 
 /// The Unix time on the first line of the hold file at `path` (decimal

@@ -67,34 +67,34 @@ TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
   const time_t day = LocalTimeOf(2024, 3, 9);
   const ControlNotes* node = notes.Find({2, 241, 10, 0});
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->flavours, "ch");  // the empty .FLO lists nothing: no "f"
+  EXPECT_EQ(node->flavours(), "ch");  // the empty .FLO lists nothing: no "f"
   EXPECT_TRUE(node->busy);
   EXPECT_FALSE(node->call);
-  EXPECT_EQ(node->hold_until, std::nullopt);
-  EXPECT_EQ(node->busy_since, std::optional<long long>(day));
-  EXPECT_EQ(node->last_try, std::nullopt);
+  EXPECT_EQ(node->rare().hold_until, std::nullopt);
+  EXPECT_EQ(node->rare().busy_since, std::optional<long long>(day));
+  EXPECT_EQ(node->rare().last_try, std::nullopt);
 
   const ControlNotes* called = notes.Find({2, 241, 20, 0});
   ASSERT_NE(called, nullptr);
-  EXPECT_EQ(called->flavours, "");  // a request carries no flavour
+  EXPECT_EQ(called->flavours(), "");  // a request carries no flavour
   EXPECT_FALSE(called->busy);
   EXPECT_TRUE(called->call);
-  EXPECT_EQ(called->busy_since, std::optional<long long>(day));
-  EXPECT_EQ(called->hold_until, std::optional<int64_t>(1800000000));
-  ASSERT_TRUE(called->last_try.has_value());
-  EXPECT_EQ(called->last_try->good, 1);
-  EXPECT_EQ(called->last_try->failed, 2);
-  EXPECT_EQ(called->last_try->text, "Connection refused");
-  EXPECT_EQ(called->last_try->at, day + 60);
+  EXPECT_EQ(called->rare().busy_since, std::optional<long long>(day));
+  EXPECT_EQ(called->rare().hold_until, std::optional<int64_t>(1800000000));
+  ASSERT_TRUE(called->rare().last_try.has_value());
+  EXPECT_EQ(called->rare().last_try->good, 1);
+  EXPECT_EQ(called->rare().last_try->failed, 2);
+  EXPECT_EQ(called->rare().last_try->text, "Connection refused");
+  EXPECT_EQ(called->rare().last_try->at, day + 60);
 
   const ControlNotes* point = notes.Find({2, 241, 10, 12});
   ASSERT_NE(point, nullptr);
-  EXPECT_EQ(point->flavours, "d");
+  EXPECT_EQ(point->flavours(), "d");
   EXPECT_TRUE(point->busy);
 
   const ControlNotes* unreadable = notes.Find({2, 241, 30, 0});
   ASSERT_NE(unreadable, nullptr);
-  EXPECT_EQ(unreadable->hold_until, std::nullopt);
+  EXPECT_EQ(unreadable->rare().hold_until, std::nullopt);
   EXPECT_EQ(notes.size(), 4u);
 }
 
@@ -146,7 +146,7 @@ TEST(ControlNotesTest, NotesBelongToTheirZoneAreaOnly) {
   ASSERT_TRUE(w.Scan(2).ok);
   const ControlNotes* again = w.scanner.notes.Find({3, 1, 2, 0});
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->flavours, "o");
+  EXPECT_EQ(again->flavours(), "o");
   EXPECT_TRUE(again->busy);
 }
 
@@ -349,16 +349,16 @@ TEST(ControlNotesTest, KindsAndMissingFilesPerAddress) {
   EXPECT_EQ(files_in_rows, 2 + 3 + 4 + 1 + 1);
   EXPECT_EQ(bytes_in_rows, 60 + 330 + 418 + 7 + 400);
 
-  EXPECT_EQ(n->missing, std::vector<std::string>{files + "lost.zip"});
-  EXPECT_EQ(n->missing_count, 1);
+  EXPECT_EQ(n->rare().missing, std::vector<std::string>{files + "lost.zip"});
+  EXPECT_EQ(n->rare().missing_count, 1);
 
   // At most the first 100 in listing order, all counted.
   const ControlNotes* many_missing = w.scanner.notes.Find({2, 241, 20, 0});
   ASSERT_NE(many_missing, nullptr);
-  EXPECT_EQ(many_missing->missing_count, 105);
-  ASSERT_EQ(many_missing->missing.size(), kMissingKept);
-  EXPECT_EQ(many_missing->missing.front(), files + "m0.zip");
-  EXPECT_EQ(many_missing->missing.back(), files + "m99.zip");
+  EXPECT_EQ(many_missing->rare().missing_count, 105);
+  ASSERT_EQ(many_missing->rare().missing.size(), kMissingKept);
+  EXPECT_EQ(many_missing->rare().missing.front(), files + "m0.zip");
+  EXPECT_EQ(many_missing->rare().missing.back(), files + "m99.zip");
   EXPECT_EQ(many_missing->kinds.files.files, 1);
 }
 
@@ -377,7 +377,7 @@ TEST(ControlNotesTest, OfTwoHoldFilesTheLaterTimeHolds) {
     ASSERT_TRUE(w.Scan(0).ok);
     const ControlNotes* notes = w.scanner.notes.Find({2, 241, 20, 0});
     ASSERT_NE(notes, nullptr) << c.lower;
-    EXPECT_EQ(notes->hold_until, std::optional<int64_t>(1900000000)) << c.lower;
+    EXPECT_EQ(notes->rare().hold_until, std::optional<int64_t>(1900000000)) << c.lower;
   }
 }
 
@@ -399,14 +399,26 @@ TEST(ControlNotesTest, TheLockStandsSinceTheEarlierOfItsBusyAndCallFiles) {
     const ControlNotes* notes = w.scanner.notes.Find({2, 241, 20, 0});
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->busy && notes->call);
-    EXPECT_EQ(notes->busy_since, std::optional<long long>(day)) << "busy at " << c.busy;
+    EXPECT_EQ(notes->rare().busy_since, std::optional<long long>(day)) << "busy at " << c.busy;
   }
 }
 
 TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
   ControlNotes notes;
   for (char c : std::string("ohcdohfic")) AddFlavour(notes, c);
-  EXPECT_EQ(notes.flavours, "cdfhio");
+  EXPECT_EQ(notes.flavours(), "cdfhio");
+  // Beside the counts or behind the rare notes, a copy keeps them.
+  const ControlNotes copy = notes;
+  EXPECT_EQ(copy.flavours(), "cdfhio");
+  ControlNotes few;
+  for (char c : std::string("hcdoc")) AddFlavour(few, c);
+  EXPECT_EQ(few.flavours(), "cdho");
+  EXPECT_FALSE(few.has_rare());
+  few = copy;
+  EXPECT_EQ(few.flavours(), "cdfhio");
+  AddFlavour(few, 'a');
+  EXPECT_EQ(few.flavours(), "acdfhio");
+  EXPECT_EQ(copy.flavours(), "cdfhio");
 }
 
 }  // namespace

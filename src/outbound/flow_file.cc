@@ -97,8 +97,9 @@ Opened OpenWithWaiting(Scanner& scanner, const Item& item, LineReader* reader, i
 bool IsSkippedLine(std::string_view path) { return path[0] == '~' || path[0] == '!'; }
 
 void NoteMissing(ControlNotes& notes, std::string_view path) {
-  if (notes.missing.size() < kMissingKept) notes.missing.emplace_back(path);
-  ++notes.missing_count;
+  RareNotes& rare = notes.rare();
+  if (rare.missing.size() < kMissingKept) rare.missing.emplace_back(path);
+  ++rare.missing_count;
 }
 
 }  // namespace

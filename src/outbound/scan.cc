@@ -68,19 +68,24 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
       // since the listing (or another user's link) is no lock.
       if (std::optional<long long> since = ModificationTime(item.path)) {
         (kind == ControlKind::kBusy ? notes.busy : notes.call) = true;
-        if (!notes.busy_since || *since < *notes.busy_since) notes.busy_since = since;
+        RareNotes& rare = notes.rare();
+        if (!rare.busy_since || *since < *rare.busy_since) rare.busy_since = since;
       }
       break;
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):
       // the later time holds.
-      if (std::optional<int64_t> until = ReadHoldTime(item.path))
-        if (!notes.hold_until || *until > *notes.hold_until) notes.hold_until = until;
+      if (std::optional<int64_t> until = ReadHoldTime(item.path)) {
+        RareNotes& rare = notes.rare();
+        if (!rare.hold_until || *until > *rare.hold_until) rare.hold_until = until;
+      }
       break;
     case ControlKind::kTry:
       // Likewise the later of two try files tells of the last call.
-      if (std::optional<TryNote> tried = ReadTryNote(item.path))
-        if (!notes.last_try || tried->at > notes.last_try->at) notes.last_try = std::move(tried);
+      if (std::optional<TryNote> tried = ReadTryNote(item.path)) {
+        RareNotes& rare = notes.rare();
+        if (!rare.last_try || tried->at > rare.last_try->at) rare.last_try = std::move(tried);
+      }
       break;
     case ControlKind::kNone:
       break;

@@ -126,17 +126,17 @@ TEST(JsonReportTest, TellsOfWaiting) {
     bool waits;
   } cases[] = {
       {"nothing", [](ControlNotes&) {}, false},
-      {"flavours alone", [](ControlNotes& n) { n.flavours = "fh"; }, false},
-      {"a try file alone", [&](ControlNotes& n) { n.last_try = refused; }, false},
-      {"a good try file alone", [](ControlNotes& n) { n.last_try = TryNote{"", 5, 0, 0}; }, false},
+      {"flavours alone", [](ControlNotes& n) { n.set_flavours("fh"); }, false},
+      {"a try file alone", [&](ControlNotes& n) { n.rare().last_try = refused; }, false},
+      {"a good try file alone", [](ControlNotes& n) { n.rare().last_try = TryNote{"", 5, 0, 0}; }, false},
       {"busy", [](ControlNotes& n) { n.busy = true; }, true},
       {"calling", [](ControlNotes& n) { n.call = true; }, true},
-      {"on hold", [](ControlNotes& n) { n.hold_until = 1800000000; }, true},
-      {"a missing listed file", [](ControlNotes& n) { n.missing_count = 1; }, true},
+      {"on hold", [](ControlNotes& n) { n.rare().hold_until = 1800000000; }, true},
+      {"a missing listed file", [](ControlNotes& n) { n.rare().missing_count = 1; }, true},
       {"a try file beside a hold",
        [&](ControlNotes& n) {
-         n.hold_until = 1800000000;
-         n.last_try = refused;
+         n.rare().hold_until = 1800000000;
+         n.rare().last_try = refused;
        },
        true},
   };
@@ -354,9 +354,9 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   named.name = "Hub" + Rep(' ', 28);
   named.source = "nodelist";
   ControlNotes notes;
-  notes.flavours = "dh";
+  notes.set_flavours("dh");
   notes.call = true;
-  notes.hold_until = 1800000000;
+  notes.rare().hold_until = 1800000000;
   entry.bytes = 100;
   entry.date = {10, 3, 1999};
   AddressRecord full = RowRecord(entry, named, &notes, settings, start);
@@ -393,7 +393,7 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
     entry.files = 1;
     ControlNotes notes;
     notes.busy = true;
-    notes.busy_since = now - c.busy_for;
+    notes.rare().busy_since = now - c.busy_for;
     RowResult row;
     row.written = true;
     const AddressRecord e = RowRecord(entry, row, &notes, settings, start);

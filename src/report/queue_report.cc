@@ -14,21 +14,23 @@ namespace {
 /// What the walk noted of the record's address.
 void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalTime& start,
                AddressRecord* r) {
-  r->flavours = notes.flavours;
+  r->flavours = notes.flavours();
   r->busy = notes.busy;
   r->call = notes.call;
-  r->hold_until = notes.hold_until;
-  if (notes.busy_since) {
-    r->busy_since = *notes.busy_since;
+  r->kinds = notes.kinds;
+  if (!notes.has_rare()) return;
+  const RareNotes* rare = &notes.rare();
+  r->hold_until = rare->hold_until;
+  if (rare->busy_since) {
+    r->busy_since = *rare->busy_since;
     // Hours beyond what seconds can hold are never reached.
     const int64_t hours = settings.busy_stale_hours;
     r->busy_stale = hours > 0 && hours < INT64_MAX / 3600 &&
-                    UnixTimeOf(start) - *notes.busy_since > hours * 3600;
+                    UnixTimeOf(start) - *rare->busy_since > hours * 3600;
   }
-  r->last_try = notes.last_try;
-  r->kinds = notes.kinds;
-  r->missing = notes.missing;
-  r->missing_count = notes.missing_count;
+  r->last_try = rare->last_try;
+  r->missing = rare->missing;
+  r->missing_count = rare->missing_count;
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
 bool TellsOfWaiting(const ControlNotes& n) {
   // A try file alone tells nothing: the mailer leaves one after every call,
   // good or bad.
-  return n.busy || n.call || n.hold_until || n.missing_count > 0;
+  return n.busy || n.call || n.rare().hold_until || n.rare().missing_count > 0;
 }
 
 AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,
