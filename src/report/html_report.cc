@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/fido_address.h"
 #include "base/version.h"
 #include "report/columns.h"
 #include "report/report_text.h"
@@ -36,30 +37,45 @@ constexpr std::string_view kControlGlyphs[32] = {
 /// bytes 0 to 31 and 127 shown as their code-page-437 glyphs; with `cp437`
 /// the bytes from 128 up are code page 437, else they are UTF-8 already.
 void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
-  for (char ch : text) {
+  size_t plain = 0;  // start of the run of bytes that stand as they are
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const unsigned char b = static_cast<unsigned char>(ch);
+    std::string_view shown;
     switch (ch) {
-      case '&': out += "&amp;"sv; break;
-      case '<': out += "&lt;"sv; break;
-      case '>': out += "&gt;"sv; break;
-      case '"': out += "&quot;"sv; break;
-      case '\'': out += "&#39;"sv; break;
+      case '&': shown = "&amp;"sv; break;
+      case '<': shown = "&lt;"sv; break;
+      case '>': shown = "&gt;"sv; break;
+      case '"': shown = "&quot;"sv; break;
+      case '\'': shown = "&#39;"sv; break;
       default:
         if (b < 32)
-          out += kControlGlyphs[b];
+          shown = kControlGlyphs[b];
         else if (b == 127)
-          out += "⌂"sv;
+          shown = "⌂"sv;
         else if (b >= 128 && cp437)
-          out += Cp437ToUtf8(b);
+          shown = Cp437ToUtf8(b);
         else
-          out += ch;
+          continue;
     }
+    out.append(text, plain, i - plain);
+    out += shown;
+    plain = i + 1;
   }
+  out.append(text, plain, text.size() - plain);
 }
 
 /// The name column as the screen shows it: 31 columns, a half character
 /// left by the cut dropped.
 void AppendNameCell(std::string& out, const std::string& name) {
+  // Most names are printable ASCII: their first 31 bytes filled up with
+  // blanks, as the general way below gives them.
+  if (PlainAsciiPrefix(name) == name.size()) {
+    const size_t shown = std::min(name.size(), kNameWidth);
+    AppendEscaped(out, std::string_view(name).substr(0, shown), false);
+    out.append(kNameWidth - shown, ' ');
+    return;
+  }
   AppendEscaped(out, FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true),
                 false);
 }
@@ -395,7 +411,10 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   row += "<tr"sv;
   AppendKindsTitle(row, r.kinds);
   row += "><td class=\"t address\">"sv;
-  row += AddressText(r.address);  // digits and blanks: nothing to escape
+  // Digits and blanks: nothing to escape.
+  const size_t address_at = row.size();
+  AppendAddressString(row, r.address);
+  row.resize(address_at + kAddressWidth, ' ');
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
   row += listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv;

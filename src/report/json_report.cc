@@ -262,7 +262,16 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   AppendAddress(out, r.address);
   out += ",\"name\":"sv;
   if (r.name_found) {
-    AppendJsonString(out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
+    if (PlainAsciiPrefix(r.name) == r.name.size()) {
+      // Most names: printable ASCII, whole and UTF-8 already.
+      const std::string_view name = r.name;
+      const size_t first = name.find_first_not_of(' ');
+      AppendJsonString(out, first == std::string_view::npos
+                                ? std::string_view()
+                                : name.substr(first, name.find_last_not_of(' ') - first + 1));
+    } else {
+      AppendJsonString(out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
+    }
     out += ",\"name_source\":"sv;
     AppendJsonString(out, r.name_source);
   } else {
