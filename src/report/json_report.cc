@@ -2,6 +2,8 @@
 #include "report/json_report.h"
 
 #include <charconv>
+#include <cstring>
+#include <iterator>
 
 #include "base/version.h"
 #include "config/config_reader.h"
@@ -17,6 +19,42 @@ using namespace std::string_view_literals;
 
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
+
+/// The fixed parts of a record (names, numbers, dates, true and false) put
+/// together on the stack and appended to the text at once. Whatever is
+/// added between two AppendTo() stays far below its room: a text of
+/// unbounded length goes to the text directly, after an AppendTo().
+class Piece {
+ public:
+  Piece& operator<<(std::string_view s) {
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+    return *this;
+  }
+  Piece& operator<<(char c) {
+    *at_++ = c;
+    return *this;
+  }
+  void Number(int64_t value) { at_ = std::to_chars(at_, std::end(room_), value).ptr; }
+  /// `value` with zeros in front to `width` digits.
+  void Padded(unsigned value, size_t width) {
+    char digits[12];
+    const size_t length =
+        static_cast<size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
+    for (size_t i = length; i < width; ++i) *at_++ = '0';
+    std::memcpy(at_, digits, length);
+    at_ += length;
+  }
+  void Bool(bool value) { *this << (value ? "true"sv : "false"sv); }
+  void AppendTo(std::string& out) {
+    out.append(room_, static_cast<size_t>(at_ - room_));
+    at_ = room_;
+  }
+
+ private:
+  char room_[512];
+  char* at_ = room_;
+};
 
 // A record's members, appended to a line of its own, each after a comma
 // but the first: `out += ",\"key\":"` and its value.
@@ -39,15 +77,6 @@ void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
   out += '"';
 }
 
-void AppendKind(std::string& out, std::string_view key, const KindCount& k) {
-  out += key;
-  out += "{\"files\":"sv;
-  AppendNumber(out, k.files);
-  out += ",\"bytes\":"sv;
-  AppendNumber(out, k.bytes);
-  out += '}';
-}
-
 /// `{"address":"Z:N/F.P","zone":Z,"net":N,"node":F,"point":P` (the object
 /// left open); each number made once, for the text and for its field.
 void AppendAddress(std::string& out, const FidoAddress& a) {
@@ -60,15 +89,11 @@ void AppendAddress(std::string& out, const FidoAddress& a) {
   static constexpr std::string_view kSeparators[4] = {":", "/", ".", "\""};
   static constexpr std::string_view kFields[4] = {",\"zone\":", ",\"net\":", ",\"node\":",
                                                   ",\"point\":"};
-  out += "{\"address\":\""sv;
-  for (int i = 0; i < 4; ++i) {
-    out.append(digits[i], length[i]);
-    out += kSeparators[i];
-  }
-  for (int i = 0; i < 4; ++i) {
-    out += kFields[i];
-    out.append(digits[i], length[i]);
-  }
+  Piece p;
+  p << "{\"address\":\""sv;
+  for (int i = 0; i < 4; ++i) p << std::string_view(digits[i], length[i]) << kSeparators[i];
+  for (int i = 0; i < 4; ++i) p << kFields[i] << std::string_view(digits[i], length[i]);
+  p.AppendTo(out);
 }
 
 void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
@@ -277,32 +302,50 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   } else {
     out += "null,\"name_source\":null"sv;
   }
-  out += ",\"oldest\":\""sv;
-  AppendIsoDate(out, r.oldest);
-  out += "\",\"oldest_days\":"sv;
-  AppendNumber(out, r.oldest_days);
-  out += ",\"bytes\":"sv;
-  AppendNumber(out, r.bytes);
-  out += ",\"files\":"sv;
-  AppendNumber(out, r.files);
-  out += ",\"flavours\":["sv;
+  Piece p;
+  p << ",\"oldest\":\""sv;
+  p.Padded(r.oldest.year, 4);
+  p << '-';
+  p.Padded(r.oldest.month, 2);
+  p << '-';
+  p.Padded(r.oldest.day, 2);
+  p << "\",\"oldest_days\":"sv;
+  p.Number(r.oldest_days);
+  p << ",\"bytes\":"sv;
+  p.Number(r.bytes);
+  p << ",\"files\":"sv;
+  p.Number(r.files);
+  p << ",\"flavours\":["sv;
+  p.AppendTo(out);
   for (size_t i = 0; i < r.flavours.size(); ++i) {
     if (i) out += ',';
     AppendJsonString(out, std::string_view(&r.flavours[i], 1));
   }
   out += ']';
   AppendBusyCallHold(out, r);
-  out += ",\"oversize\":"sv;
-  AppendBool(out, r.oversize);
-  out += ",\"stale\":"sv;
-  AppendBool(out, r.stale);
+  p << ",\"oversize\":"sv;
+  p.Bool(r.oversize);
+  p << ",\"stale\":"sv;
+  p.Bool(r.stale);
+  p.AppendTo(out);
   AppendWaiting(out, r);
-  AppendKind(out, ",\"kinds\":{\"netmail\":", r.kinds.netmail);
-  AppendKind(out, ",\"echomail\":", r.kinds.echomail);
-  AppendKind(out, ",\"files\":", r.kinds.files);
-  out += ",\"requests\":"sv;
-  AppendNumber(out, r.kinds.requests);
-  out += '}';
+  const ItemKinds& k = r.kinds;
+  p << ",\"kinds\":{\"netmail\":{\"files\":"sv;
+  p.Number(k.netmail.files);
+  p << ",\"bytes\":"sv;
+  p.Number(k.netmail.bytes);
+  p << "},\"echomail\":{\"files\":"sv;
+  p.Number(k.echomail.files);
+  p << ",\"bytes\":"sv;
+  p.Number(k.echomail.bytes);
+  p << "},\"files\":{\"files\":"sv;
+  p.Number(k.files.files);
+  p << ",\"bytes\":"sv;
+  p.Number(k.files.bytes);
+  p << "},\"requests\":"sv;
+  p.Number(k.requests);
+  p << '}';
+  p.AppendTo(out);
   AppendMissing(out, r);
   Flush();
 }
