@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/fido_address.h"
 #include "base/version.h"
 #include "report/columns.h"
 #include "report/report_text.h"
 #include "report/sha256.h"
+#include "report/text_piece.h"
 #include "text/cp437.h"
 #include "text/screen_text.h"
 
@@ -410,31 +410,41 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   std::string& row = text_;
   row += "<tr"sv;
   AppendKindsTitle(row, r.kinds);
-  row += "><td class=\"t address\">"sv;
+  TextPiece p;
+  p << "><td class=\"t address\">"sv;
   // Digits and blanks: nothing to escape.
-  const size_t address_at = row.size();
-  AppendAddressString(row, r.address);
-  row.resize(address_at + kAddressWidth, ' ');
+  const size_t address_at = p.size();
+  const FidoAddress& a = r.address;
+  p.Number(a.zone);
+  p << ':';
+  p.Number(a.net);
+  p << '/';
+  p.Number(a.node);
+  p << '.';
+  p.Number(a.point);
+  p.Fit(address_at, kAddressWidth);
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
-  row += listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv;
+  p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
+  p.AppendTo(row);
   if (r.name_found) {
     AppendNameCell(row, r.name);
   } else {
     if (not_found_.empty()) AppendNameCell(not_found_, NotFoundColumn(settings_));
     row += not_found_;
   }
-  row += "</td><td class=\"t date\">"sv;
-  AppendRightAligned(row, r.oldest.day, 2);
-  row += '.';
-  AppendRightAligned(row, r.oldest.month, 2);
-  row += '.';
-  AppendRightAligned(row, r.oldest.year, 4);
-  row += "</td><td class=\"t bytes\">"sv;
-  AppendRightAligned(row, r.bytes, 8);
-  row += "</td><td class=\"t files\">"sv;
-  AppendRightAligned(row, r.files, 5);
-  row += "</td>"sv;
+  p << "</td><td class=\"t date\">"sv;
+  p.RightAligned(r.oldest.day, 2);
+  p << '.';
+  p.RightAligned(r.oldest.month, 2);
+  p << '.';
+  p.RightAligned(r.oldest.year, 4);
+  p << "</td><td class=\"t bytes\">"sv;
+  p.RightAligned(r.bytes, 8);
+  p << "</td><td class=\"t files\">"sv;
+  p.RightAligned(r.files, 5);
+  p << "</td>"sv;
+  p.AppendTo(row);
   AppendNotesCell(row, r, settings_);
   row += "</tr>\n"sv;
   Flush();

@@ -2,13 +2,12 @@
 #include "report/json_report.h"
 
 #include <charconv>
-#include <cstring>
-#include <iterator>
 
 #include "base/version.h"
 #include "config/config_reader.h"
 #include "report/columns.h"
 #include "report/report_text.h"
+#include "report/text_piece.h"
 #include "text/cp437.h"
 #include "text/screen_text.h"
 
@@ -19,42 +18,6 @@ using namespace std::string_view_literals;
 
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
-
-/// The fixed parts of a record (names, numbers, dates, true and false) put
-/// together on the stack and appended to the text at once. Whatever is
-/// added between two AppendTo() stays far below its room: a text of
-/// unbounded length goes to the text directly, after an AppendTo().
-class Piece {
- public:
-  Piece& operator<<(std::string_view s) {
-    std::memcpy(at_, s.data(), s.size());
-    at_ += s.size();
-    return *this;
-  }
-  Piece& operator<<(char c) {
-    *at_++ = c;
-    return *this;
-  }
-  void Number(int64_t value) { at_ = std::to_chars(at_, std::end(room_), value).ptr; }
-  /// `value` with zeros in front to `width` digits.
-  void Padded(unsigned value, size_t width) {
-    char digits[12];
-    const size_t length =
-        static_cast<size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
-    for (size_t i = length; i < width; ++i) *at_++ = '0';
-    std::memcpy(at_, digits, length);
-    at_ += length;
-  }
-  void Bool(bool value) { *this << (value ? "true"sv : "false"sv); }
-  void AppendTo(std::string& out) {
-    out.append(room_, static_cast<size_t>(at_ - room_));
-    at_ = room_;
-  }
-
- private:
-  char room_[512];
-  char* at_ = room_;
-};
 
 // A record's members, appended to a line of its own, each after a comma
 // but the first: `out += ",\"key\":"` and its value.
@@ -89,7 +52,7 @@ void AppendAddress(std::string& out, const FidoAddress& a) {
   static constexpr std::string_view kSeparators[4] = {":", "/", ".", "\""};
   static constexpr std::string_view kFields[4] = {",\"zone\":", ",\"net\":", ",\"node\":",
                                                   ",\"point\":"};
-  Piece p;
+  TextPiece p;
   p << "{\"address\":\""sv;
   for (int i = 0; i < 4; ++i) p << std::string_view(digits[i], length[i]) << kSeparators[i];
   for (int i = 0; i < 4; ++i) p << kFields[i] << std::string_view(digits[i], length[i]);
@@ -302,13 +265,13 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   } else {
     out += "null,\"name_source\":null"sv;
   }
-  Piece p;
+  TextPiece p;
   p << ",\"oldest\":\""sv;
-  p.Padded(r.oldest.year, 4);
+  p.RightAligned(r.oldest.year, 4, '0');
   p << '-';
-  p.Padded(r.oldest.month, 2);
+  p.RightAligned(r.oldest.month, 2, '0');
   p << '-';
-  p.Padded(r.oldest.day, 2);
+  p.RightAligned(r.oldest.day, 2, '0');
   p << "\",\"oldest_days\":"sv;
   p.Number(r.oldest_days);
   p << ",\"bytes\":"sv;

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The fixed parts of a report's record (names of members, numbers, dates,
+// true and false) put together on the stack and appended to the text at
+// once: the JSON report and the web page write one such record for every
+// row, and a hub's outbound has many.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// Whatever is added between two AppendTo() stays far below the room (512
+/// bytes): a text of unbounded length goes to the text directly, after an
+/// AppendTo().
+class TextPiece {
+ public:
+  TextPiece& operator<<(std::string_view s) {
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+    return *this;
+  }
+  TextPiece& operator<<(char c) {
+    *at_++ = c;
+    return *this;
+  }
+  void Number(int64_t value) { at_ = std::to_chars(at_, std::end(room_), value).ptr; }
+  /// `value` in decimal with `fill` in front to `width` characters, never
+  /// cut (as AppendRightAligned gives it).
+  void RightAligned(int64_t value, size_t width, char fill = ' ') {
+    char digits[24];
+    const size_t length =
+        static_cast<size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
+    for (size_t i = length; i < width; ++i) *at_++ = fill;
+    std::memcpy(at_, digits, length);
+    at_ += length;
+  }
+  void Bool(bool value) { *this << (value ? std::string_view("true") : std::string_view("false")); }
+  /// Where the next byte goes, for Fit().
+  size_t size() const { return static_cast<size_t>(at_ - room_); }
+  /// What was added since `mark` (a size()) cut or filled with blanks to
+  /// `width` bytes.
+  void Fit(size_t mark, size_t width) {
+    char* const end = room_ + mark + width;
+    while (at_ < end) *at_++ = ' ';
+    at_ = end;
+  }
+  void AppendTo(std::string& out) {
+    out.append(room_, size());
+    at_ = room_;
+  }
+
+ private:
+  char room_[512];
+  char* at_ = room_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "report/text_piece.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/right_aligned.h"
+
+namespace quorvel {
+namespace {
+
+TEST(TextPieceTest, NumbersAreRightAlignedAsTheTableGivesThem) {
+  const struct {
+    int64_t value;
+    size_t width;
+    char fill;
+  } cases[] = {{7, 2, ' '},  {7, 2, '0'},       {1999, 4, '0'},      {12345, 4, '0'},
+               {0, 8, ' '},  {-42, 6, ' '},     {INT64_MAX, 8, ' '}, {INT64_MIN, 30, ' '},
+               {65535, 2, ' '}, {5000000000, 8, ' '}};
+  for (const auto& c : cases) {
+    std::string expected = "x", got = "x";
+    AppendRightAligned(expected, c.value, c.width, c.fill);
+    TextPiece p;
+    p.RightAligned(c.value, c.width, c.fill);
+    p.AppendTo(got);
+    EXPECT_EQ(got, expected) << c.value << " " << c.width;
+  }
+}
+
+TEST(TextPieceTest, FitCutsOrFillsWhatCameSinceTheMark) {
+  TextPiece p;
+  p << "<td>";
+  size_t mark = p.size();
+  p << "2:241/10.0";
+  p.Fit(mark, 18);
+  p << '|';
+  mark = p.size();
+  p << "65535:65535/65535.65535";
+  p.Fit(mark, 18);
+  p << "|";
+  p.Number(-3);
+  p.Bool(true);
+  p.Bool(false);
+  std::string out = "[";
+  p.AppendTo(out);
+  p << "again";  // the room is empty after AppendTo
+  p.AppendTo(out);
+  EXPECT_EQ(out, "[<td>2:241/10.0        |65535:65535/65535.|-3truefalseagain");
+}
+
+}  // namespace
+}  // namespace quorvel
