@@ -105,6 +105,20 @@ void AppendMissing(std::string& out, const AddressRecord& r) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
+  // Most texts are ASCII that needs no escape: one look at each byte, one
+  // append.
+  size_t plain_ascii = 0;
+  while (plain_ascii < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[plain_ascii]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+    ++plain_ascii;
+  }
+  if (plain_ascii == text.size()) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
   if (!IsUtf8(text)) {
     AppendJsonString(out, Cp437TextToUtf8(text));
     return;
