@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,26 @@ TEST(Signals, EndTheWaitingRunAndLeaveThePreviousFiles) {
     EXPECT_EQ(run.out.substr(run.out.size() - reset.size()), reset)
         << "the terminal gets its own colours back";
   }
+}
+
+// SIGKILL cannot be caught: what keeps a name free of a half-written file
+// then is that the temporary files have none until they are complete.
+TEST(Signals, AKilledRunLeavesNoTemporaryFileUnderAName) {
+  WaitingRun w;
+  int probe = open(w.dir.Path("bbs").c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed temporary files here: " << strerror(errno);
+  close(probe);
+  if (RunningAsRoot() && RunQuorvelWith({"--version"}, w.dir.root, w.options).out.empty())
+    GTEST_SKIP() << "nobody cannot run the program from " << w.dir.root;
+  PtyRun run({"bbs/stat"}, w.dir.root, w.options);
+  ASSERT_TRUE(run.WaitFor("Fileaccess denied", 20)) << run.out;
+  ASSERT_EQ(kill(run.pid, SIGKILL), 0);
+  int status = run.Finish(20);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(DirectoryNames(w.dir.Path("bbs")),
+            (std::vector<std::string>{"queue.json", "stat.ANS", "stat.ASC"}));
+  for (const char* name : {"stat.ASC", "stat.ANS", "queue.json"})
+    EXPECT_EQ(ReadFile(w.dir.Path("bbs/") + name), std::string("old ") + name);
 }
 
 // On a pipe every line that has ended is out before the wait: a reader
