@@ -41,21 +41,25 @@ void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
 }
 
 /// `{"address":"Z:N/F.P","zone":Z,"net":N,"node":F,"point":P` (the object
-/// left open); each number made once, for the text and for its field.
+/// left open).
 void AppendAddress(std::string& out, const FidoAddress& a) {
-  char digits[4][8];
-  size_t length[4];
-  const uint16_t parts[4] = {a.zone, a.net, a.node, a.point};
-  for (int i = 0; i < 4; ++i)
-    length[i] = static_cast<size_t>(std::to_chars(digits[i], digits[i] + 8, parts[i]).ptr -
-                                    digits[i]);
-  static constexpr std::string_view kSeparators[4] = {":", "/", ".", "\""};
-  static constexpr std::string_view kFields[4] = {",\"zone\":", ",\"net\":", ",\"node\":",
-                                                  ",\"point\":"};
   TextPiece p;
   p << "{\"address\":\""sv;
-  for (int i = 0; i < 4; ++i) p << std::string_view(digits[i], length[i]) << kSeparators[i];
-  for (int i = 0; i < 4; ++i) p << kFields[i] << std::string_view(digits[i], length[i]);
+  p.Number(a.zone);
+  p << ':';
+  p.Number(a.net);
+  p << '/';
+  p.Number(a.node);
+  p << '.';
+  p.Number(a.point);
+  p << "\",\"zone\":"sv;
+  p.Number(a.zone);
+  p << ",\"net\":"sv;
+  p.Number(a.net);
+  p << ",\"node\":"sv;
+  p.Number(a.node);
+  p << ",\"point\":"sv;
+  p.Number(a.point);
   p.AppendTo(out);
 }
 
