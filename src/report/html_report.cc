@@ -414,14 +414,7 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   p << "><td class=\"t address\">"sv;
   // Digits and blanks: nothing to escape.
   const size_t address_at = p.size();
-  const FidoAddress& a = r.address;
-  p.Number(a.zone);
-  p << ':';
-  p.Number(a.net);
-  p << '/';
-  p.Number(a.node);
-  p << '.';
-  p.Number(a.point);
+  p.Address(r.address);
   p.Fit(address_at, kAddressWidth);
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";

@@ -45,13 +45,7 @@ void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
 void AppendAddress(std::string& out, const FidoAddress& a) {
   TextPiece p;
   p << "{\"address\":\""sv;
-  p.Number(a.zone);
-  p << ':';
-  p.Number(a.net);
-  p << '/';
-  p.Number(a.node);
-  p << '.';
-  p.Number(a.point);
+  p.Address(a);
   p << "\",\"zone\":"sv;
   p.Number(a.zone);
   p << ",\"net\":"sv;

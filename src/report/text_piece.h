@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fido_address.h"
+
 namespace quorvel {
 
 /// Whatever is added between two AppendTo() stays far below the room (512
@@ -39,6 +41,16 @@ class TextPiece {
     for (size_t i = length; i < width; ++i) *at_++ = fill;
     std::memcpy(at_, digits, length);
     at_ += length;
+  }
+  /// The address as "Z:N/F.P", the text AppendAddressString gives.
+  void Address(const FidoAddress& a) {
+    Number(a.zone);
+    *at_++ = ':';
+    Number(a.net);
+    *at_++ = '/';
+    Number(a.node);
+    *at_++ = '.';
+    Number(a.point);
   }
   void Bool(bool value) { *this << (value ? std::string_view("true") : std::string_view("false")); }
   /// Where the next byte goes, for Fit().

@@ -29,6 +29,18 @@ TEST(TextPieceTest, NumbersAreRightAlignedAsTheTableGivesThem) {
   }
 }
 
+TEST(TextPieceTest, AddressReadsAsAppendAddressStringGivesIt) {
+  for (const FidoAddress& a : {FidoAddress{2, 241, 10, 0}, FidoAddress{0, 0, 0, 0},
+                               FidoAddress{65535, 65535, 65535, 65535}, FidoAddress{21, 1, 100, 7}}) {
+    std::string expected, got;
+    AppendAddressString(expected, a);
+    TextPiece p;
+    p.Address(a);
+    p.AppendTo(got);
+    EXPECT_EQ(got, expected);
+  }
+}
+
 TEST(TextPieceTest, FitCutsOrFillsWhatCameSinceTheMark) {
   TextPiece p;
   p << "<td>";
