@@ -2,6 +2,7 @@
 #include "outbound/control_notes.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/line_reader.h"
 #include "platform/small_file.h"
@@ -53,26 +54,69 @@ std::optional<TryNote> ReadTryNote(const std::string& path) {
   return note;
 }
 
-std::vector<FidoAddress> AreaNotes::Addresses() const {
-  std::vector<uint64_t> keys;
-  keys.reserve(by_address_.size());
-  for (const auto& [key, notes] : by_address_) keys.push_back(key);
-  std::sort(keys.begin(), keys.end());
-  std::vector<FidoAddress> addresses;
-  for (uint64_t k : keys) addresses.push_back(AddressOfKey(k));
-  return addresses;
-}
-
 void AreaNotes::Clear() {
   zone.reset();
-  by_address_.clear();
+  keys_.clear();
+  blocks_.clear();
+  slots_.clear();
+  shift_ = 64;
 }
 
-ControlNotes& AreaNotes::For(const FidoAddress& address) { return by_address_[AddressKey(address)]; }
+size_t AreaNotes::SlotOf(uint64_t key) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = Home(key);
+  while (slots_[slot] != 0 && keys_[slots_[slot] - 1] != key) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void AreaNotes::Grow() {
+  const size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+  slots_.assign(size, 0);
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  for (uint32_t i = 0; i < keys_.size(); ++i) slots_[SlotOf(keys_[i])] = i + 1;
+}
+
+ControlNotes& AreaNotes::For(const FidoAddress& address) {
+  const uint64_t key = AddressKey(address);
+  // At most half full, so that a search ends soon at an empty slot.
+  if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+  const size_t slot = SlotOf(key);
+  if (slots_[slot] != 0) return At(slots_[slot] - 1);
+  const auto index = static_cast<uint32_t>(keys_.size());
+  if ((index & (kBlock - 1)) == 0) blocks_.push_back(std::make_unique<ControlNotes[]>(kBlock));
+  keys_.push_back(key);
+  slots_[slot] = index + 1;
+  return At(index);
+}
 
 const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
-  auto it = by_address_.find(AddressKey(address));
-  return it == by_address_.end() ? nullptr : &it->second;
+  if (slots_.empty()) return nullptr;
+  const uint32_t index = slots_[SlotOf(AddressKey(address))];
+  return index == 0 ? nullptr : &At(index - 1);
+}
+
+void AreaNotes::PrefetchNotes(const FidoAddress& address) const {
+  if (slots_.empty()) return;
+  // Its home slot only: a key seldom lies further on.
+  const uint32_t index = slots_[Home(AddressKey(address))];
+  if (index == 0) return;
+  __builtin_prefetch(&keys_[index - 1]);
+  const char* bytes = reinterpret_cast<const char*>(&At(index - 1));
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + sizeof(ControlNotes) - 1);
+}
+
+void AreaNotes::FindEach(const OutboundEntry* entries, size_t count,
+                         const ControlNotes** notes) const {
+  for (size_t i = 0; i < count; ++i) {
+    const ControlNotes* found = Find(entries[i].address);
+    notes[i] = found;
+    if (!found) continue;
+    // Notes may straddle two cache lines; the caller reads both soon.
+    const char* bytes = reinterpret_cast<const char*>(found);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(ControlNotes) - 1);
+  }
 }
 
 ControlNotes::ControlNotes(const ControlNotes& other)

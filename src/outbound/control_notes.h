@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "base/fido_address.h"
 #include "outbound/entry.h"
 
 namespace quorvel {
@@ -108,6 +108,11 @@ std::optional<int64_t> ReadHoldTime(const std::string& path);
 /// otherwise not of that form.
 std::optional<TryNote> ReadTryNote(const std::string& path);
 
+/// The notes of a zone area's addresses. The walk meets the addresses in
+/// listing order and the report looks each up again, so they stay in one
+/// open-addressed table of indices over notes kept in blocks: no
+/// allocation per address, and a reference handed out stays valid while
+/// more addresses are noted.
 struct AreaNotes {
   /// The zone of the zone directory; nothing when it was not found.
   std::optional<uint16_t> zone;
@@ -117,12 +122,45 @@ struct AreaNotes {
   ControlNotes& For(const FidoAddress& address);
   /// The notes of `address`, or nullptr.
   const ControlNotes* Find(const FidoAddress& address) const;
-  size_t size() const { return by_address_.size(); }
-  /// Every address with notes, ordered as (zone, net, node, point).
-  std::vector<FidoAddress> Addresses() const;
+  size_t size() const { return keys_.size(); }
+  /// Calls `visit(address, notes)` for every address with notes, in the
+  /// order they were first noted.
+  /// The notes of each of `count` entries' addresses (nullptr: none) into
+  /// `notes`. The lookups of one call overlap: the notes of a hub's rows lie
+  /// anywhere in memory, and one at a time each would wait for it.
+  void FindEach(const OutboundEntry* entries, size_t count, const ControlNotes** notes) const;
+  /// Starts to bring the table's slot of `address` into the cache, for a
+  /// For of it soon after.
+  void PrefetchSlot(const FidoAddress& address) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(AddressKey(address))]);
+  }
+  /// Starts to bring the key and the notes in the slot of `address` into
+  /// the cache, once the slot is there.
+  void PrefetchNotes(const FidoAddress& address) const;
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (uint32_t i = 0; i < keys_.size(); ++i) visit(AddressOfKey(keys_[i]), At(i));
+  }
 
  private:
-  std::unordered_map<uint64_t, ControlNotes> by_address_;
+  static constexpr uint32_t kBlockShift = 10;
+  static constexpr uint32_t kBlock = 1u << kBlockShift;
+
+  ControlNotes& At(uint32_t i) { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
+  const ControlNotes& At(uint32_t i) const { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
+  size_t Home(uint64_t key) const {
+    // The keys of a net differ in their low bits only: a multiplicative
+    // hash spreads them over the whole table.
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  /// The slot that holds `key`, or the empty slot where it belongs.
+  size_t SlotOf(uint64_t key) const;
+  void Grow();
+
+  std::vector<uint64_t> keys_;  // of the notes at each index
+  std::vector<std::unique_ptr<ControlNotes[]>> blocks_;
+  std::vector<uint32_t> slots_;  // index + 1 of the notes, 0 for none
+  unsigned shift_ = 64;          // 64 - log2 of slots_.size()
 };
 
 /// Adds `flavour` to the sorted letters of `notes`, once.

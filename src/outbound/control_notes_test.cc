@@ -421,5 +421,62 @@ TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
   EXPECT_EQ(copy.flavours(), "cdfhio");
 }
 
+// Addresses as an outbound holds them: one net's nodes and points, which
+// differ in their low bits only, beside other zones and nets, more than
+// one block of notes and several growths of the table.
+TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
+  std::vector<FidoAddress> addresses;
+  for (uint16_t node = 0; node < 1500; ++node) addresses.push_back({2, 5020, node, 0});
+  for (uint16_t point = 1; point < 700; ++point) addresses.push_back({2, 5020, 42, point});
+  for (uint16_t net = 0; net < 600; ++net) addresses.push_back({1, net, 1, 0});
+  for (uint16_t zone = 0; zone < 300; ++zone) addresses.push_back({zone, 65535, 65535, 65535});
+
+  AreaNotes notes;
+  EXPECT_EQ(notes.Find({2, 5020, 1, 0}), nullptr);
+  std::vector<ControlNotes*> made;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    ControlNotes& n = notes.For(addresses[i]);
+    n.kinds.requests = static_cast<int64_t>(i);
+    made.push_back(&n);
+  }
+  ASSERT_EQ(notes.size(), addresses.size());
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    // A second For gives the same notes, where the first one put them.
+    EXPECT_EQ(&notes.For(addresses[i]), made[i]) << i;
+    ASSERT_EQ(notes.Find(addresses[i]), made[i]) << i;
+    EXPECT_EQ(made[i]->kinds.requests, static_cast<int64_t>(i));
+  }
+  EXPECT_EQ(notes.size(), addresses.size());
+  EXPECT_EQ(notes.Find({2, 5020, 1500, 0}), nullptr);
+  EXPECT_EQ(notes.Find({2, 5020, 42, 700}), nullptr);
+  EXPECT_EQ(notes.Find({3, 0, 1, 0}), nullptr);
+
+  std::vector<OutboundEntry> entries(3);
+  entries[0].address = addresses[5];
+  entries[1].address = {2, 5020, 1500, 0};  // without notes
+  entries[2].address = addresses.back();
+  const ControlNotes* found[3];
+  notes.FindEach(entries.data(), entries.size(), found);
+  EXPECT_EQ(found[0], made[5]);
+  EXPECT_EQ(found[1], nullptr);
+  EXPECT_EQ(found[2], made.back());
+
+  size_t visited = 0;
+  notes.ForEach([&](const FidoAddress& address, const ControlNotes& n) {
+    EXPECT_EQ(address, addresses[visited]);
+    EXPECT_EQ(&n, made[visited]);
+    ++visited;
+  });
+  EXPECT_EQ(visited, addresses.size());
+
+  notes.zone = 2;
+  notes.Clear();
+  EXPECT_EQ(notes.size(), 0u);
+  EXPECT_EQ(notes.zone, std::nullopt);
+  EXPECT_EQ(notes.Find(addresses[0]), nullptr);
+  EXPECT_EQ(notes.For(addresses[7]).kinds.requests, 0);
+  EXPECT_EQ(notes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -216,13 +217,30 @@ ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t 
   if (!listed.Open(dir)) NoteUnlisted(scanner, dir);
   // One item for all entries, so that its path is built in the same string.
   Item item{{}, {}, {}, &listed};
-  for (const std::string& entry : listed.names) {
+  const std::vector<std::string>& names = listed.names;
+  auto address_of = [zone](const std::string& name) -> FidoAddress {
+    // The hexadecimal fields read either case.
+    return {zone, NameField(name, 0, 4), NameField(name, 4, 4), 0};
+  };
+  // The addresses of the next names, read ahead so that the notes of each
+  // are brought into the cache before its item needs them: a hub's notes
+  // are far larger than the cache, and the listing's order is random.
+  constexpr size_t kAhead = 16;
+  FidoAddress ahead[kAhead];
+  for (size_t i = 0; i < std::min(kAhead, names.size()); ++i) ahead[i] = address_of(names[i]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& entry = names[i];
+    item.address = ahead[i % kAhead];
+    if (i + kAhead < names.size()) ahead[i % kAhead] = address_of(names[i + kAhead]);
+    if (scanner.keep_notes) {
+      if (i + kAhead < names.size()) scanner.notes.PrefetchSlot(ahead[i % kAhead]);
+      if (i + kAhead / 2 < names.size())
+        scanner.notes.PrefetchNotes(ahead[(i + kAhead / 2) % kAhead]);
+    }
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
-    // The hexadecimal fields read either case.
-    item.address = {zone, NameField(entry, 0, 4), NameField(entry, 4, 4), 0};
     PathInto(dir, entry, &item.path);
     item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);

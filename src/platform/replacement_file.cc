@@ -216,11 +216,19 @@ bool ReplacementFile::Create(const std::string& target) {
 
 void ReplacementFile::Write(std::string_view bytes) {
   if (fd_ < 0 || error_ || finished_) return;
+  constexpr size_t kBufferBytes = 65536;
+  // A piece as large as the buffer goes to the temporary file as it is,
+  // without a copy (the reports hand on their text in such pieces).
+  if (way_ == Way::kReplace && bytes.size() >= kBufferBytes) {
+    FlushBuffer();
+    if (!error_ && !WriteAll(fd_, bytes.data(), bytes.size())) error_ = errno;
+    return;
+  }
   buffer_.append(bytes);
   // A file rewritten in place, a device or a FIFO gets the whole text at
   // once when it is finished, so that a run that ends early leaves it as
   // it was.
-  if (way_ == Way::kReplace && buffer_.size() >= 65536) FlushBuffer();
+  if (way_ == Way::kReplace && buffer_.size() >= kBufferBytes) FlushBuffer();
 }
 
 void ReplacementFile::FlushBuffer() {

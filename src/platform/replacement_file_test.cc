@@ -47,13 +47,14 @@ TEST(ReplacementFile, CommitReplacesTheTarget) {
     ReplacementFile file;
     ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
     file.Write("new ");
-    file.Write(big);
+    file.Write(big);  // goes out as it is, after what was buffered before it
+    file.Write(" end");
     // Until the commit, readers see the old file.
     EXPECT_EQ("old", ReadFile(dir.Path("STAT.ASC")));
     ASSERT_TRUE(file.Commit());
     EXPECT_FALSE(file.is_open());
   }
-  EXPECT_EQ("new " + big, ReadFile(dir.Path("STAT.ASC")));
+  EXPECT_EQ("new " + big + " end", ReadFile(dir.Path("STAT.ASC")));
   EXPECT_EQ(std::vector<std::string>{"STAT.ASC"}, Names(dir.root));
 
   // Mailbox callers read the file, so it is not left private to its owner.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <unordered_set>
@@ -107,17 +108,27 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
       report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
       waiting.clear();
       without_row.clear();
-      for (const FidoAddress& address : scanner.notes.Addresses())
-        if (TellsOfWaiting(*scanner.notes.Find(address))) {
-          waiting.push_back(address);
-          without_row.insert(AddressKey(address));
-        }
+      scanner.notes.ForEach([&](const FidoAddress& address, const ControlNotes& notes) {
+        if (!TellsOfWaiting(notes)) return;
+        waiting.push_back(address);
+        without_row.insert(AddressKey(address));
+      });
+      std::sort(waiting.begin(), waiting.end(), [](const FidoAddress& a, const FidoAddress& b) {
+        return AddressKey(a) < AddressKey(b);
+      });
     }
-    for (const OutboundEntry& entry : run.table.entries) {
+    const std::vector<OutboundEntry>& entries = run.table.entries;
+    // The rows' notes, looked up a batch at a time.
+    constexpr size_t kBatch = 64;
+    const ControlNotes* notes[kBatch];
+    for (size_t e = 0; e < entries.size(); ++e) {
+      const OutboundEntry& entry = entries[e];
+      if (records && e % kBatch == 0)
+        scanner.notes.FindEach(&entry, std::min(kBatch, entries.size() - e), notes);
       RowResult row = WriteEntryRow(out, writers.names, writers.log, entry);
       if (!records || !row.written) continue;
       if (!without_row.empty()) without_row.erase(AddressKey(entry.address));
-      report.Row(RowRecord(entry, row, scanner.notes.Find(entry.address), run.settings,
+      report.Row(RowRecord(entry, row, notes[e % kBatch], run.settings,
                            run.start_time));
     }
     if (records) {
