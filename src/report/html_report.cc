@@ -2,6 +2,8 @@
 #include "report/html_report.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/version.h"
@@ -33,13 +35,26 @@ constexpr std::string_view kControlGlyphs[32] = {
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
 };
 
+/// Whether a byte stands on the page as it is: 0 no, 1 yes, 2 only when
+/// the text is UTF-8 already.
+constexpr std::array<uint8_t, 256> kStandsAsItIs = [] {
+  std::array<uint8_t, 256> stands{};
+  for (int b = 32; b < 127; ++b) stands[b] = 1;
+  for (char c : std::string_view("&<>\"'")) stands[static_cast<unsigned char>(c)] = 0;
+  for (int b = 128; b < 256; ++b) stands[b] = 2;
+  return stands;
+}();
+
 /// Appends `text` with "&", "<", ">", '"' and "'" escaped and the control
 /// bytes 0 to 31 and 127 shown as their code-page-437 glyphs; with `cp437`
 /// the bytes from 128 up are code page 437, else they are UTF-8 already.
 void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
+  const uint8_t stands = cp437 ? 1 : 3;  // the kStandsAsItIs values that stand
   size_t plain = 0;  // start of the run of bytes that stand as they are
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
+    // Most bytes: one look in the table.
+    if (kStandsAsItIs[static_cast<unsigned char>(ch)] & stands) continue;
     const unsigned char b = static_cast<unsigned char>(ch);
     std::string_view shown;
     switch (ch) {
@@ -124,7 +139,10 @@ std::string FlavourName(char f) {
 }
 
 void AppendPlural(std::string& out, int64_t n, std::string_view one, std::string_view many) {
-  AppendRightAligned(out, n, 0);
+  if (static_cast<uint64_t>(n) < 10)
+    out += static_cast<char>('0' + n);  // most counts of a row
+  else
+    AppendRightAligned(out, n, 0);
   out += ' ';
   out += n == 1 ? one : many;
 }
@@ -160,15 +178,14 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
     add("flavours", FlavourName(r.flavours[0]), "");  // most rows: one flavour
   } else if (!r.flavours.empty()) {
     // Each flavour named once: "f" and "o" are both normal, and the sorted
-    // letters put others between them ("fho").
-    std::vector<std::string> named;
+    // letters put others between them ("fho"); every other letter has a
+    // name of its own.
+    const bool normal = r.flavours.find('f') != std::string::npos;
     std::string names;
     for (char f : r.flavours) {
-      const std::string name = FlavourName(f);
-      if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+      if (f == 'o' && normal) continue;
       if (!names.empty()) names += ", ";
-      names += name;
-      named.push_back(name);
+      names += FlavourName(f);
     }
     add("flavours", names, "");
   }

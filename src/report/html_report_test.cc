@@ -68,6 +68,14 @@ TEST(HtmlReportTest, TextsAreEscapedAndControlBytesShowAsGlyphs) {
             "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
   EXPECT_EQ(HtmlText(std::string("a\x01\x1b[2J\x7f\0", 8)), "a☺←[2J⌂ ");
   EXPECT_EQ(HtmlText("Müller"), "Müller");
+  // Every other printable byte, and every byte of a UTF-8 text from 128 up,
+  // stands as it is.
+  for (int b = 32; b < 256; ++b) {
+    if (b == 127 || std::string_view("&<>\"'").find(static_cast<char>(b)) != std::string_view::npos)
+      continue;
+    const std::string text = "a" + std::string(1, static_cast<char>(b)) + "z";
+    EXPECT_EQ(HtmlText(text), text) << b;
+  }
 }
 
 /// The page of one zone area with a bar and one without, and hostile texts
@@ -132,6 +140,7 @@ TEST(HtmlReportTest, EachFlavourIsNamedOnce) {
       {"cfo", "crash, normal"},
       {"dfhio", "direct, normal, hold, immediate"},
       {"o", "normal"},
+      {"ox", "normal, x"},  // a letter without a name of its own stands as it is
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_report.h"
 
+#include <array>
 #include <charconv>
 
 #include "base/version.h"
@@ -100,17 +101,22 @@ void AppendMissing(std::string& out, const AddressRecord& r) {
   out += '}';
 }
 
+/// The bytes that stand in a JSON string as they are and are ASCII.
+constexpr std::array<bool, 256> kPlainInJson = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\';
+  return plain;
+}();
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   // Most texts are ASCII that needs no escape: one look at each byte, one
   // append.
   size_t plain_ascii = 0;
-  while (plain_ascii < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[plain_ascii]);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  while (plain_ascii < text.size() &&
+         kPlainInJson[static_cast<unsigned char>(text[plain_ascii])])
     ++plain_ascii;
-  }
   if (plain_ascii == text.size()) {
     out += '"';
     out += text;

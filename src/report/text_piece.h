@@ -31,10 +31,22 @@ class TextPiece {
     *at_++ = c;
     return *this;
   }
-  void Number(int64_t value) { at_ = std::to_chars(at_, std::end(room_), value).ptr; }
+  void Number(int64_t value) {
+    // Most counts of a record are a single digit, most often 0.
+    if (static_cast<uint64_t>(value) < 10) {
+      *at_++ = static_cast<char>('0' + value);
+      return;
+    }
+    at_ = std::to_chars(at_, std::end(room_), value).ptr;
+  }
   /// `value` in decimal with `fill` in front to `width` characters, never
   /// cut (as AppendRightAligned gives it).
   void RightAligned(int64_t value, size_t width, char fill = ' ') {
+    if (static_cast<uint64_t>(value) < 10) {
+      for (size_t i = 1; i < width; ++i) *at_++ = fill;
+      *at_++ = static_cast<char>('0' + value);
+      return;
+    }
     char digits[24];
     const size_t length =
         static_cast<size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);

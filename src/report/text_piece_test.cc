@@ -18,7 +18,8 @@ TEST(TextPieceTest, NumbersAreRightAlignedAsTheTableGivesThem) {
     char fill;
   } cases[] = {{7, 2, ' '},  {7, 2, '0'},       {1999, 4, '0'},      {12345, 4, '0'},
                {0, 8, ' '},  {-42, 6, ' '},     {INT64_MAX, 8, ' '}, {INT64_MIN, 30, ' '},
-               {65535, 2, ' '}, {5000000000, 8, ' '}};
+               {65535, 2, ' '}, {5000000000, 8, ' '}, {9, 0, ' '},     {3, 1, '0'},
+               {10, 3, '0'},    {-1, 3, ' '}};
   for (const auto& c : cases) {
     std::string expected = "x", got = "x";
     AppendRightAligned(expected, c.value, c.width, c.fill);
@@ -26,6 +27,11 @@ TEST(TextPieceTest, NumbersAreRightAlignedAsTheTableGivesThem) {
     p.RightAligned(c.value, c.width, c.fill);
     p.AppendTo(got);
     EXPECT_EQ(got, expected) << c.value << " " << c.width;
+    TextPiece number;
+    number.Number(c.value);
+    std::string plain;
+    number.AppendTo(plain);
+    EXPECT_EQ(plain, std::to_string(c.value));
   }
 }
 
