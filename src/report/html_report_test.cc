@@ -73,7 +73,9 @@ TEST(HtmlReportTest, TextsAreEscapedAndControlBytesShowAsGlyphs) {
   for (int b = 32; b < 256; ++b) {
     if (b == 127 || std::string_view("&<>\"'").find(static_cast<char>(b)) != std::string_view::npos)
       continue;
-    const std::string text = "a" + std::string(1, static_cast<char>(b)) + "z";
+    std::string text = "a";
+    text += static_cast<char>(b);
+    text += 'z';
     EXPECT_EQ(HtmlText(text), text) << b;
   }
 }
