@@ -59,6 +59,11 @@ void AppendAddress(std::string& out, const FidoAddress& a) {
 }
 
 void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
+  // Most addresses: neither locked nor held.
+  if (!r.busy && !r.call && !r.hold_until) {
+    out += ",\"busy\":false,\"call\":false,\"hold_until\":null"sv;
+    return;
+  }
   out += ",\"busy\":"sv;
   AppendBool(out, r.busy);
   out += ",\"call\":"sv;
@@ -69,6 +74,10 @@ void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
 
 /// The lock's age and the last call, as both kinds of record carry them.
 void AppendWaiting(std::string& out, const AddressRecord& r) {
+  if (!r.busy_since && !r.busy_stale && !r.last_try) {
+    out += ",\"busy_since\":null,\"busy_stale\":false,\"last_try\":null"sv;
+    return;
+  }
   out += ",\"busy_since\":"sv;
   AppendInstant(out, r.busy_since);
   out += ",\"busy_stale\":"sv;
@@ -91,6 +100,10 @@ void AppendWaiting(std::string& out, const AddressRecord& r) {
 
 /// The missing files and their count, and the end of the record.
 void AppendMissing(std::string& out, const AddressRecord& r) {
+  if (r.missing.empty() && r.missing_count == 0) {
+    out += ",\"missing\":[],\"missing_count\":0}"sv;
+    return;
+  }
   out += ",\"missing\":["sv;
   for (size_t i = 0; i < r.missing.size(); ++i) {
     if (i) out += ',';
@@ -297,12 +310,20 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   p << ",\"files\":"sv;
   p.Number(r.files);
   p << ",\"flavours\":["sv;
-  p.AppendTo(out);
   for (size_t i = 0; i < r.flavours.size(); ++i) {
-    if (i) out += ',';
-    AppendJsonString(out, std::string_view(&r.flavours[i], 1));
+    if (i) p << ',';
+    const char f = r.flavours[i];
+    if (kPlainInJson[static_cast<unsigned char>(f)]) {
+      p << '"' << f << '"';
+      // However many letters an address has, the piece keeps its room.
+      if (p.size() > 256) p.AppendTo(out);
+    } else {
+      p.AppendTo(out);
+      AppendJsonString(out, std::string_view(&f, 1));
+    }
   }
-  out += ']';
+  p << ']';
+  p.AppendTo(out);
   AppendBusyCallHold(out, r);
   p << ",\"oversize\":"sv;
   p.Bool(r.oversize);

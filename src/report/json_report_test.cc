@@ -225,6 +225,18 @@ TEST(JsonReportTest, TextsBecomeUtf8) {
   EXPECT_EQ(j["zone_areas"][0]["entries"][0]["name"], "ÄÖÜ");
   EXPECT_EQ(j["zone_areas"][0]["entries"][0]["flavours"][0], "ç");
   EXPECT_EQ(j["zone_areas"][1]["path"], "/srv/ö");
+
+  // An address with every byte as a flavour letter: each its own string.
+  Area many;
+  many.rows = {Named({1, 2, 4, 0}, "Many", "table")};
+  for (int b = 1; b < 256; ++b) many.rows[0].flavours += static_cast<char>(b);
+  const json letters =
+      json::parse(WrittenReport({many}, {}))["zone_areas"][0]["entries"][0]["flavours"];
+  ASSERT_EQ(letters.size(), 255u);
+  EXPECT_EQ(letters[33], "\"");
+  EXPECT_EQ(letters[91], "\\");
+  EXPECT_EQ(letters[96], "a");
+  EXPECT_EQ(letters[128], "ü");
 }
 
 TEST(JsonReportTest, PathsThatAreNotUtf8AreCodePage437) {
