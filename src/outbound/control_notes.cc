@@ -97,10 +97,10 @@ const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
 
 void AreaNotes::PrefetchNotes(const FidoAddress& address) const {
   if (slots_.empty()) return;
-  // Its home slot only: a key seldom lies further on.
   const uint32_t index = slots_[Home(AddressKey(address))];
   if (index == 0) return;
   __builtin_prefetch(&keys_[index - 1]);
+  // Notes may straddle two cache lines.
   const char* bytes = reinterpret_cast<const char*>(&At(index - 1));
   __builtin_prefetch(bytes);
   __builtin_prefetch(bytes + sizeof(ControlNotes) - 1);
@@ -108,6 +108,7 @@ void AreaNotes::PrefetchNotes(const FidoAddress& address) const {
 
 void AreaNotes::FindEach(const OutboundEntry* entries, size_t count,
                          const ControlNotes** notes) const {
+  for (size_t i = 0; i < count; ++i) PrefetchSlot(entries[i].address);
   for (size_t i = 0; i < count; ++i) {
     const ControlNotes* found = Find(entries[i].address);
     notes[i] = found;
@@ -169,6 +170,34 @@ void AddFlavour(ControlNotes& notes, char flavour) {
   std::string letters(f);
   letters.insert(at, 1, flavour);
   notes.set_flavours(letters);
+}
+
+void MergeNotes(ControlNotes& notes, ControlNotes&& later) {
+  auto add = [](KindCount& to, const KindCount& from) {
+    to.files += from.files;
+    to.bytes += from.bytes;
+  };
+  add(notes.kinds.netmail, later.kinds.netmail);
+  add(notes.kinds.echomail, later.kinds.echomail);
+  add(notes.kinds.files, later.kinds.files);
+  notes.kinds.requests += later.kinds.requests;
+  notes.busy = notes.busy || later.busy;
+  notes.call = notes.call || later.call;
+  for (char f : later.flavours()) AddFlavour(notes, f);
+  if (!later.has_rare()) return;
+  RareNotes& from = later.rare();
+  RareNotes& to = notes.rare();
+  if (from.hold_until && (!to.hold_until || *from.hold_until > *to.hold_until))
+    to.hold_until = from.hold_until;
+  if (from.busy_since && (!to.busy_since || *from.busy_since < *to.busy_since))
+    to.busy_since = from.busy_since;
+  if (from.last_try && (!to.last_try || from.last_try->at > to.last_try->at))
+    to.last_try = std::move(from.last_try);
+  for (std::string& path : from.missing) {
+    if (to.missing.size() >= kMissingKept) break;
+    to.missing.push_back(std::move(path));
+  }
+  to.missing_count += from.missing_count;
 }
 
 }  // namespace quorvel

@@ -134,8 +134,8 @@ struct AreaNotes {
   void PrefetchSlot(const FidoAddress& address) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[Home(AddressKey(address))]);
   }
-  /// Starts to bring the key and the notes in the slot of `address` into
-  /// the cache, once the slot is there.
+  /// Starts to bring the key and the notes in the home slot of `address`
+  /// into the cache, once the slot is there.
   void PrefetchNotes(const FidoAddress& address) const;
   template <typename Visit>
   void ForEach(Visit&& visit) const {
@@ -165,5 +165,12 @@ struct AreaNotes {
 
 /// Adds `flavour` to the sorted letters of `notes`, once.
 void AddFlavour(ControlNotes& notes, char flavour);
+
+/// Adds what a later item noted of an address (`later`, taken) to what the
+/// items before it noted (`notes`), as if that item had noted it there:
+/// counts add up, flavours join, the later hold and the later try hold,
+/// the earlier lock time holds, and missing files follow in their order up
+/// to kMissingKept.
+void MergeNotes(ControlNotes& notes, ControlNotes&& later);
 
 }  // namespace quorvel

@@ -403,6 +403,84 @@ TEST(ControlNotesTest, TheLockStandsSinceTheEarlierOfItsBusyAndCallFiles) {
   }
 }
 
+// A hub's outbound: the items of one address lie far apart in the listing,
+// more items than the walk notes at once stand between them, and each
+// address's notes still add up as if every item had noted them in place.
+TEST(ControlNotesTest, NotesOfItemsFarApartAddUp) {
+  NotesWalk w;
+  const time_t day = LocalTimeOf(2024, 3, 9);
+  const std::string files = w.dir.Path("files/");
+  WriteFile(files + "x.zip", std::string(10, 'x'));
+  constexpr int kNodes = 400;
+  auto base = [&](int k) {
+    char name[16];
+    snprintf(name, sizeof name, "0100%04x", k);
+    return w.dir.Path("outbound/") + name;
+  };
+  auto missing = [&](int k, const char* which, int count) {
+    std::string flow;
+    for (int j = 0; j < count; ++j)
+      flow += files + "m" + std::to_string(k) + which + std::to_string(j) + ".zip\r\n";
+    return flow;
+  };
+  for (int k = 1; k <= kNodes; ++k) {
+    const char* flow = k % 3 == 0 ? ".flo" : k % 3 == 1 ? ".hlo" : ".clo";
+    WriteFile(base(k) + flow, files + "x.zip\r\n" + missing(k, "a", k % 50 == 0 ? 70 : k % 4));
+    if (k % 50 == 0) WriteFile(base(k) + ".dlo", missing(k, "b", 70));
+    if (k % 2 == 0) WriteFile(base(k) + ".out", std::string(k, 'n'));
+    if (k % 7 == 0) WriteFile(base(k) + ".hld", std::to_string(1800000000 + k) + "\n");
+    if (k % 14 == 0) WriteFile(base(k) + ".HLD", std::to_string(1800000000 + 2 * k) + "\n");
+    if (k % 11 == 0) {
+      WriteFile(base(k) + ".bsy", "", day + k);
+      WriteFile(base(k) + ".csy", "", day + k - 5);
+    }
+  }
+  w.AddArea("outbound");
+  ASSERT_TRUE(w.Scan(0).ok);
+  ASSERT_EQ(w.scanner.notes.size(), static_cast<size_t>(kNodes));
+  for (int k = 1; k <= kNodes; ++k) {
+    const ControlNotes* n = w.scanner.notes.Find({2, 0x100, static_cast<uint16_t>(k), 0});
+    ASSERT_NE(n, nullptr) << k;
+    // The .dlo lists nothing that is there: no flavour of its own.
+    std::string flavours = k % 3 == 0 ? "f" : k % 3 == 1 ? "h" : "c";
+    if (k % 2 == 0) flavours += 'o';
+    EXPECT_EQ(n->flavours(), flavours) << k;
+    EXPECT_EQ(n->kinds.files.files, 1) << k;
+    EXPECT_EQ(n->kinds.files.bytes, 10) << k;
+    EXPECT_EQ(n->kinds.netmail.files, k % 2 == 0 ? 1 : 0) << k;
+    EXPECT_EQ(n->kinds.netmail.bytes, k % 2 == 0 ? k : 0) << k;
+    EXPECT_EQ(n->busy, k % 11 == 0) << k;
+    EXPECT_EQ(n->call, k % 11 == 0) << k;
+    const RareNotes& rare = n->rare();
+    EXPECT_EQ(rare.busy_since, k % 11 == 0 ? std::optional<long long>(day + k - 5) : std::nullopt)
+        << k;
+    const std::optional<int64_t> hold =
+        k % 14 == 0  ? std::optional<int64_t>(1800000000 + 2 * k)
+        : k % 7 == 0 ? std::optional<int64_t>(1800000000 + k)
+                     : std::nullopt;
+    EXPECT_EQ(rare.hold_until, hold) << k;
+    if (k % 50 != 0) {
+      EXPECT_EQ(rare.missing_count, k % 4) << k;
+      ASSERT_EQ(rare.missing.size(), static_cast<size_t>(k % 4)) << k;
+      for (int j = 0; j < k % 4; ++j)
+        EXPECT_EQ(rare.missing[j], files + "m" + std::to_string(k) + "a" + std::to_string(j) + ".zip");
+      continue;
+    }
+    // Two flow files of 70 missing each: the first 100 in listing order,
+    // all of the first file's, then the start of the other's.
+    EXPECT_EQ(rare.missing_count, 140) << k;
+    ASSERT_EQ(rare.missing.size(), kMissingKept) << k;
+    const bool a_first = rare.missing[0] == files + "m" + std::to_string(k) + "a0.zip";
+    const std::string first = a_first ? "a" : "b", second = a_first ? "b" : "a";
+    for (int j = 0; j < 100; ++j)
+      EXPECT_EQ(rare.missing[j], files + "m" + std::to_string(k) +
+                                     (j < 70 ? first + std::to_string(j)
+                                             : second + std::to_string(j - 70)) +
+                                     ".zip")
+          << k << " " << j;
+  }
+}
+
 TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
   ControlNotes notes;
   for (char c : std::string("ohcdohfic")) AddFlavour(notes, c);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/scan.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -134,11 +133,41 @@ Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals
       warnings(w),
       keep_notes(options.keep_notes),
       wait_while_locked(options.wait_while_locked),
-      open_flow_file(std::move(open)) {}
+      open_flow_file(std::move(open)) {
+  // An item adds at most one address, and the notes are added to the area's
+  // once an item leaves kPendingNotes: references into the batch stay valid
+  // for the item in hand.
+  if (keep_notes) pending_notes.reserve(kPendingNotes + 1);
+}
 
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address) {
-  return scanner.keep_notes ? &scanner.notes.For(address) : nullptr;
+  if (!scanner.keep_notes) return nullptr;
+  std::vector<PendingNotes>& pending = scanner.pending_notes;
+  // An item notes one address, often more than once.
+  if (pending.empty() || !(pending.back().address == address))
+    pending.push_back({address, ControlNotes()});
+  return &pending.back().notes;
 }
+
+void AddPendingNotes(Scanner& scanner) {
+  std::vector<PendingNotes>& pending = scanner.pending_notes;
+  // First every address's slot, then its key and notes, with no system
+  // call in between to push them out of the cache again; then the merge.
+  for (const PendingNotes& p : pending) scanner.notes.PrefetchSlot(p.address);
+  for (const PendingNotes& p : pending) scanner.notes.PrefetchNotes(p.address);
+  for (PendingNotes& p : pending) MergeNotes(scanner.notes.For(p.address), std::move(p.notes));
+  pending.clear();
+}
+
+namespace {
+
+/// After an item: what its address noted waits with those of the items
+/// before it until there are enough of them.
+void ItemDone(Scanner& scanner) {
+  if (scanner.pending_notes.size() >= kPendingNotes) AddPendingNotes(scanner);
+}
+
+}  // namespace
 
 Date ItemDate(Scanner& scanner, long long mtime) {
   const LocalTime date = scanner.dates.DateOf(mtime);
@@ -208,6 +237,7 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
     item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), item);
     if (!r.ok) return r;
+    ItemDone(scanner);
   }
   return {};
 }
@@ -217,34 +247,18 @@ ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t 
   if (!listed.Open(dir)) NoteUnlisted(scanner, dir);
   // One item for all entries, so that its path is built in the same string.
   Item item{{}, {}, {}, &listed};
-  const std::vector<std::string>& names = listed.names;
-  auto address_of = [zone](const std::string& name) -> FidoAddress {
-    // The hexadecimal fields read either case.
-    return {zone, NameField(name, 0, 4), NameField(name, 4, 4), 0};
-  };
-  // The addresses of the next names, read ahead so that the notes of each
-  // are brought into the cache before its item needs them: a hub's notes
-  // are far larger than the cache, and the listing's order is random.
-  constexpr size_t kAhead = 16;
-  FidoAddress ahead[kAhead];
-  for (size_t i = 0; i < std::min(kAhead, names.size()); ++i) ahead[i] = address_of(names[i]);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string& entry = names[i];
-    item.address = ahead[i % kAhead];
-    if (i + kAhead < names.size()) ahead[i % kAhead] = address_of(names[i + kAhead]);
-    if (scanner.keep_notes) {
-      if (i + kAhead < names.size()) scanner.notes.PrefetchSlot(ahead[i % kAhead]);
-      if (i + kAhead / 2 < names.size())
-        scanner.notes.PrefetchNotes(ahead[(i + kAhead / 2) % kAhead]);
-    }
+  for (const std::string& entry : listed.names) {
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
     }
+    // The hexadecimal fields read either case.
+    item.address = {zone, NameField(entry, 0, 4), NameField(entry, 4, 4), 0};
     PathInto(dir, entry, &item.path);
     item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);
     if (!r.ok) return r;
+    ItemDone(scanner);
   }
   return {};
 }
@@ -265,6 +279,7 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   scanner.notes.zone = zone;
   Spinner(scanner);
   ScanResult r = ScanZoneDirectory(scanner, area.path, zone);
+  AddPendingNotes(scanner);
   // A flow file that stayed unreadable ends the run where it stands.
   if (!r.ok) return r;
   Spinner(scanner);

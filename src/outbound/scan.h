@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "outbound/control_notes.h"
@@ -47,6 +48,18 @@ struct WalkOptions {
   bool wait_while_locked = true;
 };
 
+/// What one item noted of its address, before it is added to the area's
+/// notes.
+struct PendingNotes {
+  FidoAddress address;
+  ControlNotes notes;
+};
+
+/// How many items' notes wait to be added to the area's at once: adding
+/// them together, between system calls, lets their lookups in a table far
+/// larger than the cache overlap.
+inline constexpr size_t kPendingNotes = 256;
+
 struct Scanner {
   /// `warnings` takes a directory that exists but cannot be listed.
   Scanner(const Settings& settings, Console& console, Timing& timing, RunTotals& totals,
@@ -74,11 +87,19 @@ struct Scanner {
   /// flavours, control files, kinds and missing files; cleared when
   /// ScanZoneArea starts.
   AreaNotes notes{};
+  /// The latest items' notes, not yet in `notes`.
+  std::vector<PendingNotes> pending_notes;
 };
 
-/// The notes of `address`, made when there are none yet; nullptr when the
-/// walk keeps no notes.
+/// Where the item in hand notes what it finds of `address` (its own
+/// address); nullptr when the walk keeps no notes. The reference holds
+/// until the item is done; what it notes is added to the area's notes by
+/// AddPendingNotes, which the walk calls after every kPendingNotes items
+/// and at the end of the zone area.
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address);
+
+/// Adds the pending items' notes to the area's.
+void AddPendingNotes(Scanner& scanner);
 
 /// The local calendar date of a modification time (Unix seconds), as an
 /// entry keeps it.

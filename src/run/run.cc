@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "base/right_aligned.h"
@@ -92,9 +91,10 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
   const bool records = !report.empty();
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
                   writers.log.warnings, {records, !run.check}, env.open_flow_file);
-  // The few addresses that wait for a reason, and those of them without a row.
-  std::vector<FidoAddress> waiting;
-  std::unordered_set<uint64_t> without_row;
+  // The few addresses that wait for a reason (their keys, ascending), and
+  // which of them got a row.
+  std::vector<uint64_t> waiting;
+  std::vector<bool> has_row;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
     ScanResult scan = ScanZoneArea(scanner, i);
@@ -107,15 +107,11 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
     if (records) {
       report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
       waiting.clear();
-      without_row.clear();
       scanner.notes.ForEach([&](const FidoAddress& address, const ControlNotes& notes) {
-        if (!TellsOfWaiting(notes)) return;
-        waiting.push_back(address);
-        without_row.insert(AddressKey(address));
+        if (TellsOfWaiting(notes)) waiting.push_back(AddressKey(address));
       });
-      std::sort(waiting.begin(), waiting.end(), [](const FidoAddress& a, const FidoAddress& b) {
-        return AddressKey(a) < AddressKey(b);
-      });
+      std::sort(waiting.begin(), waiting.end());
+      has_row.assign(waiting.size(), false);
     }
     const std::vector<OutboundEntry>& entries = run.table.entries;
     // The rows' notes, looked up a batch at a time.
@@ -127,15 +123,20 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
         scanner.notes.FindEach(&entry, std::min(kBatch, entries.size() - e), notes);
       RowResult row = WriteEntryRow(out, writers.names, writers.log, entry);
       if (!records || !row.written) continue;
-      if (!without_row.empty()) without_row.erase(AddressKey(entry.address));
-      report.Row(RowRecord(entry, row, notes[e % kBatch], run.settings,
-                           run.start_time));
+      const ControlNotes* row_notes = notes[e % kBatch];
+      if (row_notes && TellsOfWaiting(*row_notes)) {
+        const auto at = std::lower_bound(waiting.begin(), waiting.end(), AddressKey(entry.address));
+        has_row[at - waiting.begin()] = true;
+      }
+      report.Row(RowRecord(entry, row, row_notes, run.settings, run.start_time));
     }
     if (records) {
-      for (const FidoAddress& address : waiting)
-        if (without_row.count(AddressKey(address)))
-          report.Other(OtherRecord(address, *scanner.notes.Find(address), run.settings,
-                                   run.start_time));
+      for (size_t w = 0; w < waiting.size(); ++w) {
+        if (has_row[w]) continue;
+        const FidoAddress address = AddressOfKey(waiting[w]);
+        report.Other(
+            OtherRecord(address, *scanner.notes.Find(address), run.settings, run.start_time));
+      }
       report.EndZoneArea();
     }
     run.table.Release();
