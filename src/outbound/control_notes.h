@@ -123,8 +123,6 @@ struct AreaNotes {
   /// The notes of `address`, or nullptr.
   const ControlNotes* Find(const FidoAddress& address) const;
   size_t size() const { return keys_.size(); }
-  /// Calls `visit(address, notes)` for every address with notes, in the
-  /// order they were first noted.
   /// The notes of each of `count` entries' addresses (nullptr: none) into
   /// `notes`. The lookups of one call overlap: the notes of a hub's rows lie
   /// anywhere in memory, and one at a time each would wait for it.
@@ -137,6 +135,8 @@ struct AreaNotes {
   /// Starts to bring the key and the notes in the home slot of `address`
   /// into the cache, once the slot is there.
   void PrefetchNotes(const FidoAddress& address) const;
+  /// Calls `visit(address, notes)` for every address with notes, in the
+  /// order they were first noted.
   template <typename Visit>
   void ForEach(Visit&& visit) const {
     for (uint32_t i = 0; i < keys_.size(); ++i) visit(AddressOfKey(keys_[i]), At(i));

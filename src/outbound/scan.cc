@@ -134,9 +134,9 @@ Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals
       keep_notes(options.keep_notes),
       wait_while_locked(options.wait_while_locked),
       open_flow_file(std::move(open)) {
-  // An item adds at most one address, and the notes are added to the area's
-  // once an item leaves kPendingNotes: references into the batch stay valid
-  // for the item in hand.
+  // An item adds at most one address, and the batch goes into the area's
+  // notes only between two items, once it holds kPendingNotes: it never
+  // grows, so a reference into it stays valid for the item in hand.
   if (keep_notes) pending_notes.reserve(kPendingNotes + 1);
 }
 
