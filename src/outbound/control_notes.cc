@@ -95,15 +95,19 @@ const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
   return index == 0 ? nullptr : &At(index - 1);
 }
 
+void AreaNotes::PrefetchLines(const ControlNotes& notes) {
+  // Notes may straddle two cache lines.
+  const char* bytes = reinterpret_cast<const char*>(&notes);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + sizeof(ControlNotes) - 1);
+}
+
 void AreaNotes::PrefetchNotes(const FidoAddress& address) const {
   if (slots_.empty()) return;
   const uint32_t index = slots_[Home(AddressKey(address))];
   if (index == 0) return;
   __builtin_prefetch(&keys_[index - 1]);
-  // Notes may straddle two cache lines.
-  const char* bytes = reinterpret_cast<const char*>(&At(index - 1));
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + sizeof(ControlNotes) - 1);
+  PrefetchLines(At(index - 1));
 }
 
 void AreaNotes::FindEach(const OutboundEntry* entries, size_t count,
@@ -112,11 +116,7 @@ void AreaNotes::FindEach(const OutboundEntry* entries, size_t count,
   for (size_t i = 0; i < count; ++i) {
     const ControlNotes* found = Find(entries[i].address);
     notes[i] = found;
-    if (!found) continue;
-    // Notes may straddle two cache lines; the caller reads both soon.
-    const char* bytes = reinterpret_cast<const char*>(found);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + sizeof(ControlNotes) - 1);
+    if (found) PrefetchLines(*found);  // the caller reads them soon
   }
 }
 

@@ -111,8 +111,9 @@ std::optional<TryNote> ReadTryNote(const std::string& path);
 /// The notes of a zone area's addresses. The walk meets the addresses in
 /// listing order and the report looks each up again, so they stay in one
 /// open-addressed table of indices over notes kept in blocks: no
-/// allocation per address, and a reference handed out stays valid while
-/// more addresses are noted.
+/// allocation per address, no copy of them all when the table grows (a
+/// hub's peak memory holds them once), and a reference handed out stays
+/// valid while more addresses are noted.
 struct AreaNotes {
   /// The zone of the zone directory; nothing when it was not found.
   std::optional<uint16_t> zone;
@@ -153,6 +154,8 @@ struct AreaNotes {
     // hash spreads them over the whole table.
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
+  /// Starts to bring both cache lines of `notes` in.
+  static void PrefetchLines(const ControlNotes& notes);
   /// The slot that holds `key`, or the empty slot where it belongs.
   size_t SlotOf(uint64_t key) const;
   void Grow();
