@@ -18,9 +18,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::optional<int64_t> ReadHoldTime(const std::string& path) {
+std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd) {
   LineReader reader;
-  if (!reader.Open(path).ok()) return std::nullopt;
+  if (!reader.OpenIn(dir_fd, path).ok()) return std::nullopt;
   std::string line;
   if (!reader.ReadLine(&line)) return std::nullopt;
   size_t at = 0;
@@ -38,10 +38,10 @@ std::optional<int64_t> ReadHoldTime(const std::string& path) {
   return value;
 }
 
-std::optional<TryNote> ReadTryNote(const std::string& path) {
+std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd) {
   constexpr size_t kHead = 5;  // two counters and the length byte
   SmallFile file;
-  if (!ReadSmallFile(path, kHead + 255, &file).ok()) return std::nullopt;
+  if (!ReadSmallFile(path, kHead + 255, &file, dir_fd).ok()) return std::nullopt;
   const std::string& b = file.bytes;
   if (b.size() < kHead) return std::nullopt;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
@@ -167,6 +167,15 @@ void AddFlavour(ControlNotes& notes, char flavour) {
   while (at < f.size() && static_cast<unsigned char>(f[at]) < static_cast<unsigned char>(flavour))
     ++at;
   if (at < f.size() && f[at] == flavour) return;
+  if (f.size() < ControlNotes::kFlavoursInline) {
+    // Most addresses: the letters stay in place, no text is made.
+    char letters[ControlNotes::kFlavoursInline];
+    std::copy(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(at), letters);
+    letters[at] = flavour;
+    std::copy(f.begin() + static_cast<std::ptrdiff_t>(at), f.end(), letters + at + 1);
+    notes.set_flavours(std::string_view(letters, f.size() + 1));
+    return;
+  }
   std::string letters(f);
   letters.insert(at, 1, flavour);
   notes.set_flavours(letters);

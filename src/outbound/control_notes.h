@@ -6,6 +6,8 @@
 // gathers it only for a report that shows it.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,15 +100,16 @@ struct ControlNotes {
   std::unique_ptr<RareNotes> rare_;
 };
 
-/// The Unix time on the first line of the hold file at `path` (decimal
-/// digits between blanks); nothing when it cannot be read or holds none.
-std::optional<int64_t> ReadHoldTime(const std::string& path);
+/// The Unix time on the first line of the hold file at `path` (from the
+/// directory `dir_fd`: decimal digits between blanks); nothing when it
+/// cannot be read or holds none.
+std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd = AT_FDCWD);
 
-/// The try file at `path`: two 16-bit little-endian counters (good calls,
+/// The try file at `path` (from the directory `dir_fd`): two 16-bit little-endian counters (good calls,
 /// then failed calls), one length byte and that many bytes of text, and
 /// nothing more. Nothing when it cannot be read or is shorter, longer or
 /// otherwise not of that form.
-std::optional<TryNote> ReadTryNote(const std::string& path);
+std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCWD);
 
 /// The notes of a zone area's addresses. The walk meets the addresses in
 /// listing order and the report looks each up again, so they stay in one

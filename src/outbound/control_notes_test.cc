@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -171,11 +172,16 @@ TEST(ControlNotesTest, HoldTimeFromTheFirstLine) {
       {"99999999999999999999999", std::nullopt},
   };
   TempDir dir;
+  // By its path and, as the walk reads it, by its name in its directory.
+  const int dir_fd = open(dir.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
   for (const Case& c : cases) {
     const std::string path = dir.Path("00f1000a.hld");
     WriteFile(path, c.content);
     EXPECT_EQ(ReadHoldTime(path), c.time) << "[" << c.content << "]";
+    EXPECT_EQ(ReadHoldTime("00f1000a.hld", dir_fd), c.time) << "[" << c.content << "]";
   }
+  close(dir_fd);
   EXPECT_EQ(ReadHoldTime(dir.Path("missing.hld")), std::nullopt);
   MakeDirs(dir.Path("00f10014.hld"));
   EXPECT_EQ(ReadHoldTime(dir.Path("00f10014.hld")), std::nullopt);
@@ -280,13 +286,21 @@ TEST(ControlNotesTest, GarbledTryFilesGiveNothing) {
       {"large", std::string(100000, '\xFF'), false},
   };
   TempDir dir;
+  const int dir_fd = open(dir.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.Path("00f10014.try");
     WriteFile(path, c.bytes);
     std::optional<TryNote> note = ReadTryNote(path);
     EXPECT_EQ(note.has_value(), c.read);
+    std::optional<TryNote> in_dir = ReadTryNote("00f10014.try", dir_fd);
+    EXPECT_EQ(in_dir.has_value(), c.read);
+    if (note && in_dir) {
+      EXPECT_EQ(in_dir->text, note->text);
+    }
   }
+  close(dir_fd);
   WriteFile(dir.Path("00f10015.try"), std::string("\x05\x01\x00\x80\x00", 5));
   std::optional<TryNote> full = ReadTryNote(dir.Path("00f10015.try"));
   ASSERT_TRUE(full.has_value());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/scan.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -55,18 +57,22 @@ void NoteSingleFile(Scanner& scanner, ItemKind kind, const Item& item, size_t be
   notes->kinds.netmail.bytes += scanner.table.entries[before].bytes;
 }
 
-/// Notes a busy, call, hold or try file of the item's address.
+/// Notes a busy, call, hold or try file of the item's address. Each is
+/// looked at from its listed directory, by its name alone, as its entries
+/// are.
 void NoteControlFile(Scanner& scanner, const Item& item) {
   if (!scanner.keep_notes) return;
   const ControlKind kind = ControlKindOf(item.name);
   if (kind == ControlKind::kNone) return;
   ControlNotes& notes = *NotesOf(scanner, item.address);
+  const int dir_fd = item.directory ? item.directory->fd() : AT_FDCWD;
+  const std::string name = item.directory ? std::string(item.name) : item.path;
   switch (kind) {
     case ControlKind::kBusy:
     case ControlKind::kCall:
       // The lock has stood since the first of the two was made. One gone
       // since the listing (or another user's link) is no lock.
-      if (std::optional<long long> since = ModificationTime(item.path)) {
+      if (std::optional<long long> since = ModificationTime(name, dir_fd)) {
         (kind == ControlKind::kBusy ? notes.busy : notes.call) = true;
         RareNotes& rare = notes.rare();
         if (!rare.busy_since || *since < *rare.busy_since) rare.busy_since = since;
@@ -75,14 +81,14 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):
       // the later time holds.
-      if (std::optional<int64_t> until = ReadHoldTime(item.path)) {
+      if (std::optional<int64_t> until = ReadHoldTime(name, dir_fd)) {
         RareNotes& rare = notes.rare();
         if (!rare.hold_until || *until > *rare.hold_until) rare.hold_until = until;
       }
       break;
     case ControlKind::kTry:
       // Likewise the later of two try files tells of the last call.
-      if (std::optional<TryNote> tried = ReadTryNote(item.path)) {
+      if (std::optional<TryNote> tried = ReadTryNote(name, dir_fd)) {
         RareNotes& rare = notes.rare();
         if (!rare.last_try || tried->at > rare.last_try->at) rare.last_try = std::move(tried);
       }

@@ -207,9 +207,9 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
   return Describe(std::string(last), st);
 }
 
-std::optional<long long> ModificationTime(const std::string& path) {
+std::optional<long long> ModificationTime(const std::string& path, int dir_fd) {
   struct stat st;
-  if (path.empty() || StatTrusted(AT_FDCWD, path.c_str(), &st) != 0) return std::nullopt;
+  if (path.empty() || StatTrusted(dir_fd, path.c_str(), &st) != 0) return std::nullopt;
   return static_cast<long long>(st.st_mtime);
 }
 

@@ -3,6 +3,8 @@
 // of the file system. Names are as the directory lists them (any case).
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -67,12 +69,13 @@ struct ListedFileFinder {
   std::vector<std::pair<std::string, int>> failures_;
 };
 
-/// The modification time (Unix seconds) of exactly `path`, "*" and "?"
-/// being plain characters. Nothing when it is missing. Here and in every
+/// The modification time (Unix seconds) of exactly `path` (from the
+/// directory `dir_fd`), "*" and "?" being plain characters. Nothing when
+/// it is missing. Here and in every
 /// lookup and listing below, a symbolic link at the final name is followed
 /// only when it is the running user's or root's (platform/trusted_open.h):
 /// another user's link counts as nothing there.
-std::optional<long long> ModificationTime(const std::string& path);
+std::optional<long long> ModificationTime(const std::string& path, int dir_fd = AT_FDCWD);
 
 /// Looks up `path` itself: "*" and "?" in it are plain characters (a
 /// packet may be named "0001000?.out"). Trusted links are followed.

@@ -9,10 +9,11 @@
 
 namespace quorvel {
 
-OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file) {
+OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file,
+                         int dir_fd) {
   OpenResult r;
   struct stat st {};
-  int fd = OpenRegular(path, O_RDONLY, 0, &r.error, &st);
+  int fd = OpenRegular(path, O_RDONLY, 0, &r.error, &st, dir_fd);
   if (fd < 0) return r;
   file->modified = static_cast<long long>(st.st_mtime);
   file->bytes.clear();
@@ -25,6 +26,9 @@ OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* f
     if (n < 0) r.error = errno;
     if (n <= 0) break;
     have += static_cast<size_t>(n);
+    // A short read that brought the whole size the file had when opened
+    // ended at its end: no read more to be told so.
+    if (have < buffer.size() && have >= static_cast<size_t>(st.st_size)) break;
   }
   close(fd);
   if (!r.error && have > max_bytes) r.error = EFBIG;

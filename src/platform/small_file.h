@@ -16,8 +16,9 @@ struct SmallFile {
   long long modified = 0;  // Unix seconds
 };
 
-/// Reads the regular file at `path` when it holds at most `max_bytes`
-/// bytes; a larger file gives EFBIG.
-OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file);
+/// Reads the regular file at `path` (from the directory `dir_fd`) when it
+/// holds at most `max_bytes` bytes; a larger file gives EFBIG.
+OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file,
+                         int dir_fd = AT_FDCWD);
 
 }  // namespace quorvel

@@ -126,30 +126,37 @@ std::string ShortTime(long long unix_seconds) {
   return text;
 }
 
-std::string FlavourName(char f) {
+/// The flavour letters that have a word of their own.
+constexpr size_t kNamedFlavours = 6;
+
+/// The word for a flavour letter the mailers share; empty for any other.
+std::string_view KnownFlavourName(char f) {
   switch (f) {
-    case 'c': return "crash";
-    case 'd': return "direct";
+    case 'c': return "crash"sv;
+    case 'd': return "direct"sv;
     case 'f':
-    case 'o': return "normal";
-    case 'h': return "hold";
-    case 'i': return "immediate";
+    case 'o': return "normal"sv;
+    case 'h': return "hold"sv;
+    case 'i': return "immediate"sv;
   }
-  return PageText(std::string_view(&f, 1));
+  return {};
 }
 
-void AppendPlural(std::string& out, int64_t n, std::string_view one, std::string_view many) {
-  if (static_cast<uint64_t>(n) < 10)
-    out += static_cast<char>('0' + n);  // most counts of a row
-  else
-    AppendRightAligned(out, n, 0);
-  out += ' ';
-  out += n == 1 ? one : many;
+std::string FlavourName(char f) {
+  const std::string_view known = KnownFlavourName(f);
+  return known.empty() ? PageText(std::string_view(&f, 1)) : std::string(known);
+}
+
+void AddPlural(TextPiece& p, int64_t n, std::string_view one, std::string_view many) {
+  p.Number(n);
+  p << ' ' << (n == 1 ? one : many);
 }
 
 std::string Plural(int64_t n, std::string_view one, std::string_view many) {
+  TextPiece p;
+  AddPlural(p, n, one, many);
   std::string text;
-  AppendPlural(text, n, one, many);
+  p.AppendTo(text);
   return text;
 }
 
@@ -226,29 +233,76 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
 
 /// The kinds of the row's files as the row's tooltip (a title attribute,
 /// its blank in front): only the kinds it holds.
-void AppendKindsTitle(std::string& out, const ItemKinds& k) {
+void AddKindsTitle(TextPiece& p, const ItemKinds& k) {
   bool first = true;
   auto kind = [&](std::string_view label, const KindCount& c) {
     if (c.files == 0 && c.bytes == 0) return;
-    out += first ? " title=\""sv : "; "sv;
+    p << (first ? " title=\""sv : "; "sv);
     first = false;
-    out += label;
-    out += ": "sv;
-    AppendPlural(out, c.files, "file", "files");
-    out += ", "sv;
-    AppendPlural(out, c.bytes, "byte", "bytes");
+    p << label << ": "sv;
+    AddPlural(p, c.files, "file", "files");
+    p << ", "sv;
+    AddPlural(p, c.bytes, "byte", "bytes");
   };
   kind("netmail", k.netmail);
   kind("echomail", k.echomail);
   kind("files", k.files);
   if (k.requests > 0) {
-    out += first ? " title=\""sv : "; "sv;
+    p << (first ? " title=\""sv : "; "sv);
     first = false;
-    AppendPlural(out, k.requests, "request", "requests");
+    AddPlural(p, k.requests, "request", "requests");
   }
-  if (!first) out += '"';
+  if (!first) p << '"';
 }
 
+/// The notes cell of a row that tells of nothing but flavours that have
+/// names and of being oversize, or of nothing at all (most rows), as
+/// AppendNotesCell writes it; false, with nothing added, for any other.
+bool AddPlainNotesCell(TextPiece& p, const AddressRecord& r) {
+  if (r.busy || r.call || r.hold_until || r.last_try || r.missing_count > 0 || r.stale ||
+      r.flavours.size() > kNamedFlavours)
+    return false;
+  for (char f : r.flavours)
+    if (KnownFlavourName(f).empty()) return false;
+  p << "<td class=\"notes t\">"sv;
+  if (!r.flavours.empty()) {
+    p << "<span class=\"flavours\">"sv;
+    const bool normal = r.flavours.find('f') != std::string::npos;
+    bool first = true;
+    for (char f : r.flavours) {
+      if (f == 'o' && normal) continue;
+      if (!first) p << ", "sv;
+      first = false;
+      p << KnownFlavourName(f);
+    }
+    p << "</span>"sv;
+  }
+  if (r.oversize)
+    p << (r.flavours.empty() ? "<span class=\"oversize\">oversize</span>"sv
+                             : " · <span class=\"oversize\">oversize</span>"sv);
+  p << "</td>"sv;
+  return true;
+}
+
+/// A plain name's cell text (printable ASCII), escaped, its first
+/// kNameWidth bytes filled up with blanks; false, with nothing added, for
+/// any other.
+bool AddPlainNameCell(TextPiece& p, std::string_view name) {
+  if (PlainAsciiPrefix(name) != name.size()) return false;
+  const size_t shown = std::min(name.size(), kNameWidth);
+  for (char c : name.substr(0, shown)) {
+    switch (c) {
+      case '&': p << "&amp;"sv; break;
+      case '<': p << "&lt;"sv; break;
+      case '>': p << "&gt;"sv; break;
+      case '"': p << "&quot;"sv; break;
+      case '\'': p << "&#39;"sv; break;
+      default: p << c;
+    }
+  }
+  for (size_t i = shown; i < kNameWidth; ++i) p << ' ';
+  return true;
+}
 
 constexpr std::string_view kStyle = R"(html, body { margin: 0; padding: 0; }
 body { padding: 1em; font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; }
@@ -423,11 +477,13 @@ void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
   text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n"sv;
 }
 
+// A row is a hub's many: what most rows hold is put together in one piece
+// and appended at once; what few hold goes to the text after it.
 void HtmlReportWriter::Row(const AddressRecord& r) {
   std::string& row = text_;
-  row += "<tr"sv;
-  AppendKindsTitle(row, r.kinds);
   TextPiece p;
+  p << "<tr"sv;
+  AddKindsTitle(p, r.kinds);
   p << "><td class=\"t address\">"sv;
   // Digits and blanks: nothing to escape.
   const size_t address_at = p.size();
@@ -436,12 +492,19 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
   p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
-  p.AppendTo(row);
   if (r.name_found) {
-    AppendNameCell(row, r.name);
+    if (!AddPlainNameCell(p, r.name)) {
+      p.AppendTo(row);
+      AppendNameCell(row, r.name);
+    }
   } else {
     if (not_found_.empty()) AppendNameCell(not_found_, NotFoundColumn(settings_));
-    row += not_found_;
+    if (not_found_.size() <= kNameWidth * 6) {  // every byte escaped, at most
+      p << not_found_;
+    } else {
+      p.AppendTo(row);
+      row += not_found_;
+    }
   }
   p << "</td><td class=\"t date\">"sv;
   p.RightAligned(r.oldest.day, 2);
@@ -454,9 +517,14 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   p << "</td><td class=\"t files\">"sv;
   p.RightAligned(r.files, 5);
   p << "</td>"sv;
-  p.AppendTo(row);
-  AppendNotesCell(row, r, settings_);
-  row += "</tr>\n"sv;
+  if (AddPlainNotesCell(p, r)) {
+    p << "</tr>\n"sv;
+    p.AppendTo(row);
+  } else {
+    p.AppendTo(row);
+    AppendNotesCell(row, r, settings_);
+    row += "</tr>\n"sv;
+  }
   Flush();
 }
 

@@ -133,6 +133,60 @@ std::string HostilePage(const Settings& s, bool with_other = true) {
   return ReadFile(path);
 }
 
+/// The page of one row `r`, through a real file.
+std::string PageOfOneRow(const AddressRecord& r, const Settings& s = Settings()) {
+  TempDir dir;
+  const std::string path = dir.Path("queue.html");
+  ReplacementFile file;
+  EXPECT_TRUE(file.Create(path));
+  HtmlReportWriter writer(file, s);
+  QueueReport report(LocalTime{2026, 12, 24, 10, 30, 0, 0});
+  report.Add(writer);
+  report.BeginRun();
+  report.BeginZoneArea({"/srv/out", "Zone 2", 2, true});
+  report.Row(r);
+  report.EndZoneArea();
+  report.EndRun(RunTotals{0, 1});
+  EXPECT_TRUE(file.Commit());
+  return ReadFile(path);
+}
+
+// Most rows tell of flavours and of being oversize only; the others tell
+// more in the same cell.
+TEST(HtmlReportTest, NotesCellTellsEachNoteInItsOrder) {
+  const std::string oversize = "<span class=\"oversize\">oversize</span>";
+  const struct {
+    const char* letters;
+    bool oversize;
+    bool stale;
+    std::string cell;
+  } cases[] = {
+      {"", false, false, ""},
+      {"f", false, false, "<span class=\"flavours\">normal</span>"},
+      {"cfo", true, false, "<span class=\"flavours\">crash, normal</span> · " + oversize},
+      {"", true, false, oversize},
+      {"x", true, false, "<span class=\"flavours\">x</span> · " + oversize},
+      {"h", true, true,
+       "<span class=\"flavours\">hold</span> · <span class=\"stale\">waiting more than 7 "
+       "days</span> · " + oversize},
+      {"", false, true, "<span class=\"stale\">waiting more than 7 days</span>"},
+      {"ff", false, false, "<span class=\"flavours\">normal, normal</span>"},
+  };
+  Settings s;
+  s.max_age = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    AddressRecord r;
+    r.address = {2, 241, 10, 0};
+    r.files = 1;
+    r.flavours = c.letters;
+    r.oversize = c.oversize;
+    r.stale = c.stale;
+    EXPECT_NE(PageOfOneRow(r, s).find("<td class=\"notes t\">" + c.cell + "</td></tr>\n"),
+              std::string::npos);
+  }
+}
+
 TEST(HtmlReportTest, EachFlavourIsNamedOnce) {
   const struct {
     const char* letters;  // sorted, as the walk notes them
@@ -143,27 +197,16 @@ TEST(HtmlReportTest, EachFlavourIsNamedOnce) {
       {"dfhio", "direct, normal, hold, immediate"},
       {"o", "normal"},
       {"ox", "normal, x"},  // a letter without a name of its own stands as it is
+      {"x", "x"},
+      {"<", "&lt;"},
+      {"i", "immediate"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    const std::string path = dir.Path("queue.html");
-    ReplacementFile file;
-    ASSERT_TRUE(file.Create(path));
-    const Settings s;
-    HtmlReportWriter writer(file, s);
-    QueueReport report(LocalTime{2026, 12, 24, 10, 30, 0, 0});
-    report.Add(writer);
-    report.BeginRun();
-    report.BeginZoneArea({"/srv/out", "Zone 2", 2, true});
     AddressRecord r;
     r.address = {2, 241, 10, 0};
     r.files = 1;
     r.flavours = c.letters;
-    report.Row(r);
-    report.EndZoneArea();
-    report.EndRun(RunTotals{0, 1});
-    ASSERT_TRUE(file.Commit());
-    EXPECT_NE(ReadFile(path).find(std::string("<span class=\"flavours\">") + c.names + "</span>"),
+    EXPECT_NE(PageOfOneRow(r).find(std::string("<span class=\"flavours\">") + c.names + "</span>"),
               std::string::npos)
         << c.letters;
   }

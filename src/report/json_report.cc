@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -19,6 +20,10 @@ using namespace std::string_view_literals;
 
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
+
+/// A plain name up to this long goes into a record's piece, escapes and
+/// all; the name column holds 31.
+constexpr size_t kPlainNameBytes = 64;
 
 // A record's members, appended to a line of its own, each after a comma
 // but the first: `out += ",\"key\":"` and its value.
@@ -43,25 +48,36 @@ void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
 
 /// `{"address":"Z:N/F.P","zone":Z,"net":N,"node":F,"point":P` (the object
 /// left open).
-void AppendAddress(std::string& out, const FidoAddress& a) {
-  TextPiece p;
-  p << "{\"address\":\""sv;
-  p.Address(a);
-  p << "\",\"zone\":"sv;
-  p.Number(a.zone);
-  p << ",\"net\":"sv;
-  p.Number(a.net);
-  p << ",\"node\":"sv;
-  p.Number(a.node);
-  p << ",\"point\":"sv;
-  p.Number(a.point);
-  p.AppendTo(out);
+void AddressMembers(TextPiece& p, const FidoAddress& a) {
+  // Each number is written twice: made once.
+  char digits[4][8];
+  std::string_view number[4];
+  const uint16_t parts[4] = {a.zone, a.net, a.node, a.point};
+  for (int i = 0; i < 4; ++i)
+    number[i] = std::string_view(
+        digits[i], static_cast<size_t>(std::to_chars(digits[i], digits[i] + 8, parts[i]).ptr -
+                                       digits[i]));
+  p << "{\"address\":\""sv << number[0] << ':' << number[1] << '/' << number[2] << '.'
+    << number[3];
+  p << "\",\"zone\":"sv << number[0];
+  p << ",\"net\":"sv << number[1];
+  p << ",\"node\":"sv << number[2];
+  p << ",\"point\":"sv << number[3];
 }
 
+// What most addresses are: neither locked nor held, not tried, no file
+// missing.
+bool Unlocked(const AddressRecord& r) { return !r.busy && !r.call && !r.hold_until; }
+constexpr std::string_view kUnlocked = ",\"busy\":false,\"call\":false,\"hold_until\":null"sv;
+bool Untried(const AddressRecord& r) { return !r.busy_since && !r.busy_stale && !r.last_try; }
+constexpr std::string_view kUntried =
+    ",\"busy_since\":null,\"busy_stale\":false,\"last_try\":null"sv;
+bool NoneMissing(const AddressRecord& r) { return r.missing.empty() && r.missing_count == 0; }
+constexpr std::string_view kNoneMissing = ",\"missing\":[],\"missing_count\":0}"sv;
+
 void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
-  // Most addresses: neither locked nor held.
-  if (!r.busy && !r.call && !r.hold_until) {
-    out += ",\"busy\":false,\"call\":false,\"hold_until\":null"sv;
+  if (Unlocked(r)) {
+    out += kUnlocked;
     return;
   }
   out += ",\"busy\":"sv;
@@ -74,8 +90,8 @@ void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
 
 /// The lock's age and the last call, as both kinds of record carry them.
 void AppendWaiting(std::string& out, const AddressRecord& r) {
-  if (!r.busy_since && !r.busy_stale && !r.last_try) {
-    out += ",\"busy_since\":null,\"busy_stale\":false,\"last_try\":null"sv;
+  if (Untried(r)) {
+    out += kUntried;
     return;
   }
   out += ",\"busy_since\":"sv;
@@ -100,8 +116,8 @@ void AppendWaiting(std::string& out, const AddressRecord& r) {
 
 /// The missing files and their count, and the end of the record.
 void AppendMissing(std::string& out, const AddressRecord& r) {
-  if (r.missing.empty() && r.missing_count == 0) {
-    out += ",\"missing\":[],\"missing_count\":0}"sv;
+  if (NoneMissing(r)) {
+    out += kNoneMissing;
     return;
   }
   out += ",\"missing\":["sv;
@@ -274,29 +290,53 @@ void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 }
 
 // Each record stands on a line of its own: a report of many rows stays
-// small, and a line is a record for grep. A row is a hub's many; it is put
-// together in place.
+// small, and a line is a record for grep. A row is a hub's many: what most
+// rows hold is put together in one piece and appended at once; what few
+// hold goes to the text after it.
 void JsonReportWriter::Row(const AddressRecord& r) {
   std::string& out = json_.Value();
-  AppendAddress(out, r.address);
-  out += ",\"name\":"sv;
-  if (r.name_found) {
-    if (PlainAsciiPrefix(r.name) == r.name.size()) {
-      // Most names: printable ASCII, whole and UTF-8 already.
-      const std::string_view name = r.name;
+  TextPiece p;
+  AddressMembers(p, r.address);
+  p << ",\"name\":"sv;
+  if (!r.name_found) {
+    p << "null,\"name_source\":null"sv;
+  } else {
+    const std::string_view name = r.name;
+    if (PlainAsciiPrefix(name) == name.size()) {
+      // Most names: printable ASCII, whole and UTF-8 already, in which only
+      // a quote and a backslash need an escape.
       const size_t first = name.find_first_not_of(' ');
-      AppendJsonString(out, first == std::string_view::npos
-                                ? std::string_view()
-                                : name.substr(first, name.find_last_not_of(' ') - first + 1));
+      const std::string_view shown =
+          first == std::string_view::npos
+              ? std::string_view()
+              : name.substr(first, name.find_last_not_of(' ') - first + 1);
+      if (shown.size() <= kPlainNameBytes) {
+        p << '"';
+        for (char c : shown) {
+          if (c == '"' || c == '\\') p << '\\';
+          p << c;
+        }
+        p << '"';
+      } else {
+        p.AppendTo(out);
+        AppendJsonString(out, shown);
+      }
     } else {
+      p.AppendTo(out);
       AppendJsonString(out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
     }
-    out += ",\"name_source\":"sv;
-    AppendJsonString(out, r.name_source);
-  } else {
-    out += "null,\"name_source\":null"sv;
+    p << ",\"name_source\":"sv;
+    // One of the program's own few words: plain, but it is checked.
+    const std::string_view source = r.name_source;
+    if (source.size() <= kPlainNameBytes &&
+        std::all_of(source.begin(), source.end(),
+                    [](char c) { return kPlainInJson[static_cast<unsigned char>(c)]; })) {
+      p << '"' << source << '"';
+    } else {
+      p.AppendTo(out);
+      AppendJsonString(out, source);
+    }
   }
-  TextPiece p;
   p << ",\"oldest\":\""sv;
   p.RightAligned(r.oldest.year, 4, '0');
   p << '-';
@@ -315,22 +355,31 @@ void JsonReportWriter::Row(const AddressRecord& r) {
     const char f = r.flavours[i];
     if (kPlainInJson[static_cast<unsigned char>(f)]) {
       p << '"' << f << '"';
-      // However many letters an address has, the piece keeps its room.
-      if (p.size() > 256) p.AppendTo(out);
+      // However many letters an address has, the piece keeps room for the
+      // rest of the record.
+      if (p.size() > 512) p.AppendTo(out);
     } else {
       p.AppendTo(out);
       AppendJsonString(out, std::string_view(&f, 1));
     }
   }
   p << ']';
-  p.AppendTo(out);
-  AppendBusyCallHold(out, r);
+  if (Unlocked(r)) {
+    p << kUnlocked;
+  } else {
+    p.AppendTo(out);
+    AppendBusyCallHold(out, r);
+  }
   p << ",\"oversize\":"sv;
   p.Bool(r.oversize);
   p << ",\"stale\":"sv;
   p.Bool(r.stale);
-  p.AppendTo(out);
-  AppendWaiting(out, r);
+  if (Untried(r)) {
+    p << kUntried;
+  } else {
+    p.AppendTo(out);
+    AppendWaiting(out, r);
+  }
   const ItemKinds& k = r.kinds;
   p << ",\"kinds\":{\"netmail\":{\"files\":"sv;
   p.Number(k.netmail.files);
@@ -347,8 +396,13 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   p << "},\"requests\":"sv;
   p.Number(k.requests);
   p << '}';
-  p.AppendTo(out);
-  AppendMissing(out, r);
+  if (NoneMissing(r)) {
+    p << kNoneMissing;
+    p.AppendTo(out);
+  } else {
+    p.AppendTo(out);
+    AppendMissing(out, r);
+  }
   Flush();
 }
 
@@ -360,7 +414,9 @@ void JsonReportWriter::Other(const AddressRecord& r) {
     in_entries_ = false;
   }
   std::string& out = json_.Value();
-  AppendAddress(out, r.address);
+  TextPiece p;
+  AddressMembers(p, r.address);
+  p.AppendTo(out);
   AppendBusyCallHold(out, r);
   AppendWaiting(out, r);
   AppendMissing(out, r);

@@ -239,6 +239,35 @@ TEST(JsonReportTest, TextsBecomeUtf8) {
   EXPECT_EQ(letters[128], "ü");
 }
 
+TEST(JsonReportTest, NamesAreTrimmedEscapedAndUtf8) {
+  const struct {
+    std::string name;
+    const char* source;
+    std::string json;  // the name's members as the record holds them
+  } cases[] = {
+      {"Plain Name" + Rep(' ', 21), "table", R"("name":"Plain Name","name_source":"table")"},
+      {"  Lead and trail  ", "nodelist", R"("name":"Lead and trail","name_source":"nodelist")"},
+      {Rep(' ', 31), "table", R"("name":"","name_source":"table")"},
+      {"", "pointlist", R"("name":"","name_source":"pointlist")"},
+      {"Say \"hi\" C:\\fido ", "table", R"("name":"Say \"hi\" C:\\fido","name_source":"table")"},
+      {Rep('x', 64), "table", "\"name\":\"" + Rep('x', 64) + "\",\"name_source\":\"table\""},
+      // Longer than a name column holds: still whole.
+      {Rep('y', 40) + "\"" + Rep('y', 40), "table",
+       "\"name\":\"" + Rep('y', 40) + "\\\"" + Rep('y', 40) + "\",\"name_source\":\"table\""},
+      {"B\x84r\x7f", "table", "\"name\":\"B\xC3\xA4r\x7f\",\"name_source\":\"table\""},
+      {"odd source", "a\"b", R"("name":"odd source","name_source":"a\"b")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Area area;
+    area.rows = {Named({1, 2, 3, 0}, c.name, c.source)};
+    const std::string text = WrittenReport({area}, {});
+    EXPECT_NE(text.find(",\"point\":0," + c.json + ",\"oldest\":\"1999-03-05\","), std::string::npos)
+        << text;
+    EXPECT_TRUE(json::accept(text));
+  }
+}
+
 TEST(JsonReportTest, PathsThatAreNotUtf8AreCodePage437) {
   // What is not well-formed UTF-8 is read as code page 437, never passed
   // on as it is: overlong forms, surrogates (U+D800..U+DFFF written as

@@ -17,9 +17,9 @@
 
 namespace quorvel {
 
-/// Whatever is added between two AppendTo() stays far below the room (512
-/// bytes): a text of unbounded length goes to the text directly, after an
-/// AppendTo().
+/// Whatever is added between two AppendTo() stays far below the room (1024
+/// bytes, a record's fixed parts with a name): a text of unbounded length
+/// goes to the text directly, after an AppendTo().
 class TextPiece {
  public:
   TextPiece& operator<<(std::string_view s) {
@@ -80,7 +80,7 @@ class TextPiece {
   }
 
  private:
-  char room_[512];
+  char room_[1024];
   char* at_ = room_;
 };
 
