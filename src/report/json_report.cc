@@ -50,19 +50,28 @@ void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
 /// left open).
 void AddressMembers(TextPiece& p, const FidoAddress& a) {
   // Each number is written twice: made once.
-  char digits[4][8];
-  std::string_view number[4];
+  char digits[4][TextPiece::kDigitsRoom] = {};
+  size_t length[4];
   const uint16_t parts[4] = {a.zone, a.net, a.node, a.point};
   for (int i = 0; i < 4; ++i)
-    number[i] = std::string_view(
-        digits[i], static_cast<size_t>(std::to_chars(digits[i], digits[i] + 8, parts[i]).ptr -
-                                       digits[i]));
-  p << "{\"address\":\""sv << number[0] << ':' << number[1] << '/' << number[2] << '.'
-    << number[3];
-  p << "\",\"zone\":"sv << number[0];
-  p << ",\"net\":"sv << number[1];
-  p << ",\"node\":"sv << number[2];
-  p << ",\"point\":"sv << number[3];
+    length[i] = static_cast<size_t>(
+        std::to_chars(digits[i], std::end(digits[i]), parts[i]).ptr - digits[i]);
+  p << "{\"address\":\""sv;
+  p.Digits(digits[0], length[0]);
+  p << ':';
+  p.Digits(digits[1], length[1]);
+  p << '/';
+  p.Digits(digits[2], length[2]);
+  p << '.';
+  p.Digits(digits[3], length[3]);
+  p << "\",\"zone\":"sv;
+  p.Digits(digits[0], length[0]);
+  p << ",\"net\":"sv;
+  p.Digits(digits[1], length[1]);
+  p << ",\"node\":"sv;
+  p.Digits(digits[2], length[2]);
+  p << ",\"point\":"sv;
+  p.Digits(digits[3], length[3]);
 }
 
 // What most addresses are: neither locked nor held, not tried, no file

@@ -22,6 +22,9 @@ namespace quorvel {
 /// goes to the text directly, after an AppendTo().
 class TextPiece {
  public:
+  /// Room for any int64_t in decimal.
+  static constexpr size_t kDigitsRoom = 24;
+
   TextPiece& operator<<(std::string_view s) {
     std::memcpy(at_, s.data(), s.size());
     at_ += s.size();
@@ -47,11 +50,17 @@ class TextPiece {
       *at_++ = static_cast<char>('0' + value);
       return;
     }
-    char digits[24];
+    char digits[kDigitsRoom] = {};  // all of it is copied
     const size_t length =
         static_cast<size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
     for (size_t i = length; i < width; ++i) *at_++ = fill;
-    std::memcpy(at_, digits, length);
+    Digits(digits, length);
+  }
+  /// The first `length` bytes of a number's `digits`, all of whose room is
+  /// copied: a copy of known size is a few moves, and the piece's room
+  /// takes what lies beyond its end.
+  void Digits(const char (&digits)[kDigitsRoom], size_t length) {
+    std::memcpy(at_, digits, kDigitsRoom);
     at_ += length;
   }
   /// The address as "Z:N/F.P", the text AppendAddressString gives.
