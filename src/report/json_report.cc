@@ -53,9 +53,7 @@ void AddressMembers(TextPiece& p, const FidoAddress& a) {
   char digits[4][TextPiece::kDigitsRoom] = {};
   size_t length[4];
   const uint16_t parts[4] = {a.zone, a.net, a.node, a.point};
-  for (int i = 0; i < 4; ++i)
-    length[i] = static_cast<size_t>(
-        std::to_chars(digits[i], std::end(digits[i]), parts[i]).ptr - digits[i]);
+  for (int i = 0; i < 4; ++i) length[i] = TextPiece::Decimal(digits[i], parts[i]);
   p << "{\"address\":\""sv;
   p.Digits(digits[0], length[0]);
   p << ':';

@@ -40,7 +40,7 @@ class TextPiece {
       *at_++ = static_cast<char>('0' + value);
       return;
     }
-    at_ = std::to_chars(at_, std::end(room_), value).ptr;
+    at_ += Decimal(at_, value);
   }
   /// `value` in decimal with `fill` in front to `width` characters, never
   /// cut (as AppendRightAligned gives it).
@@ -51,10 +51,41 @@ class TextPiece {
       return;
     }
     char digits[kDigitsRoom] = {};  // all of it is copied
-    const size_t length =
-        static_cast<size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits);
+    const size_t length = Decimal(digits, value);
     for (size_t i = length; i < width; ++i) *at_++ = fill;
     Digits(digits, length);
+  }
+  /// Writes `value` in decimal at `to`, which has kDigitsRoom bytes of
+  /// room; gives its length.
+  static size_t Decimal(char* to, int64_t value) {
+    // Most numbers of a record (an address's parts, a size, a year) have
+    // at most five digits: two at a time from a table.
+    if (static_cast<uint64_t>(value) >= 100000)
+      return static_cast<size_t>(std::to_chars(to, to + kDigitsRoom, value).ptr - to);
+    auto v = static_cast<uint32_t>(value);
+    if (v < 10) {
+      to[0] = static_cast<char>('0' + v);
+      return 1;
+    }
+    if (v < 100) {
+      Pair(to, v);
+      return 2;
+    }
+    if (v < 1000) {
+      to[0] = static_cast<char>('0' + v / 100);
+      Pair(to + 1, v % 100);
+      return 3;
+    }
+    if (v < 10000) {
+      Pair(to, v / 100);
+      Pair(to + 2, v % 100);
+      return 4;
+    }
+    to[0] = static_cast<char>('0' + v / 10000);
+    v %= 10000;
+    Pair(to + 1, v / 100);
+    Pair(to + 3, v % 100);
+    return 5;
   }
   /// The first `length` bytes of a number's `digits`, all of whose room is
   /// copied: a copy of known size is a few moves, and the piece's room
@@ -89,6 +120,15 @@ class TextPiece {
   }
 
  private:
+  /// The two digits of `v` (below 100).
+  static void Pair(char* to, uint32_t v) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::memcpy(to, kPairs + 2 * v, 2);
+  }
+
   char room_[1024];
   char* at_ = room_;
 };

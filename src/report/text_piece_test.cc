@@ -35,6 +35,19 @@ TEST(TextPieceTest, NumbersAreRightAlignedAsTheTableGivesThem) {
   }
 }
 
+TEST(TextPieceTest, EveryNumberOfUpToSixDigitsReadsAsToString) {
+  for (int64_t value = -1000; value <= 1100000; ++value) {
+    TextPiece p;
+    p.Number(value);
+    std::string got;
+    p.AppendTo(got);
+    if (got != std::to_string(value)) {
+      ADD_FAILURE() << value << " gave " << got;
+      break;
+    }
+  }
+}
+
 TEST(TextPieceTest, AddressReadsAsAppendAddressStringGivesIt) {
   for (const FidoAddress& a : {FidoAddress{2, 241, 10, 0}, FidoAddress{0, 0, 0, 0},
                                FidoAddress{65535, 65535, 65535, 65535}, FidoAddress{21, 1, 100, 7}}) {
