@@ -71,13 +71,12 @@ void QueueReport::EndRun(const RunTotals& totals) {
   for (QueueReportWriter* w : writers_) w->EndRun(run_);
 }
 
-AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
-                        const ControlNotes* notes, const Settings& settings,
-                        const LocalTime& start) {
+AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const ControlNotes* notes,
+                        const Settings& settings, const LocalTime& start) {
   AddressRecord r;
   r.address = entry.address;
   r.name_found = row.found;
-  r.name = row.name;
+  r.name = std::move(row.name);
   r.name_source = row.found ? row.source : "";
   r.oldest = entry.date;
   r.oldest_days = DaysFromCivil(start.year, start.month, start.day) -

@@ -110,8 +110,9 @@ class QueueReport {
 };
 
 /// The record of the row that WriteEntryRow wrote for `entry` (`row` is its
-/// result), with the walk's `notes` of that address (nullptr: none).
-AddressRecord RowRecord(const OutboundEntry& entry, const RowResult& row,
+/// result, whose name it takes), with the walk's `notes` of that address
+/// (nullptr: none).
+AddressRecord RowRecord(const OutboundEntry& entry, RowResult row,
                         const ControlNotes* notes, const Settings& settings,
                         const LocalTime& start);
 
