@@ -147,12 +147,19 @@ std::string FlavourName(char f) {
   return known.empty() ? PageText(std::string_view(&f, 1)) : std::string(known);
 }
 
-void AddPlural(TextPiece& p, int64_t n, std::string_view one, std::string_view many) {
+// The words are literals, so that each is copied by its known size.
+template <size_t kOne, size_t kMany>
+void AddPlural(TextPiece& p, int64_t n, const char (&one)[kOne], const char (&many)[kMany]) {
   p.Number(n);
-  p << ' ' << (n == 1 ? one : many);
+  p << ' ';
+  if (n == 1)
+    p << std::string_view(one, kOne - 1);
+  else
+    p << std::string_view(many, kMany - 1);
 }
 
-std::string Plural(int64_t n, std::string_view one, std::string_view many) {
+template <size_t kOne, size_t kMany>
+std::string Plural(int64_t n, const char (&one)[kOne], const char (&many)[kMany]) {
   TextPiece p;
   AddPlural(p, n, one, many);
   std::string text;
@@ -231,22 +238,26 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
   out += "</td>"sv;
 }
 
+/// One kind of the row's files in its tooltip, when it has any; `first`
+/// says whether none came before it.
+template <size_t kLabel>
+void AddKind(TextPiece& p, bool& first, const char (&label)[kLabel], const KindCount& c) {
+  if (c.files == 0 && c.bytes == 0) return;
+  p << (first ? " title=\""sv : "; "sv);
+  first = false;
+  p << std::string_view(label, kLabel - 1) << ": "sv;
+  AddPlural(p, c.files, "file", "files");
+  p << ", "sv;
+  AddPlural(p, c.bytes, "byte", "bytes");
+}
+
 /// The kinds of the row's files as the row's tooltip (a title attribute,
 /// its blank in front): only the kinds it holds.
 void AddKindsTitle(TextPiece& p, const ItemKinds& k) {
   bool first = true;
-  auto kind = [&](std::string_view label, const KindCount& c) {
-    if (c.files == 0 && c.bytes == 0) return;
-    p << (first ? " title=\""sv : "; "sv);
-    first = false;
-    p << label << ": "sv;
-    AddPlural(p, c.files, "file", "files");
-    p << ", "sv;
-    AddPlural(p, c.bytes, "byte", "bytes");
-  };
-  kind("netmail", k.netmail);
-  kind("echomail", k.echomail);
-  kind("files", k.files);
+  AddKind(p, first, "netmail", k.netmail);
+  AddKind(p, first, "echomail", k.echomail);
+  AddKind(p, first, "files", k.files);
   if (k.requests > 0) {
     p << (first ? " title=\""sv : "; "sv);
     first = false;
