@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,10 +81,11 @@ TEST(HtmlReportTest, TextsAreEscapedAndControlBytesShowAsGlyphs) {
   }
 }
 
-/// The page of one zone area with a bar and one without, and hostile texts
-/// in every place a text from outside reaches the page, written through
-/// the writer into a real file.
-std::string HostilePage(const Settings& s, bool with_other = true) {
+/// The page the writer makes of what `fill` hands the report between the
+/// run's begin and end, written over an old page in a real file: nothing
+/// is left beside it.
+std::string WrittenPage(const Settings& s, const RunTotals& totals,
+                        const std::function<void(QueueReport&)>& fill) {
   TempDir dir;
   const std::string path = dir.Path("queue.html");
   test::WriteFile(path, "old");
@@ -93,62 +95,61 @@ std::string HostilePage(const Settings& s, bool with_other = true) {
   QueueReport report(LocalTime{2026, 12, 24, 10, 30, 0, 0});
   report.Add(writer);
   report.BeginRun();
-  report.BeginZoneArea({"/srv/out", "Zone <2> & \"Friends\"", 2, true});
-  AddressRecord listed;
-  listed.address = {2, 241, 10, 0};
-  listed.name_found = true;
-  listed.name = "<script>window.pwned=1</script>";
-  listed.name_source = "nodelist";
-  listed.oldest = {5, 3, 1999};
-  listed.bytes = 12345;
-  listed.files = 3;
-  listed.flavours = "cf";
-  listed.busy = true;
-  listed.busy_since = 1798074000;  // 2026-12-24T01:00:00Z
-  listed.busy_stale = true;
-  listed.last_try = TryNote{"<img src=x onerror=alert(1)>", 1, 2, 1798106400};
-  listed.missing = {"/srv/\"gone\".zip"};
-  listed.missing_count = 1;
-  report.Row(listed);
-  AddressRecord unnamed;
-  unnamed.address = {2, 241, 20, 1};
-  unnamed.oldest = {24, 12, 2026};
-  unnamed.bytes = 7;
-  unnamed.files = 1;
-  report.Row(unnamed);
-  if (with_other) {
-    AddressRecord waiting;
-    waiting.address = {2, 241, 40, 0};
-    waiting.last_try = TryNote{"Timeout!", 0, 2, 0};
-    waiting.missing = {"/srv/lost.zip"};
-    waiting.missing_count = 1;
-    report.Other(waiting);
-  }
-  report.EndZoneArea();
-  report.BeginZoneArea({"/srv/none", "No bar for me", std::nullopt, false});
-  report.EndZoneArea();
-  report.EndRun(RunTotals{12345, 4});
+  fill(report);
+  report.EndRun(totals);
   EXPECT_TRUE(file.Commit());
   EXPECT_EQ(test::DirectoryNames(dir.root), std::vector<std::string>{"queue.html"});
   return ReadFile(path);
 }
 
-/// The page of one row `r`, through a real file.
+/// The page of one zone area with a bar and one without, and hostile texts
+/// in every place a text from outside reaches the page.
+std::string HostilePage(const Settings& s, bool with_other = true) {
+  return WrittenPage(s, RunTotals{12345, 4}, [&](QueueReport& report) {
+    report.BeginZoneArea({"/srv/out", "Zone <2> & \"Friends\"", 2, true});
+    AddressRecord listed;
+    listed.address = {2, 241, 10, 0};
+    listed.name_found = true;
+    listed.name = "<script>window.pwned=1</script>";
+    listed.name_source = "nodelist";
+    listed.oldest = {5, 3, 1999};
+    listed.bytes = 12345;
+    listed.files = 3;
+    listed.flavours = "cf";
+    listed.busy = true;
+    listed.busy_since = 1798074000;  // 2026-12-24T01:00:00Z
+    listed.busy_stale = true;
+    listed.last_try = TryNote{"<img src=x onerror=alert(1)>", 1, 2, 1798106400};
+    listed.missing = {"/srv/\"gone\".zip"};
+    listed.missing_count = 1;
+    report.Row(listed);
+    AddressRecord unnamed;
+    unnamed.address = {2, 241, 20, 1};
+    unnamed.oldest = {24, 12, 2026};
+    unnamed.bytes = 7;
+    unnamed.files = 1;
+    report.Row(unnamed);
+    if (with_other) {
+      AddressRecord waiting;
+      waiting.address = {2, 241, 40, 0};
+      waiting.last_try = TryNote{"Timeout!", 0, 2, 0};
+      waiting.missing = {"/srv/lost.zip"};
+      waiting.missing_count = 1;
+      report.Other(waiting);
+    }
+    report.EndZoneArea();
+    report.BeginZoneArea({"/srv/none", "No bar for me", std::nullopt, false});
+    report.EndZoneArea();
+  });
+}
+
+/// The page of one row `r`.
 std::string PageOfOneRow(const AddressRecord& r, const Settings& s = Settings()) {
-  TempDir dir;
-  const std::string path = dir.Path("queue.html");
-  ReplacementFile file;
-  EXPECT_TRUE(file.Create(path));
-  HtmlReportWriter writer(file, s);
-  QueueReport report(LocalTime{2026, 12, 24, 10, 30, 0, 0});
-  report.Add(writer);
-  report.BeginRun();
-  report.BeginZoneArea({"/srv/out", "Zone 2", 2, true});
-  report.Row(r);
-  report.EndZoneArea();
-  report.EndRun(RunTotals{0, 1});
-  EXPECT_TRUE(file.Commit());
-  return ReadFile(path);
+  return WrittenPage(s, RunTotals{0, 1}, [&](QueueReport& report) {
+    report.BeginZoneArea({"/srv/out", "Zone 2", 2, true});
+    report.Row(r);
+    report.EndZoneArea();
+  });
 }
 
 // Most rows tell of flavours and of being oversize only; the others tell
