@@ -81,16 +81,8 @@ void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
 }
 
 /// The name column as the screen shows it: 31 columns, a half character
-/// left by the cut dropped.
+/// left by the cut dropped. A row's plain name takes AddPlainNameCell.
 void AppendNameCell(std::string& out, const std::string& name) {
-  // Most names are printable ASCII: their first 31 bytes filled up with
-  // blanks, as the general way below gives them.
-  if (PlainAsciiPrefix(name) == name.size()) {
-    const size_t shown = std::min(name.size(), kNameWidth);
-    AppendEscaped(out, std::string_view(name).substr(0, shown), false);
-    out.append(kNameWidth - shown, ' ');
-    return;
-  }
   AppendEscaped(out, FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true),
                 false);
 }
@@ -296,8 +288,8 @@ bool AddPlainNotesCell(TextPiece& p, const AddressRecord& r) {
 }
 
 /// A plain name's cell text (printable ASCII), escaped, its first
-/// kNameWidth bytes filled up with blanks; false, with nothing added, for
-/// any other.
+/// kNameWidth bytes filled up with blanks, as AppendNameCell gives it (most
+/// names); false, with nothing added, for any other.
 bool AddPlainNameCell(TextPiece& p, std::string_view name) {
   if (PlainAsciiPrefix(name) != name.size()) return false;
   const size_t shown = std::min(name.size(), kNameWidth);

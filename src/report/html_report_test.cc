@@ -152,6 +152,33 @@ std::string PageOfOneRow(const AddressRecord& r, const Settings& s = Settings())
   });
 }
 
+// A name stands in 31 columns as on the screen, escaped: the plain names
+// of most rows and the others alike.
+TEST(HtmlReportTest, NameCellHoldsTheNameColumnEscaped) {
+  const struct {
+    std::string name;
+    std::string cell;
+  } cases[] = {
+      {"Ann & Bob's", "Ann &amp; Bob&#39;s" + std::string(20, ' ')},
+      {"", std::string(31, ' ')},
+      {std::string(40, 'x') + "<", std::string(31, 'x')},
+      {std::string(30, 'x') + "<y", std::string(30, 'x') + "&lt;"},
+      {"\"Q\" >", "&quot;Q&quot; &gt;" + std::string(26, ' ')},
+      // Not plain: code page 437, cut and filled the same way.
+      {"Ann & B\x94rse", "Ann &amp; B\xC3\xB6rse" + std::string(20, ' ')},
+      {std::string(30, 'x') + "\x81y", std::string(30, 'x') + "\xC3\xBC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddressRecord r;
+    r.address = {2, 241, 10, 0};
+    r.name_found = true;
+    r.name = c.name;
+    r.name_source = "table";
+    EXPECT_NE(PageOfOneRow(r).find("<td class=\"f name\">" + c.cell + "</td>"), std::string::npos);
+  }
+}
+
 // Most rows tell of flavours and of being oversize only; the others tell
 // more in the same cell.
 TEST(HtmlReportTest, NotesCellTellsEachNoteInItsOrder) {
