@@ -71,10 +71,10 @@ struct ListedFileFinder {
 
 /// The modification time (Unix seconds) of exactly `path` (from the
 /// directory `dir_fd`), "*" and "?" being plain characters. Nothing when
-/// it is missing. Here and in every
-/// lookup and listing below, a symbolic link at the final name is followed
-/// only when it is the running user's or root's (platform/trusted_open.h):
-/// another user's link counts as nothing there.
+/// it is missing. Here and in every lookup and listing below, a symbolic
+/// link at the final name is followed only when it is the running user's
+/// or root's (platform/trusted_open.h): another user's link counts as
+/// nothing there.
 std::optional<long long> ModificationTime(const std::string& path, int dir_fd = AT_FDCWD);
 
 /// Looks up `path` itself: "*" and "?" in it are plain characters (a
