@@ -287,12 +287,29 @@ bool AddPlainNotesCell(TextPiece& p, const AddressRecord& r) {
   return true;
 }
 
+/// The printable ASCII bytes that stand in the page's text as they are.
+constexpr std::array<bool, 256> kPlainInPage = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7f; ++b)
+    plain[b] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+  return plain;
+}();
+
 /// A plain name's cell text (printable ASCII), escaped, its first
 /// kNameWidth bytes filled up with blanks, as AppendNameCell gives it (most
 /// names); false, with nothing added, for any other.
 bool AddPlainNameCell(TextPiece& p, std::string_view name) {
-  if (PlainAsciiPrefix(name) != name.size()) return false;
   const size_t shown = std::min(name.size(), kNameWidth);
+  // Most names hold nothing to escape: one look at each byte, one copy.
+  size_t plain = 0;
+  while (plain < name.size() && kPlainInPage[static_cast<unsigned char>(name[plain])]) ++plain;
+  if (plain == name.size()) {
+    const size_t mark = p.size();
+    p << name.substr(0, shown);
+    p.Fit(mark, kNameWidth);
+    return true;
+  }
+  if (PlainAsciiPrefix(name) != name.size()) return false;
   for (char c : name.substr(0, shown)) {
     switch (c) {
       case '&': p << "&amp;"sv; break;

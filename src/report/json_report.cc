@@ -190,7 +190,28 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void JsonStream::NewLine(size_t depth) {
+namespace {
+
+/// Levels of indent that a line break takes in one append.
+constexpr size_t kBreakLevels = 16;
+/// A comma, a line's end and the indent of kBreakLevels levels.
+constexpr std::array<char, 2 + 2 * kBreakLevels> kBreak = [] {
+  std::array<char, 2 + 2 * kBreakLevels> b{};
+  b[0] = ',';
+  b[1] = '\n';
+  for (size_t i = 2; i < b.size(); ++i) b[i] = ' ';
+  return b;
+}();
+
+}  // namespace
+
+void JsonStream::NewLine(size_t depth, bool comma) {
+  // Every record of a report begins with one: made in one append.
+  if (depth <= kBreakLevels) {
+    out_.append(kBreak.data() + (comma ? 0 : 1), (comma ? 2 : 1) + 2 * depth);
+    return;
+  }
+  if (comma) out_ += ',';
   out_ += '\n';
   out_.append(2 * depth, ' ');
 }
@@ -201,9 +222,9 @@ void JsonStream::BeforeValue() {
     return;
   }
   if (levels_.empty()) return;
-  if (levels_.back()) out_ += ',';
+  const bool comma = levels_.back();
   levels_.back() = true;
-  NewLine(levels_.size());
+  NewLine(levels_.size(), comma);
 }
 
 void JsonStream::Open(char bracket) {
@@ -215,7 +236,7 @@ void JsonStream::Open(char bracket) {
 void JsonStream::Close(char bracket) {
   const bool members = levels_.back();
   levels_.pop_back();
-  if (members) NewLine(levels_.size());
+  if (members) NewLine(levels_.size(), false);
   out_ += bracket;
   // A finished text ends its last line.
   if (levels_.empty()) out_ += '\n';
@@ -311,7 +332,7 @@ void JsonReportWriter::Row(const AddressRecord& r) {
     const std::string_view name = r.name;
     if (PlainAsciiPrefix(name) == name.size()) {
       // Most names: printable ASCII, whole and UTF-8 already, in which only
-      // a quote and a backslash need an escape.
+      // a quote and a backslash need an escape, and most have neither.
       const size_t first = name.find_first_not_of(' ');
       const std::string_view shown =
           first == std::string_view::npos
@@ -319,9 +340,14 @@ void JsonReportWriter::Row(const AddressRecord& r) {
               : name.substr(first, name.find_last_not_of(' ') - first + 1);
       if (shown.size() <= kPlainNameBytes) {
         p << '"';
-        for (char c : shown) {
-          if (c == '"' || c == '\\') p << '\\';
-          p << c;
+        if (shown.find('"') == std::string_view::npos &&
+            shown.find('\\') == std::string_view::npos) {
+          p << shown;
+        } else {
+          for (char c : shown) {
+            if (c == '"' || c == '\\') p << '\\';
+            p << c;
+          }
         }
         p << '"';
       } else {

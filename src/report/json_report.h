@@ -48,7 +48,8 @@ class JsonStream {
   void BeforeValue();
   void Open(char bracket);
   void Close(char bracket);
-  void NewLine(size_t depth);
+  /// A line's end and the indent of `depth` levels, after a comma if `comma`.
+  void NewLine(size_t depth, bool comma);
 
   std::string& out_;
   std::vector<bool> levels_;  // per open object or array: whether it has a member yet

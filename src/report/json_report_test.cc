@@ -366,6 +366,30 @@ TEST(JsonReportTest, StreamIndentsNestedValuesAndKeepsAWholeValueOnOneLine) {
             "      \"e\": false\n    }\n  ],\n  \"d\": [],\n  \"n\": null\n}\n");
 }
 
+TEST(JsonReportTest, StreamIndentsEveryLevelOfADeepNesting) {
+  std::string out;
+  JsonStream j(out);
+  constexpr int kLevels = 40;
+  std::string expected;
+  for (int level = 0; level < kLevels; ++level) {
+    j.BeginArray();
+    j.Number(level);
+    j.Number(level);
+    expected += "[\n" + std::string(2 * (level + 1), ' ') + std::to_string(level) + ",\n" +
+                std::string(2 * (level + 1), ' ') + std::to_string(level) + ",\n" +
+                std::string(2 * (level + 1), ' ');
+  }
+  j.Null();
+  expected += "null";
+  for (int level = kLevels - 1; level >= 0; --level) {
+    j.EndArray();
+    expected += "\n" + std::string(2 * level, ' ') + "]";
+  }
+  expected += "\n";
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(json::accept(out));
+}
+
 TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   Settings settings;
   settings.max_size_node = 100;

@@ -111,7 +111,12 @@ class TextPiece {
   /// `width` bytes.
   void Fit(size_t mark, size_t width) {
     char* const end = room_ + mark + width;
-    while (at_ < end) *at_++ = ' ';
+    // The columns' widths are below kBlanks: one copy of known size fills
+    // them, and the room takes what lies beyond.
+    if (at_ < end && end - at_ <= static_cast<ptrdiff_t>(sizeof kBlanks))
+      std::memcpy(at_, kBlanks, sizeof kBlanks);
+    else
+      while (at_ < end) *at_++ = ' ';
     at_ = end;
   }
   void AppendTo(std::string& out) {
@@ -128,6 +133,10 @@ class TextPiece {
         "8081828384858687888990919293949596979899";
     std::memcpy(to, kPairs + 2 * v, 2);
   }
+
+  static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
   char room_[1024];
   char* at_ = room_;

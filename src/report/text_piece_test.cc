@@ -71,6 +71,13 @@ TEST(TextPieceTest, FitCutsOrFillsWhatCameSinceTheMark) {
   p << "65535:65535/65535.65535";
   p.Fit(mark, 18);
   p << "|";
+  // Gaps up to and beyond the blanks that one copy fills.
+  for (const size_t width : {33, 40}) {
+    mark = p.size();
+    p << 'x';
+    p.Fit(mark, width);
+    p << '|';
+  }
   p.Number(-3);
   p.Bool(true);
   p.Bool(false);
@@ -78,7 +85,8 @@ TEST(TextPieceTest, FitCutsOrFillsWhatCameSinceTheMark) {
   p.AppendTo(out);
   p << "again";  // the room is empty after AppendTo
   p.AppendTo(out);
-  EXPECT_EQ(out, "[<td>2:241/10.0        |65535:65535/65535.|-3truefalseagain");
+  EXPECT_EQ(out, "[<td>2:241/10.0        |65535:65535/65535.|x" + std::string(32, ' ') + "|x" +
+                     std::string(39, ' ') + "|-3truefalseagain");
 }
 
 }  // namespace
