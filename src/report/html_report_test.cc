@@ -160,6 +160,8 @@ TEST(HtmlReportTest, NameCellHoldsTheNameColumnEscaped) {
     std::string cell;
   } cases[] = {
       {"Ann & Bob's", "Ann &amp; Bob&#39;s" + std::string(20, ' ')},
+      {"Named system 7", "Named system 7" + std::string(17, ' ')},
+      {std::string(40, 'y'), std::string(31, 'y')},
       {"", std::string(31, ' ')},
       {std::string(40, 'x') + "<", std::string(31, 'x')},
       {std::string(30, 'x') + "<y", std::string(30, 'x') + "&lt;"},
@@ -167,6 +169,7 @@ TEST(HtmlReportTest, NameCellHoldsTheNameColumnEscaped) {
       // Not plain: code page 437, cut and filled the same way.
       {"Ann & B\x94rse", "Ann &amp; B\xC3\xB6rse" + std::string(20, ' ')},
       {std::string(30, 'x') + "\x81y", std::string(30, 'x') + "\xC3\xBC"},
+      {"Caf\x7f", "Caf\xE2\x8C\x82" + std::string(27, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
