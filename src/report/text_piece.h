@@ -26,7 +26,9 @@ class TextPiece {
   static constexpr size_t kDigitsRoom = 24;
 
   TextPiece& operator<<(std::string_view s) {
-    std::memcpy(at_, s.data(), s.size());
+    // An empty view may have no data, which memcpy must not be given; for
+    // a literal the test costs nothing.
+    if (!s.empty()) std::memcpy(at_, s.data(), s.size());
     at_ += s.size();
     return *this;
   }
