@@ -105,9 +105,9 @@ struct ControlNotes {
 /// cannot be read or holds none.
 std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd = AT_FDCWD);
 
-/// The try file at `path` (from the directory `dir_fd`): two 16-bit little-endian counters (good calls,
-/// then failed calls), one length byte and that many bytes of text, and
-/// nothing more. Nothing when it cannot be read or is shorter, longer or
+/// The try file at `path` (from the directory `dir_fd`): two 16-bit
+/// little-endian counters (good calls, then failed calls), one length byte
+/// and that many bytes of text, and nothing more. Nothing when it cannot be read or is shorter, longer or
 /// otherwise not of that form.
 std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCWD);
 

@@ -295,32 +295,15 @@ constexpr std::array<bool, 256> kPlainInPage = [] {
   return plain;
 }();
 
-/// A plain name's cell text (printable ASCII), escaped, its first
-/// kNameWidth bytes filled up with blanks, as AppendNameCell gives it (most
-/// names); false, with nothing added, for any other.
+/// A name's cell text when it is printable ASCII with nothing to escape
+/// (most names): its first kNameWidth bytes filled up with blanks, as
+/// AppendNameCell gives it; false, with nothing added, for any other.
 bool AddPlainNameCell(TextPiece& p, std::string_view name) {
-  const size_t shown = std::min(name.size(), kNameWidth);
-  // Most names hold nothing to escape: one look at each byte, one copy.
-  size_t plain = 0;
-  while (plain < name.size() && kPlainInPage[static_cast<unsigned char>(name[plain])]) ++plain;
-  if (plain == name.size()) {
-    const size_t mark = p.size();
-    p << name.substr(0, shown);
-    p.Fit(mark, kNameWidth);
-    return true;
-  }
-  if (PlainAsciiPrefix(name) != name.size()) return false;
-  for (char c : name.substr(0, shown)) {
-    switch (c) {
-      case '&': p << "&amp;"sv; break;
-      case '<': p << "&lt;"sv; break;
-      case '>': p << "&gt;"sv; break;
-      case '"': p << "&quot;"sv; break;
-      case '\'': p << "&#39;"sv; break;
-      default: p << c;
-    }
-  }
-  for (size_t i = shown; i < kNameWidth; ++i) p << ' ';
+  for (char c : name)
+    if (!kPlainInPage[static_cast<unsigned char>(c)]) return false;
+  const size_t mark = p.size();
+  p << name.substr(0, std::min(name.size(), kNameWidth));
+  p.Fit(mark, kNameWidth);
   return true;
 }
 

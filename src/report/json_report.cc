@@ -21,8 +21,8 @@ using namespace std::string_view_literals;
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
 
-/// A plain name up to this long goes into a record's piece, escapes and
-/// all; the name column holds 31.
+/// A plain name up to this long goes into a record's piece; the name
+/// column holds 31.
 constexpr size_t kPlainNameBytes = 64;
 
 // A record's members, appended to a line of its own, each after a comma
@@ -331,25 +331,16 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   } else {
     const std::string_view name = r.name;
     if (PlainAsciiPrefix(name) == name.size()) {
-      // Most names: printable ASCII, whole and UTF-8 already, in which only
-      // a quote and a backslash need an escape, and most have neither.
+      // Most names: printable ASCII, whole and UTF-8 already, and most
+      // hold neither a quote nor a backslash, the two that need an escape.
       const size_t first = name.find_first_not_of(' ');
       const std::string_view shown =
           first == std::string_view::npos
               ? std::string_view()
               : name.substr(first, name.find_last_not_of(' ') - first + 1);
-      if (shown.size() <= kPlainNameBytes) {
-        p << '"';
-        if (shown.find('"') == std::string_view::npos &&
-            shown.find('\\') == std::string_view::npos) {
-          p << shown;
-        } else {
-          for (char c : shown) {
-            if (c == '"' || c == '\\') p << '\\';
-            p << c;
-          }
-        }
-        p << '"';
+      if (shown.size() <= kPlainNameBytes && shown.find('"') == std::string_view::npos &&
+          shown.find('\\') == std::string_view::npos) {
+        p << '"' << shown << '"';
       } else {
         p.AppendTo(out);
         AppendJsonString(out, shown);
