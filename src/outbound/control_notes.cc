@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "platform/line_reader.h"
@@ -121,34 +120,13 @@ void AreaNotes::FindEach(const OutboundEntry* entries, size_t count,
 }
 
 ControlNotes::ControlNotes(const ControlNotes& other)
-    : kinds(other.kinds),
-      busy(other.busy),
+    : busy(other.busy),
       call(other.call),
-      flavour_count_(other.flavour_count_),
-      rare_(other.rare_ ? std::make_unique<RareNotes>(*other.rare_) : nullptr) {
-  std::copy(std::begin(other.flavour_letters_), std::end(other.flavour_letters_),
-            flavour_letters_);
-}
+      rare_(other.rare_ ? std::make_unique<RareNotes>(*other.rare_) : nullptr) {}
 
 ControlNotes& ControlNotes::operator=(const ControlNotes& other) {
   if (this != &other) *this = ControlNotes(other);
   return *this;
-}
-
-std::string_view ControlNotes::flavours() const {
-  if (flavour_count_ <= kFlavoursInline) return {flavour_letters_, flavour_count_};
-  return rare_->flavours;
-}
-
-void ControlNotes::set_flavours(std::string_view letters) {
-  if (letters.size() <= kFlavoursInline) {
-    std::copy(letters.begin(), letters.end(), flavour_letters_);
-    flavour_count_ = static_cast<uint8_t>(letters.size());
-    if (rare_) rare_->flavours.clear();
-    return;
-  }
-  rare().flavours.assign(letters);
-  flavour_count_ = kFlavoursInline + 1;
 }
 
 const RareNotes& ControlNotes::rare() const {
@@ -161,38 +139,9 @@ RareNotes& ControlNotes::rare() {
   return *rare_;
 }
 
-void AddFlavour(ControlNotes& notes, char flavour) {
-  const std::string_view f = notes.flavours();
-  size_t at = 0;
-  while (at < f.size() && static_cast<unsigned char>(f[at]) < static_cast<unsigned char>(flavour))
-    ++at;
-  if (at < f.size() && f[at] == flavour) return;
-  if (f.size() < ControlNotes::kFlavoursInline) {
-    // Most addresses: the letters stay in place, no text is made.
-    char letters[ControlNotes::kFlavoursInline];
-    std::copy(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(at), letters);
-    letters[at] = flavour;
-    std::copy(f.begin() + static_cast<std::ptrdiff_t>(at), f.end(), letters + at + 1);
-    notes.set_flavours(std::string_view(letters, f.size() + 1));
-    return;
-  }
-  std::string letters(f);
-  letters.insert(at, 1, flavour);
-  notes.set_flavours(letters);
-}
-
 void MergeNotes(ControlNotes& notes, ControlNotes&& later) {
-  auto add = [](KindCount& to, const KindCount& from) {
-    to.files += from.files;
-    to.bytes += from.bytes;
-  };
-  add(notes.kinds.netmail, later.kinds.netmail);
-  add(notes.kinds.echomail, later.kinds.echomail);
-  add(notes.kinds.files, later.kinds.files);
-  notes.kinds.requests += later.kinds.requests;
   notes.busy = notes.busy || later.busy;
   notes.call = notes.call || later.call;
-  for (char f : later.flavours()) AddFlavour(notes, f);
   if (!later.has_rare()) return;
   RareNotes& from = later.rare();
   RareNotes& to = notes.rare();
@@ -207,6 +156,7 @@ void MergeNotes(ControlNotes& notes, ControlNotes&& later) {
     to.missing.push_back(std::move(path));
   }
   to.missing_count += from.missing_count;
+  for (char f : from.flavours) AddFlavour(to.flavours, f);
 }
 
 }  // namespace quorvel

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the walk notes of a zone area besides its entries: the zone it
-// found, and per address the flavours of its flow files and packets, the
-// mailer's busy, call, hold and try files, what its items are and which
-// listed files are missing. None of it makes an entry or a row, and the walk
-// gathers it only for a report that shows it.
+// What the walk notes of a zone area besides its entries and their kinds:
+// the zone it found, and per address the mailer's busy, call, hold and try
+// files and which listed files are missing. None of it makes an entry or a
+// row, and the walk gathers it only for a report that shows it.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/fido_address.h"
@@ -30,27 +28,12 @@ struct TryNote {
   long long at = 0;  // the file's modification time, Unix seconds
 };
 
-/// Files and bytes of one kind of item.
-struct KindCount {
-  int64_t files = 0;
-  int64_t bytes = 0;
-};
-
-/// What the counted items of an address are: bare packets (netmail), listed
-/// mail bundles and packets (echomail), other listed files, and requests.
-struct ItemKinds {
-  KindCount netmail;
-  KindCount echomail;
-  KindCount files;
-  int64_t requests = 0;
-};
-
 /// At most this many missing paths are kept per address; the rest are
 /// only counted.
 inline constexpr size_t kMissingKept = 100;
 
 /// What few addresses have: a hold, a lock's age, a try file, missing
-/// listed files, more flavours than fit beside the counts.
+/// listed files, a flavour that is no letter.
 struct RareNotes {
   /// The Unix time on the first line of its .HLD file; nothing without one
   /// or when that line holds no time.
@@ -62,31 +45,22 @@ struct RareNotes {
   /// exist, in listing order, and how many there are in all.
   std::vector<std::string> missing;
   int64_t missing_count = 0;
-  /// Every flavour letter once the address has more than kFlavoursInline.
+  /// The flavours of its flow files and packets that are no letter from
+  /// "a" to "z" (those are kept beside the entries), sorted, each once.
   std::string flavours;
 };
 
-/// The notes of one address. The walk keeps one for every address of a
-/// zone area, so what most addresses have stays in a few bytes and the rest
-/// is behind one pointer, made when first needed.
+/// The notes of one address beyond its entries' kinds: its mailer's lock
+/// files, and behind one pointer, made when first needed, the rest.
 struct ControlNotes {
-  static constexpr size_t kFlavoursInline = 5;
-
   ControlNotes() = default;
   ControlNotes(const ControlNotes& other);
   ControlNotes& operator=(const ControlNotes& other);
   ControlNotes(ControlNotes&&) noexcept = default;
   ControlNotes& operator=(ControlNotes&&) noexcept = default;
 
-  ItemKinds kinds;
   bool busy = false;  // a .BSY file: a mailer is talking to it
   bool call = false;  // a .CSY file: a mailer is calling it
-
-  /// The flavour letters (character 10 of the name, lower-cased) of its
-  /// flow files and packets, sorted, each once: "c" crash, "h" hold, ...
-  std::string_view flavours() const;
-  /// Puts `letters` (sorted, each once) in place of the flavours.
-  void set_flavours(std::string_view letters);
 
   bool has_rare() const { return rare_ != nullptr; }
   /// The rare notes; empty ones when none were made.
@@ -95,8 +69,6 @@ struct ControlNotes {
   RareNotes& rare();
 
  private:
-  uint8_t flavour_count_ = 0;  // letters in flavour_letters_, or more there are in rare_
-  char flavour_letters_[kFlavoursInline] = {};
   std::unique_ptr<RareNotes> rare_;
 };
 
@@ -107,8 +79,8 @@ std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd = AT_FDC
 
 /// The try file at `path` (from the directory `dir_fd`): two 16-bit
 /// little-endian counters (good calls, then failed calls), one length byte
-/// and that many bytes of text, and nothing more. Nothing when it cannot be read or is shorter, longer or
-/// otherwise not of that form.
+/// and that many bytes of text, and nothing more. Nothing when it cannot be
+/// read or is shorter, longer or otherwise not of that form.
 std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCWD);
 
 /// The notes of a zone area's addresses. The walk meets the addresses in
@@ -169,12 +141,9 @@ struct AreaNotes {
   unsigned shift_ = 64;          // 64 - log2 of slots_.size()
 };
 
-/// Adds `flavour` to the sorted letters of `notes`, once.
-void AddFlavour(ControlNotes& notes, char flavour);
-
 /// Adds what a later item noted of an address (`later`, taken) to what the
 /// items before it noted (`notes`), as if that item had noted it there:
-/// counts add up, flavours join, the later hold and the later try hold,
+/// locks and flavours join, the later hold and the later try hold,
 /// the earlier lock time holds, and missing files follow in their order up
 /// to kMissingKept.
 void MergeNotes(ControlNotes& notes, ControlNotes&& later);

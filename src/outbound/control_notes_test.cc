@@ -24,6 +24,8 @@ namespace {
 
 using test::LocalTimeOf;
 using test::MakeDirs;
+using test::FlavoursOf;
+using test::KindsOf;
 using test::ReadFile;
 using test::TempDir;
 using test::TestData;
@@ -60,6 +62,8 @@ void BuildOutbound(NotesWalk& w, bool with_control_files) {
 TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
   NotesWalk w;
   BuildOutbound(w, true);
+  // A flavour that is no letter: kept with the notes, not beside the entry.
+  WriteFile(w.dir.Path("outbound/00f1000a.1ut"), std::string(5, 'p'), LocalTimeOf(2024, 3, 9));
   w.AddArea("outbound");
   ASSERT_TRUE(w.Scan(0).ok);
   const AreaNotes& notes = w.scanner.notes;
@@ -68,7 +72,9 @@ TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
   const time_t day = LocalTimeOf(2024, 3, 9);
   const ControlNotes* node = notes.Find({2, 241, 10, 0});
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->flavours(), "ch");  // the empty .FLO lists nothing: no "f"
+  // The empty .FLO lists nothing: no "f".
+  EXPECT_EQ(FlavoursOf(w, {2, 241, 10, 0}), "1ch");
+  EXPECT_EQ(node->rare().flavours, "1");
   EXPECT_TRUE(node->busy);
   EXPECT_FALSE(node->call);
   EXPECT_EQ(node->rare().hold_until, std::nullopt);
@@ -77,7 +83,7 @@ TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
 
   const ControlNotes* called = notes.Find({2, 241, 20, 0});
   ASSERT_NE(called, nullptr);
-  EXPECT_EQ(called->flavours(), "");  // a request carries no flavour
+  EXPECT_EQ(FlavoursOf(w, {2, 241, 20, 0}), "");  // a request carries no flavour
   EXPECT_FALSE(called->busy);
   EXPECT_TRUE(called->call);
   EXPECT_EQ(called->rare().busy_since, std::optional<long long>(day));
@@ -90,7 +96,7 @@ TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
 
   const ControlNotes* point = notes.Find({2, 241, 10, 12});
   ASSERT_NE(point, nullptr);
-  EXPECT_EQ(point->flavours(), "d");
+  EXPECT_EQ(FlavoursOf(w, {2, 241, 10, 12}), "d");
   EXPECT_TRUE(point->busy);
 
   const ControlNotes* unreadable = notes.Find({2, 241, 30, 0});
@@ -147,7 +153,7 @@ TEST(ControlNotesTest, NotesBelongToTheirZoneAreaOnly) {
   ASSERT_TRUE(w.Scan(2).ok);
   const ControlNotes* again = w.scanner.notes.Find({3, 1, 2, 0});
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->flavours(), "o");
+  EXPECT_EQ(FlavoursOf(w, {3, 1, 2, 0}), "o");
   EXPECT_TRUE(again->busy);
 }
 
@@ -345,15 +351,16 @@ TEST(ControlNotesTest, KindsAndMissingFilesPerAddress) {
   w.AddArea("outbound");
   ASSERT_TRUE(w.Scan(0).ok);
 
+  const ItemKinds kinds = KindsOf(w.table, {2, 241, 10, 0}).kinds;
+  EXPECT_EQ(kinds.netmail.files, 2);
+  EXPECT_EQ(kinds.netmail.bytes, 60);
+  EXPECT_EQ(kinds.echomail.files, 3);
+  EXPECT_EQ(kinds.echomail.bytes, 330);
+  EXPECT_EQ(kinds.files.files, 4);
+  EXPECT_EQ(kinds.files.bytes, 418);
+  EXPECT_EQ(kinds.requests, 1);
   const ControlNotes* n = w.scanner.notes.Find({2, 241, 10, 0});
   ASSERT_NE(n, nullptr);
-  EXPECT_EQ(n->kinds.netmail.files, 2);
-  EXPECT_EQ(n->kinds.netmail.bytes, 60);
-  EXPECT_EQ(n->kinds.echomail.files, 3);
-  EXPECT_EQ(n->kinds.echomail.bytes, 330);
-  EXPECT_EQ(n->kinds.files.files, 4);
-  EXPECT_EQ(n->kinds.files.bytes, 418);
-  EXPECT_EQ(n->kinds.requests, 1);
   // The kinds add up to the address's files and bytes (a request's own).
   int64_t files_in_rows = 0, bytes_in_rows = 0;
   for (const OutboundEntry& e : w.table.entries) {
@@ -373,7 +380,7 @@ TEST(ControlNotesTest, KindsAndMissingFilesPerAddress) {
   ASSERT_EQ(many_missing->rare().missing.size(), kMissingKept);
   EXPECT_EQ(many_missing->rare().missing.front(), files + "m0.zip");
   EXPECT_EQ(many_missing->rare().missing.back(), files + "m99.zip");
-  EXPECT_EQ(many_missing->kinds.files.files, 1);
+  EXPECT_EQ(KindsOf(w.table, {2, 241, 20, 0}).kinds.files.files, 1);
 }
 
 TEST(ControlNotesTest, OfTwoHoldFilesTheLaterTimeHolds) {
@@ -451,18 +458,24 @@ TEST(ControlNotesTest, NotesOfItemsFarApartAddUp) {
   }
   w.AddArea("outbound");
   ASSERT_TRUE(w.Scan(0).ok);
-  ASSERT_EQ(w.scanner.notes.size(), static_cast<size_t>(kNodes));
+  size_t noted = 0;
   for (int k = 1; k <= kNodes; ++k) {
-    const ControlNotes* n = w.scanner.notes.Find({2, 0x100, static_cast<uint16_t>(k), 0});
-    ASSERT_NE(n, nullptr) << k;
+    const FidoAddress address{2, 0x100, static_cast<uint16_t>(k), 0};
     // The .dlo lists nothing that is there: no flavour of its own.
     std::string flavours = k % 3 == 0 ? "f" : k % 3 == 1 ? "h" : "c";
     if (k % 2 == 0) flavours += 'o';
-    EXPECT_EQ(n->flavours(), flavours) << k;
-    EXPECT_EQ(n->kinds.files.files, 1) << k;
-    EXPECT_EQ(n->kinds.files.bytes, 10) << k;
-    EXPECT_EQ(n->kinds.netmail.files, k % 2 == 0 ? 1 : 0) << k;
-    EXPECT_EQ(n->kinds.netmail.bytes, k % 2 == 0 ? k : 0) << k;
+    EXPECT_EQ(FlavoursOf(w, address), flavours) << k;
+    const ItemKinds kinds = KindsOf(w.table, address).kinds;
+    EXPECT_EQ(kinds.files.files, 1) << k;
+    EXPECT_EQ(kinds.files.bytes, 10) << k;
+    EXPECT_EQ(kinds.netmail.files, k % 2 == 0 ? 1 : 0) << k;
+    EXPECT_EQ(kinds.netmail.bytes, k % 2 == 0 ? k : 0) << k;
+    // Only a lock, a hold or a missing file makes notes.
+    const ControlNotes* n = w.scanner.notes.Find(address);
+    const bool notes_wanted = k % 4 != 0 || k % 50 == 0 || k % 7 == 0 || k % 11 == 0;
+    ASSERT_EQ(n != nullptr, notes_wanted) << k;
+    if (!n) continue;
+    ++noted;
     EXPECT_EQ(n->busy, k % 11 == 0) << k;
     EXPECT_EQ(n->call, k % 11 == 0) << k;
     const RareNotes& rare = n->rare();
@@ -493,24 +506,7 @@ TEST(ControlNotesTest, NotesOfItemsFarApartAddUp) {
                                      ".zip")
           << k << " " << j;
   }
-}
-
-TEST(ControlNotesTest, FlavoursStaySortedAndSingle) {
-  ControlNotes notes;
-  for (char c : std::string("ohcdohfic")) AddFlavour(notes, c);
-  EXPECT_EQ(notes.flavours(), "cdfhio");
-  // Beside the counts or behind the rare notes, a copy keeps them.
-  const ControlNotes copy = notes;
-  EXPECT_EQ(copy.flavours(), "cdfhio");
-  ControlNotes few;
-  for (char c : std::string("hcdoc")) AddFlavour(few, c);
-  EXPECT_EQ(few.flavours(), "cdho");
-  EXPECT_FALSE(few.has_rare());
-  few = copy;
-  EXPECT_EQ(few.flavours(), "cdfhio");
-  AddFlavour(few, 'a');
-  EXPECT_EQ(few.flavours(), "acdfhio");
-  EXPECT_EQ(copy.flavours(), "cdfhio");
+  EXPECT_EQ(w.scanner.notes.size(), noted);
 }
 
 // Addresses as an outbound holds them: one net's nodes and points, which
@@ -528,7 +524,7 @@ TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
   std::vector<ControlNotes*> made;
   for (size_t i = 0; i < addresses.size(); ++i) {
     ControlNotes& n = notes.For(addresses[i]);
-    n.kinds.requests = static_cast<int64_t>(i);
+    n.rare().missing_count = static_cast<int64_t>(i);
     made.push_back(&n);
   }
   ASSERT_EQ(notes.size(), addresses.size());
@@ -536,7 +532,7 @@ TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
     // A second For gives the same notes, where the first one put them.
     EXPECT_EQ(&notes.For(addresses[i]), made[i]) << i;
     ASSERT_EQ(notes.Find(addresses[i]), made[i]) << i;
-    EXPECT_EQ(made[i]->kinds.requests, static_cast<int64_t>(i));
+    EXPECT_EQ(made[i]->rare().missing_count, static_cast<int64_t>(i));
   }
   EXPECT_EQ(notes.size(), addresses.size());
   EXPECT_EQ(notes.Find({2, 5020, 1500, 0}), nullptr);
@@ -566,7 +562,7 @@ TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
   EXPECT_EQ(notes.size(), 0u);
   EXPECT_EQ(notes.zone, std::nullopt);
   EXPECT_EQ(notes.Find(addresses[0]), nullptr);
-  EXPECT_EQ(notes.For(addresses[7]).kinds.requests, 0);
+  EXPECT_FALSE(notes.For(addresses[7]).has_rare());
   EXPECT_EQ(notes.size(), 1u);
 }
 

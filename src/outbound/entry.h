@@ -3,11 +3,14 @@
 // after merging one address.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fido_address.h"
+#include "outbound/item_kinds.h"
 
 namespace quorvel {
 
@@ -25,15 +28,73 @@ struct OutboundEntry {
   int64_t bytes = 0;
 };
 
-/// The entries of the zone area being scanned, in listing order.
+/// The kinds beside a zone area's entries, in blocks: a hub has hundreds of
+/// thousands, and a block is never copied when more are added, so peak
+/// memory holds them once.
+struct EntryKindsColumn {
+  EntryKindsColumn() = default;
+  EntryKindsColumn(const EntryKindsColumn& other);
+  EntryKindsColumn& operator=(const EntryKindsColumn& other);
+  EntryKindsColumn(EntryKindsColumn&&) noexcept = default;
+  EntryKindsColumn& operator=(EntryKindsColumn&&) noexcept = default;
+
+  EntryKinds& operator[](size_t i) { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
+  const EntryKinds& operator[](size_t i) const {
+    return blocks_[i >> kBlockShift][i & (kBlock - 1)];
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  /// Adds empty kinds at the end.
+  void Add() {
+    if ((size_ & (kBlock - 1)) == 0 && size_ >> kBlockShift == blocks_.size()) AddBlock();
+    (*this)[size_++] = EntryKinds();
+  }
+  void DropLast() { --size_; }
+  /// Empties the column; its blocks stay for the next zone area.
+  void Clear() { size_ = 0; }
+  /// Frees the blocks.
+  void Release();
+
+ private:
+  void AddBlock();
+
+  static constexpr size_t kBlockShift = 12;
+  static constexpr size_t kBlock = size_t{1} << kBlockShift;
+
+  std::vector<std::unique_ptr<EntryKinds[]>> blocks_;
+  size_t size_ = 0;
+};
+
+/// The entries of the zone area being scanned, in listing order, and for a
+/// report that shows them the kinds of each entry's items beside it: the
+/// passes that fold and order the entries fold and move those with them.
 struct EntryTable {
   std::vector<OutboundEntry> entries;
+  /// Empty, or one for each entry.
+  EntryKindsColumn kinds;
+  /// Whether Append adds kinds beside each entry.
+  bool with_kinds = false;
 
-  void Clear() { entries.clear(); }
-  /// Appends a new entry with every number 0 and returns it for filling.
-  OutboundEntry& Append() { return entries.emplace_back(); }
+  void Clear() {
+    entries.clear();
+    kinds.Clear();
+  }
+  /// Appends a new entry with every number 0 (and its kinds, when kept) and
+  /// returns it for filling.
+  OutboundEntry& Append() {
+    if (with_kinds) kinds.Add();
+    return entries.emplace_back();
+  }
+  /// Takes the last entry (and its kinds) back out.
+  void DropLast() {
+    entries.pop_back();
+    if (with_kinds) kinds.DropLast();
+  }
   /// Frees the records once the zone area's rows are written.
-  void Release() { std::vector<OutboundEntry>().swap(entries); }
+  void Release() {
+    std::vector<OutboundEntry>().swap(entries);
+    kinds.Release();
+  }
   size_t size() const { return entries.size(); }
 };
 

@@ -126,7 +126,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     case Opened::kOpen:
       break;
     case Opened::kGone:
-      scanner.table.entries.pop_back();
+      scanner.table.DropLast();
       return {};
     case Opened::kUnreadable:
       return ScanResult{false, item.path, error};
@@ -160,7 +160,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     bytes += listed->size;
     scanner.totals.bytes += listed->size;
     if (scanner.keep_notes) {
-      ItemKinds& kinds = noted().kinds;
+      ItemKinds& kinds = scanner.table.kinds[position].kinds;
       KindCount& kind = IsMailBundleName(listed->name) ? kinds.echomail : kinds.files;
       kind.files += 1;
       kind.bytes += listed->size;

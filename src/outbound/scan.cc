@@ -36,25 +36,31 @@ void NoteUnlisted(Scanner& scanner, const std::string& dir) {
   if (errno != ENOENT && errno != ENOTDIR ) scanner.warnings.Cannot("list", dir, errno);
 }
 
-/// Notes the flavour of a flow file or packet whose entry (made from
-/// position `before` on) counts for the current address; a flow file that
-/// lists nothing to send, or an item gone meanwhile, shows no flavour.
+/// Notes the flavour of a flow file or packet beside its entry (made at
+/// position `before`); a flow file that lists nothing to send, or an item
+/// gone meanwhile, shows no flavour.
 void NoteFlavour(Scanner& scanner, const Item& item, size_t before) {
-  if (scanner.table.size() <= before || scanner.table.entries[before].files == 0) return;
-  if (ControlNotes* notes = NotesOf(scanner, item.address)) AddFlavour(*notes, FlavourOf(item.name));
+  if (!scanner.keep_notes || scanner.table.size() <= before ||
+      scanner.table.entries[before].files == 0)
+    return;
+  const char flavour = FlavourOf(item.name);
+  if (const uint32_t bit = FlavourLetterBit(flavour)) {
+    scanner.table.kinds[before].flavour_letters |= bit;
+    return;
+  }
+  AddFlavour(NotesOf(scanner, item.address)->rare().flavours, flavour);
 }
 
 /// Notes the kind of a packet or request whose entry was just made.
-void NoteSingleFile(Scanner& scanner, ItemKind kind, const Item& item, size_t before) {
-  if (scanner.table.size() <= before) return;
-  ControlNotes* notes = NotesOf(scanner, item.address);
-  if (!notes) return;
+void NoteSingleFile(Scanner& scanner, ItemKind kind, size_t before) {
+  if (!scanner.keep_notes || scanner.table.size() <= before) return;
+  ItemKinds& kinds = scanner.table.kinds[before].kinds;
   if (kind == ItemKind::kRequest) {
-    ++notes->kinds.requests;
+    kinds.requests = 1;
     return;
   }
-  notes->kinds.netmail.files += 1;
-  notes->kinds.netmail.bytes += scanner.table.entries[before].bytes;
+  kinds.netmail.files = 1;
+  kinds.netmail.bytes = scanner.table.entries[before].bytes;
 }
 
 /// Notes a busy, call, hold or try file of the item's address. Each is
@@ -111,11 +117,11 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
     case ItemKind::kPacket:
       AddSingleFileEntry(scanner, item);
       NoteFlavour(scanner, item, before);
-      NoteSingleFile(scanner, kind, item, before);
+      NoteSingleFile(scanner, kind, before);
       return {};
     case ItemKind::kRequest:
       AddSingleFileEntry(scanner, item);
-      NoteSingleFile(scanner, kind, item, before);
+      NoteSingleFile(scanner, kind, before);
       return {};
     case ItemKind::kPointDirectory:
       return ScanPointDirectory(scanner, item);
@@ -140,6 +146,7 @@ Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals
       keep_notes(options.keep_notes),
       wait_while_locked(options.wait_while_locked),
       open_flow_file(std::move(open)) {
+  table.with_kinds = keep_notes;
   // An item adds at most one address, and the batch goes into the area's
   // notes only between two items, once it holds kPendingNotes: it never
   // grows, so a reference into it stays valid for the item in hand.

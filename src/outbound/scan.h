@@ -39,8 +39,9 @@ struct Item {
 /// spinner, whose phase carries over from one zone area to the next.
 /// How a walk goes beyond what it reads.
 struct WalkOptions {
-  /// Whether the per-address notes are gathered at all: only a report that
-  /// shows them needs them, and without it no control file is opened.
+  /// Whether the per-address notes and the entries' kinds are gathered at
+  /// all: only a report that shows them needs them, and without it no
+  /// control file is opened.
   bool keep_notes = false;
   /// Whether a flow file that exists but cannot be opened is waited for
   /// (the run); without waiting (the monitoring check) it is unreadable at
@@ -83,9 +84,9 @@ struct Scanner {
   ListedFileFinder listed_files;
   /// The local dates of the items' modification times.
   LocalDates dates;
-  /// The zone area in hand beside its entries: its zone, and per address
-  /// flavours, control files, kinds and missing files; cleared when
-  /// ScanZoneArea starts.
+  /// The zone area in hand beside its entries and their kinds: its zone,
+  /// and per address control files, missing files and flavours that are no
+  /// letter; cleared when ScanZoneArea starts.
   AreaNotes notes{};
   /// The latest items' notes, not yet in `notes`.
   std::vector<PendingNotes> pending_notes;

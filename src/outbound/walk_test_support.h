@@ -55,4 +55,20 @@ struct Walk {
   Scanner scanner;
 };
 
+/// What the walk kept of `address` beside its entries, folded as the tally
+/// folds it.
+inline EntryKinds KindsOf(const EntryTable& table, const FidoAddress& address) {
+  EntryKinds sum;
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table.entries[i].address == address) AddKinds(sum, table.kinds[i]);
+  return sum;
+}
+
+/// The flavours of `address` as its row shows them.
+inline std::string FlavoursOf(const Walk& w, const FidoAddress& address) {
+  const ControlNotes* notes = w.scanner.notes.Find(address);
+  return FlavourText(KindsOf(w.table, address).flavour_letters,
+                     notes ? notes->rare().flavours : std::string());
+}
+
 }  // namespace quorvel::test

@@ -126,7 +126,8 @@ TEST(JsonReportTest, TellsOfWaiting) {
     bool waits;
   } cases[] = {
       {"nothing", [](ControlNotes&) {}, false},
-      {"flavours alone", [](ControlNotes& n) { n.set_flavours("fh"); }, false},
+      {"a flavour that is no letter alone", [](ControlNotes& n) { n.rare().flavours = "1"; },
+       false},
       {"a try file alone", [&](ControlNotes& n) { n.rare().last_try = refused; }, false},
       {"a good try file alone", [](ControlNotes& n) { n.rare().last_try = TryNote{"", 5, 0, 0}; }, false},
       {"busy", [](ControlNotes& n) { n.busy = true; }, true},
@@ -403,7 +404,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
 
   RowResult missing;
   missing.written = true;
-  AddressRecord bare = RowRecord(entry, missing, nullptr, settings, start);
+  AddressRecord bare = RowRecord(entry, missing, nullptr, nullptr, settings, start);
   EXPECT_FALSE(bare.name_found);
   EXPECT_EQ(bare.name_source, "");
   EXPECT_EQ(bare.flavours, "");
@@ -418,17 +419,28 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   named.found = true;
   named.name = "Hub" + Rep(' ', 28);
   named.source = "nodelist";
+  EntryKinds kinds;
+  kinds.kinds.netmail = {1, 60};
+  kinds.kinds.echomail = {1, 40};
+  kinds.flavour_letters = FlavourLetterBit('h') | FlavourLetterBit('d');
   ControlNotes notes;
-  notes.set_flavours("dh");
   notes.call = true;
   notes.rare().hold_until = 1800000000;
   entry.bytes = 100;
   entry.date = {10, 3, 1999};
-  AddressRecord full = RowRecord(entry, named, &notes, settings, start);
+  AddressRecord full = RowRecord(entry, named, &kinds, &notes, settings, start);
   EXPECT_TRUE(full.name_found);
   EXPECT_EQ(full.name, "Hub" + Rep(' ', 28));
   EXPECT_EQ(full.name_source, "nodelist");
   EXPECT_EQ(full.flavours, "dh");
+  EXPECT_EQ(full.kinds.netmail.bytes, 60);
+  EXPECT_EQ(full.kinds.echomail.files, 1);
+  // A flavour that is no letter, kept with the notes, takes its place
+  // among the letters.
+  notes.rare().flavours = std::string("0\x87", 2);
+  EXPECT_EQ(RowRecord(entry, named, &kinds, &notes, settings, start).flavours,
+            std::string("0dh\x87", 4));
+  EXPECT_EQ(RowRecord(entry, named, &kinds, nullptr, settings, start).flavours, "dh");
   EXPECT_TRUE(full.call);
   EXPECT_FALSE(full.busy);
   ASSERT_TRUE(full.hold_until.has_value());
@@ -461,7 +473,7 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
     notes.rare().busy_since = now - c.busy_for;
     RowResult row;
     row.written = true;
-    const AddressRecord e = RowRecord(entry, row, &notes, settings, start);
+    const AddressRecord e = RowRecord(entry, row, nullptr, &notes, settings, start);
     EXPECT_EQ(e.busy_stale, c.stale) << c.hours << " " << c.busy_for;
     ASSERT_TRUE(e.busy_since.has_value());
   }

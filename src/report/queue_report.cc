@@ -2,6 +2,7 @@
 #include "report/queue_report.h"
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "base/civil_date.h"
@@ -14,10 +15,8 @@ namespace {
 /// What the walk noted of the record's address.
 void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalTime& start,
                AddressRecord* r) {
-  r->flavours = notes.flavours();
   r->busy = notes.busy;
   r->call = notes.call;
-  r->kinds = notes.kinds;
   if (!notes.has_rare()) return;
   const RareNotes* rare = &notes.rare();
   r->hold_until = rare->hold_until;
@@ -71,8 +70,9 @@ void QueueReport::EndRun(const RunTotals& totals) {
   for (QueueReportWriter* w : writers_) w->EndRun(run_);
 }
 
-AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const ControlNotes* notes,
-                        const Settings& settings, const LocalTime& start) {
+AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKinds* kinds,
+                        const ControlNotes* notes, const Settings& settings,
+                        const LocalTime& start) {
   AddressRecord r;
   r.address = entry.address;
   r.name_found = row.found;
@@ -84,6 +84,13 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const Control
   r.bytes = entry.bytes;
   r.files = entry.files;
   if (notes) TakeNotes(*notes, settings, start, &r);
+  if (kinds) {
+    r.kinds = kinds->kinds;
+    // The letters are kept beside the entry, any other flavour in the notes.
+    const std::string_view others = notes ? notes->rare().flavours : std::string_view();
+    if (kinds->flavour_letters != 0 || !others.empty())
+      r.flavours = FlavourText(kinds->flavour_letters, others);
+  }
   r.oversize = IsOversize(settings, entry);
   r.stale = IsStale(settings, start, entry);
   return r;
@@ -101,6 +108,7 @@ AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,
   AddressRecord r;
   r.address = address;
   TakeNotes(notes, settings, start, &r);
+  r.flavours = notes.rare().flavours;
   return r;
 }
 

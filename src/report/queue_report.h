@@ -110,15 +110,15 @@ class QueueReport {
 };
 
 /// The record of the row that WriteEntryRow wrote for `entry` (`row` is its
-/// result, whose name it takes), with the walk's `notes` of that address
-/// (nullptr: none).
-AddressRecord RowRecord(const OutboundEntry& entry, RowResult row,
+/// result, whose name it takes), with the kinds kept beside the entry and
+/// the walk's `notes` of that address (nullptr: none).
+AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKinds* kinds,
                         const ControlNotes* notes, const Settings& settings,
                         const LocalTime& start);
 
 /// Whether the walk's notes of an address tell that something waits for it
-/// without a row (a lock, a hold, a missing file); flavours alone come with
-/// a row, and a try file alone tells nothing (one stays after every call).
+/// without a row (a lock, a hold, a missing file); a flavour comes with a
+/// row, and a try file alone tells nothing (one stays after every call).
 bool TellsOfWaiting(const ControlNotes& notes);
 
 /// The record of an address that has no row, from its notes.

@@ -129,7 +129,8 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
         const auto at = std::lower_bound(waiting.begin(), waiting.end(), AddressKey(entry.address));
         has_row[at - waiting.begin()] = true;
       }
-      report.Row(RowRecord(entry, std::move(row), row_notes, run.settings, run.start_time));
+      report.Row(RowRecord(entry, std::move(row), &run.table.kinds[e], row_notes, run.settings,
+                           run.start_time));
     }
     if (records) {
       for (size_t w = 0; w < waiting.size(); ++w) {

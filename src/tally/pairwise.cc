@@ -9,6 +9,7 @@ namespace quorvel {
 
 void MergeEntriesPairwise(EntryTable& table) {
   std::vector<OutboundEntry>& e = table.entries;
+  EntryKindsColumn& kinds = table.kinds;
   const size_t n = e.size();
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < n; ++j) {
@@ -22,20 +23,29 @@ void MergeEntriesPairwise(EntryTable& table) {
       e[i].bytes += e[j].bytes;
       e[j].files = 0;
       e[j].bytes = 0;
+      if (!kinds.empty()) {
+        AddKinds(kinds[i], kinds[j]);
+        kinds[j] = EntryKinds();
+      }
     }
   }
 }
 
 void OrderEntriesPairwise(EntryTable& table) {
   std::vector<OutboundEntry>& e = table.entries;
+  EntryKindsColumn& kinds = table.kinds;
   const size_t n = e.size();
+  auto exchange = [&](size_t i, size_t j) {
+    std::swap(e[i], e[j]);
+    if (!kinds.empty()) std::swap(kinds[i], kinds[j]);
+  };
   // Nodes.
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < n; ++j) {
       const FidoAddress& a = e[i].address;
       const FidoAddress& b = e[j].address;
       if (i != j && a.zone == b.zone && a.net == b.net && a.node < b.node)
-        std::swap(e[i], e[j]);
+        exchange(i, j);
     }
   }
   // Points.
@@ -45,7 +55,7 @@ void OrderEntriesPairwise(EntryTable& table) {
       const FidoAddress& b = e[j].address;
       if (i != j && a.zone == b.zone && a.net == b.net && a.node == b.node &&
           a.point < b.point)
-        std::swap(e[i], e[j]);
+        exchange(i, j);
     }
   }
 }

@@ -10,11 +10,12 @@
 namespace quorvel {
 
 /// For i, then j: entries of one address (i != j) both take the earlier
-/// date, and j's files and bytes move into i.
+/// date, and j's files and bytes (and kinds, when kept) move into i.
 void MergeEntriesPairwise(EntryTable& table);
 
 /// The node pass (same zone and net, node(i) < node(j): exchange), then
-/// the point pass (same zone, net and node, point(i) < point(j)).
+/// the point pass (same zone, net and node, point(i) < point(j)); each
+/// exchange takes the kinds along.
 void OrderEntriesPairwise(EntryTable& table);
 
 }  // namespace quorvel

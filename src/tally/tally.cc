@@ -117,6 +117,7 @@ struct Scratch {
   std::vector<size_t> positions;
   std::vector<uint16_t> group_keys;
   std::vector<OutboundEntry> moved;
+  std::vector<EntryKinds> moved_kinds;
 };
 
 /// The positions 0..n-1 of `keys` ordered by key, equal keys in position
@@ -294,12 +295,15 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
 }
 
 /// Runs the exchange pass on every subsequence of positions that share
-/// `group(entry)`, ordered by `key(entry)`. Only the positions in
-/// `candidates` (ascending) are looked at: a group outside them is known
-/// to need no exchange.
+/// `group(entry)`, ordered by `key(entry)`; an entry's kinds, when the table
+/// keeps them, move with it. Only the positions in `candidates` (ascending)
+/// are looked at: a group outside them is known to need no exchange.
 template <typename GroupOf, typename KeyOf>
-void OrderWithinGroups(std::vector<OutboundEntry>& entries, const std::vector<uint32_t>& candidates,
-                       GroupOf group, KeyOf key, Scratch& scratch) {
+void OrderWithinGroups(EntryTable& table, const std::vector<uint32_t>& candidates, GroupOf group,
+                       KeyOf key, Scratch& scratch) {
+  std::vector<OutboundEntry>& entries = table.entries;
+  EntryKindsColumn& kinds = table.kinds;
+  const bool with_kinds = !kinds.empty();
   scratch.keys.resize(candidates.size());
   for (size_t c = 0; c < candidates.size(); ++c)
     scratch.keys[c] = group(entries[candidates[c]]);
@@ -337,6 +341,14 @@ void OrderWithinGroups(std::vector<OutboundEntry>& entries, const std::vector<ui
           moved.push_back(std::move(entries[positions[order[k]]]));
         for (size_t k = 0; k < order.size(); ++k)
           entries[positions[k]] = std::move(moved[k]);
+        if (with_kinds) {
+          std::vector<EntryKinds>& moved_kinds = scratch.moved_kinds;
+          moved_kinds.clear();
+          for (size_t k = 0; k < order.size(); ++k)
+            moved_kinds.push_back(kinds[positions[order[k]]]);
+          for (size_t k = 0; k < order.size(); ++k)
+            kinds[positions[k]] = moved_kinds[k];
+        }
       }
     }
     begin = end;
@@ -347,6 +359,8 @@ void OrderWithinGroups(std::vector<OutboundEntry>& entries, const std::vector<ui
 
 void MergeEntries(EntryTable& table) {
   std::vector<OutboundEntry>& entries = table.entries;
+  EntryKindsColumn& kinds = table.kinds;
+  const bool with_kinds = !kinds.empty();
   Scratch scratch;
   scratch.keys.resize(entries.size());
   for (size_t p = 0; p < entries.size(); ++p)
@@ -363,6 +377,7 @@ void MergeEntries(EntryTable& table) {
       Date earliest = entries[by_address[begin]].date;
       int64_t files = 0;
       int64_t bytes = 0;
+      EntryKinds sum;
       for (size_t k = begin; k < end; ++k) {
         OutboundEntry& e = entries[by_address[k]];
         if (EarlierDate(e.date, earliest))
@@ -371,12 +386,18 @@ void MergeEntries(EntryTable& table) {
         bytes += e.bytes;
         e.files = 0;
         e.bytes = 0;
+        // The kinds go where the sums go.
+        if (with_kinds) {
+          AddKinds(sum, kinds[by_address[k]]);
+          kinds[by_address[k]] = EntryKinds();
+        }
       }
       for (size_t k = begin; k < end; ++k)
         entries[by_address[k]].date = earliest;
       OutboundEntry& last = entries[by_address[end - 1]];
       last.files = files;
       last.bytes = bytes;
+      if (with_kinds) kinds[by_address[end - 1]] = sum;
     }
     begin = end;
   }
@@ -389,7 +410,7 @@ void OrderEntries(EntryTable& table) {
   for (size_t p = 0; p < entries.size(); ++p)
     candidates[p] = static_cast<uint32_t>(p);
   OrderWithinGroups(
-      entries, candidates,
+      table, candidates,
       [](const OutboundEntry& e) {
         return (uint64_t{e.address.zone} << 16) | uint64_t{e.address.net};
       },
@@ -414,7 +435,7 @@ void OrderEntries(EntryTable& table) {
     if (std::binary_search(with_points.begin(), with_points.end(), node_of(entries[p])))
       candidates.push_back(static_cast<uint32_t>(p));
   OrderWithinGroups(
-      entries, candidates, node_of, [](const OutboundEntry& e) { return e.address.point; },
+      table, candidates, node_of, [](const OutboundEntry& e) { return e.address.point; },
       scratch);
 }
 

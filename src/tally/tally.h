@@ -18,10 +18,12 @@ bool EarlierDate(const Date& a, const Date& b);
 
 /// Each address's sums land at its last position, with the earliest date of
 /// the group; the other entries of the address keep 0 files and 0 bytes.
+/// Kept kinds go with the sums.
 void MergeEntries(EntryTable& table);
 
 /// Within each net (in the places the listing gave the net) the nodes
-/// ascend, and within each node the points ascend.
+/// ascend, and within each node the points ascend; kept kinds move with
+/// their entries.
 void OrderEntries(EntryTable& table);
 
 }  // namespace quorvel

@@ -39,11 +39,47 @@ std::string Describe(const OutboundEntry& e) {
          " bytes=" + std::to_string(e.bytes);
 }
 
+std::string Describe(const EntryKinds& k) {
+  return " kinds=" + std::to_string(k.kinds.netmail.files) + "/" +
+         std::to_string(k.kinds.netmail.bytes) + "," + std::to_string(k.kinds.echomail.files) +
+         "/" + std::to_string(k.kinds.echomail.bytes) + "," + std::to_string(k.kinds.files.files) +
+         "/" + std::to_string(k.kinds.files.bytes) + "," + std::to_string(k.kinds.requests) +
+         " flavours=" + std::to_string(k.flavour_letters);
+}
+
 std::string Describe(const EntryTable& t) {
   std::string s;
-  for (size_t p = 0; p < t.size(); ++p)
-    s += "  " + std::to_string(p + 1) + ": " + Describe(t.entries[p]) + "\n";
+  for (size_t p = 0; p < t.size(); ++p) {
+    s += "  " + std::to_string(p + 1) + ": " + Describe(t.entries[p]);
+    if (p < t.kinds.size()) s += Describe(t.kinds[p]);
+    s += "\n";
+  }
   return s;
+}
+
+/// `t` with kinds beside its entries, each told apart from every other.
+EntryTable WithKinds(EntryTable t) {
+  t.with_kinds = true;
+  for (size_t p = 0; p < t.size(); ++p) {
+    t.kinds.Add();
+    EntryKinds& k = t.kinds[p];
+    const auto tag = static_cast<int64_t>(p + 1);
+    k.kinds.netmail = {tag % 3, t.entries[p].bytes};
+    k.kinds.echomail = {tag % 5, tag * 7};
+    k.kinds.files = {tag % 2, tag * 11};
+    k.kinds.requests = tag;
+    k.flavour_letters = uint32_t{1} << (p % 26);
+  }
+  return t;
+}
+
+bool SameKinds(const EntryKinds& a, const EntryKinds& b) {
+  auto same = [](const KindCount& x, const KindCount& y) {
+    return x.files == y.files && x.bytes == y.bytes;
+  };
+  return same(a.kinds.netmail, b.kinds.netmail) && same(a.kinds.echomail, b.kinds.echomail) &&
+         same(a.kinds.files, b.kinds.files) && a.kinds.requests == b.kinds.requests &&
+         a.flavour_letters == b.flavour_letters;
 }
 
 bool SameEntry(const OutboundEntry& a, const OutboundEntry& b) {
@@ -55,8 +91,12 @@ bool SameEntry(const OutboundEntry& a, const OutboundEntry& b) {
 std::string Difference(const EntryTable& want, const EntryTable& got) {
   if (want.size() != got.size())
     return "size " + std::to_string(got.size()) + ", want " + std::to_string(want.size());
+  if (want.kinds.size() != got.kinds.size())
+    return "kinds " + std::to_string(got.kinds.size()) + ", want " +
+           std::to_string(want.kinds.size());
   for (size_t p = 0; p < want.size(); ++p) {
-    if (!SameEntry(want.entries[p], got.entries[p])) {
+    if (!SameEntry(want.entries[p], got.entries[p]) ||
+        (p < want.kinds.size() && !SameKinds(want.kinds[p], got.kinds[p]))) {
       return "position " + std::to_string(p + 1) + " differs\nwant:\n" + Describe(want) +
              "got:\n" + Describe(got);
     }
@@ -109,6 +149,25 @@ TEST_P(TallyExamples, FourEntriesOfTwoNets) {
                               E(2, 20, 2, 0, 0, 0), E(2, 20, 3, 0, 1, 40)}),
                        t),
             "");
+}
+
+TEST_P(TallyExamples, KindsGoWithTheSumsAndMoveWithTheirEntries) {
+  const EntryTable input = WithKinds(Table({E(2, 20, 2, 0, 1, 10), E(2, 10, 2, 0, 1, 20),
+                                            E(2, 20, 2, 0, 1, 30), E(2, 20, 3, 0, 1, 40)}));
+  EntryKinds merged = input.kinds[0];
+  AddKinds(merged, input.kinds[2]);
+  EntryTable t = input;
+  Merge(t);
+  EXPECT_TRUE(SameKinds(t.kinds[0], EntryKinds())) << Describe(t);
+  EXPECT_TRUE(SameKinds(t.kinds[1], input.kinds[1])) << Describe(t);
+  EXPECT_TRUE(SameKinds(t.kinds[2], merged)) << Describe(t);
+  EXPECT_TRUE(SameKinds(t.kinds[3], input.kinds[3])) << Describe(t);
+  Order(t);
+  // The merged 2:20/2 at position 1, the emptied one at 3.
+  EXPECT_TRUE(SameKinds(t.kinds[0], merged)) << Describe(t);
+  EXPECT_TRUE(SameKinds(t.kinds[1], input.kinds[1])) << Describe(t);
+  EXPECT_TRUE(SameKinds(t.kinds[2], EntryKinds())) << Describe(t);
+  EXPECT_TRUE(SameKinds(t.kinds[3], input.kinds[3])) << Describe(t);
 }
 
 TEST_P(TallyExamples, ItemsOfOneNodeAtTwoFiveSevenSumAtSeven) {
@@ -229,7 +288,7 @@ EntryTable RandomTable(std::mt19937& rng, size_t size, int nets, int nodes, int 
 }
 
 /// Merging alone, ordering alone, and both in turn, fast against literal.
-std::string CompareWithPairwise(const EntryTable& input) {
+std::string CompareTables(const EntryTable& input) {
   EntryTable want = input, got = input;
   MergeEntriesPairwise(want);
   MergeEntries(got);
@@ -250,6 +309,12 @@ std::string CompareWithPairwise(const EntryTable& input) {
   if (!diff.empty())
     return "merge and order: " + diff;
   return "";
+}
+
+/// As CompareTables, without kinds and with them.
+std::string CompareWithPairwise(const EntryTable& input) {
+  const std::string diff = CompareTables(input);
+  return diff.empty() ? CompareTables(WithKinds(input)) : diff;
 }
 
 TEST(TallyAgainstPairwise, ManySmallTables) {
