@@ -31,9 +31,9 @@
 
 namespace {
 
-char g_buffer[65536];   // flow files are read into it
-char g_output[65536];   // the bytes written out
-long long g_sum = 0;  // keeps the looked-up sizes alive
+char g_buffer[65536];  // flow files are read into it
+char g_output[65536];  // the bytes written out
+long long g_sum = 0;   // keeps the looked-up sizes alive
 
 bool EndsWith(const char* name, size_t len, const char* suffix) {
   size_t n = strlen(suffix);
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   Walk(root + "/outbound");
   Walk(root + "/outbound.003");
   lists.push_back(ReadWhole(root + "/nodelist.txt"));
-  for (int i = 0; i < 3; ++i) lists.push_back(ReadWhole(root + "/points" + std::to_string(i) + ".lst"));
+  for (int i = 0; i < 3; ++i)
+    lists.push_back(ReadWhole(root + "/points" + std::to_string(i) + ".lst"));
   for (const std::string& l : lists) g_sum += l.size();
 
   WriteBytes(1, screen);

@@ -183,8 +183,7 @@ int main(int argc, char** argv) {
   char templ[] = "/tmp/quorvel-large-XXXXXX";
   if (!mkdtemp(templ)) return 1;
   const std::string base = templ;
-  printf("%-42s %18s %9s %18s %9s %6s\n", "input", "size n", "cpu s", "size 2n", "cpu s",
-         "ratio");
+  printf("%-42s %18s %9s %18s %9s %6s\n", "input", "size n", "cpu s", "size 2n", "cpu s", "ratio");
   int failures = 0;
   for (const Case& c : Cases()) {
     Measured m[2];

@@ -337,7 +337,7 @@ struct Mode {
 
 /// What one size, mode and binary measured.
 struct Measured {
-  bool ok = false;  // the program ran and wrote the first binary's outputs
+  bool ok = false;                // the program ran and wrote the first binary's outputs
   double cpu = 0, floor_cpu = 0;  // medians
   long peak_kib = 0;
 };
@@ -372,8 +372,8 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
   if (mode.oversize_log) floor_args.push_back("-m");
   std::string differences;
   if (index > 0)
-    differences = Differences(Kept(root, mode.label, 0), Keep(root, mode.label, index),
-                              mode.display_files);
+    differences =
+        Differences(Kept(root, mode.label, 0), Keep(root, mode.label, index), mode.display_files);
   else
     Keep(root, mode.label, 0);
   unlink(log.c_str());
@@ -387,8 +387,8 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
       differences += " screen under callgrind";
     unlink(log.c_str());
     const long long floor_counted = Instructions(floor_args, root, "/dev/null");
-    printf("  %-7s instructions %8.1f M  floor %8.1f M  ratio %5.2f\n", mode.label,
-           counted / 1e6, floor_counted / 1e6,
+    printf("  %-7s instructions %8.1f M  floor %8.1f M  ratio %5.2f\n", mode.label, counted / 1e6,
+           floor_counted / 1e6,
            floor_counted > 0 ? static_cast<double>(counted) / floor_counted : 0.0);
     if (!differences.empty()) printf("          outputs DIFFER:%s\n", differences.c_str());
     fflush(stdout);
@@ -412,14 +412,15 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
     peak = std::max(peak, p.peak_kib);
     floor_peak = std::max(floor_peak, f.peak_kib);
   }
-  printf("  %-7s cpu %7.3f s (sys %6.3f)  floor %7.3f s (sys %6.3f)  ratio %5.2f "
-         "(IQR %4.2f-%4.2f)  peak %6.1f MiB  floor %6.1f MiB  ratio %4.2f\n",
-         mode.label, Median(cpu), Median(sys), Median(floor_cpu), Median(floor_sys),
-         Median(ratio), Quantile(ratio, 0.25), Quantile(ratio, 0.75), peak / 1024.0,
-         floor_peak / 1024.0, floor_peak > 0 ? static_cast<double>(peak) / floor_peak : 0.0);
+  printf(
+      "  %-7s cpu %7.3f s (sys %6.3f)  floor %7.3f s (sys %6.3f)  ratio %5.2f "
+      "(IQR %4.2f-%4.2f)  peak %6.1f MiB  floor %6.1f MiB  ratio %4.2f\n",
+      mode.label, Median(cpu), Median(sys), Median(floor_cpu), Median(floor_sys), Median(ratio),
+      Quantile(ratio, 0.25), Quantile(ratio, 0.75), peak / 1024.0, floor_peak / 1024.0,
+      floor_peak > 0 ? static_cast<double>(peak) / floor_peak : 0.0);
   if (index > 0)
-    printf("          outputs %s\n",
-           differences.empty() ? "the same as the first binary's" : ("DIFFER:" + differences).c_str());
+    printf("          outputs %s\n", differences.empty() ? "the same as the first binary's"
+                                                         : ("DIFFER:" + differences).c_str());
   fflush(stdout);
   result.ok = differences.empty();
   result.cpu = Median(cpu);
@@ -467,11 +468,12 @@ bool MeasureReports(const std::string& root, const std::string& binary, int roun
   }
   printf("  OUTPUT without and with json_file + html_file (%.1f MiB JSON, %.1f MiB page)\n",
          json_bytes / 1048576.0, html_bytes / 1048576.0);
-  printf("          cpu %7.3f s -> %7.3f s  ratio %5.3f (IQR %5.3f-%5.3f)  "
-         "peak %6.1f MiB -> %6.1f MiB  %+5.1f MiB (IQR %+5.1f..%+5.1f)\n",
-         Median(cpu), Median(report_cpu), Median(ratio), Quantile(ratio, 0.25),
-         Quantile(ratio, 0.75), Median(peak), Median(report_peak), Median(peak_more),
-         Quantile(peak_more, 0.25), Quantile(peak_more, 0.75));
+  printf(
+      "          cpu %7.3f s -> %7.3f s  ratio %5.3f (IQR %5.3f-%5.3f)  "
+      "peak %6.1f MiB -> %6.1f MiB  %+5.1f MiB (IQR %+5.1f..%+5.1f)\n",
+      Median(cpu), Median(report_cpu), Median(ratio), Quantile(ratio, 0.25), Quantile(ratio, 0.75),
+      Median(peak), Median(report_peak), Median(peak_more), Quantile(peak_more, 0.25),
+      Quantile(peak_more, 0.75));
   printf("          screen, display files and log %s\n",
          differences.empty() ? "the same with and without" : ("DIFFER:" + differences).c_str());
   fflush(stdout);

@@ -18,8 +18,8 @@ namespace {
 /// from small ranges so that addresses repeat and nodes carry points.
 EntryTable MakeTable(size_t size, int nets, int nodes, uint32_t seed) {
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> net(0, nets - 1), node(0, nodes - 1), point(0, 7),
-      pick(0, 3), day(1, 28), month(1, 12), year(1995, 1999), bytes(0, 100000);
+  std::uniform_int_distribution<int> net(0, nets - 1), node(0, nodes - 1), point(0, 7), pick(0, 3),
+      day(1, 28), month(1, 12), year(1995, 1999), bytes(0, 100000);
   EntryTable table;
   for (size_t k = 0; k < size; ++k) {
     OutboundEntry& e = table.Append();
@@ -63,9 +63,7 @@ void BM_Tally_100k_InOneNetFewNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_Tally_100k_InOneNetFewNodes)->Unit(benchmark::kMillisecond);
 
-void BM_Tally_2000_InOneNet(benchmark::State& state) {
-  RunFast(state, MakeTable(2000, 1, 400, 4));
-}
+void BM_Tally_2000_InOneNet(benchmark::State& state) { RunFast(state, MakeTable(2000, 1, 400, 4)); }
 BENCHMARK(BM_Tally_2000_InOneNet)->Unit(benchmark::kMillisecond);
 
 void BM_TallyPairwise_2000_InOneNet(benchmark::State& state) {

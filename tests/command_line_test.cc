@@ -86,7 +86,8 @@ TEST(CommandLine, InformationLinesNameTheZoneAreasAndTheOutput) {
   WriteFile(dir.Path("quorvel.cfg"),
             "zonepath(out)name\"Zone 2\"end\r\n"
             "zonepath(/var/spool/ftn/outbound.003)name\"Zone 3\"end\r\n"
-            "zonepath(" + long_path + ")name\"Long\"end\r\n");
+            "zonepath(" +
+                long_path + ")name\"Long\"end\r\n");
   MakeDirs(dir.Path("stat"));
   RunOutput r = RunQuorvel({"stat/out_stat"}, dir.root);
   EXPECT_EQ(r.exit_code, 0);

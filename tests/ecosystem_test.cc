@@ -41,8 +41,8 @@ namespace fs = std::filesystem;
 /// Runs `argv` in `cwd`; `set` entries ("NAME=value") replace or add
 /// variables, `unset` names are removed from the environment.
 RunOutput RunTool(const std::vector<std::string>& argv, const std::string& cwd = ".",
-              const std::vector<std::string>& set = {},
-              const std::vector<std::string>& unset = {}) {
+                  const std::vector<std::string>& set = {},
+                  const std::vector<std::string>& unset = {}) {
   RunOptions options;
   options.env = set;
   options.unset = unset;
@@ -424,7 +424,8 @@ std::vector<std::pair<std::string, std::string>> UnitEntries(const std::string& 
     }
     const size_t eq = line.find('=');
     EXPECT_NE(eq, std::string::npos) << "not a Key=value line: " << line;
-    if (eq != std::string::npos) entries.emplace_back(section + line.substr(0, eq), line.substr(eq + 1));
+    if (eq != std::string::npos)
+      entries.emplace_back(section + line.substr(0, eq), line.substr(eq + 1));
   }
   return entries;
 }
@@ -504,8 +505,8 @@ TEST(SystemdUnits, TheServiceRunsHardened) {
   TempDir dir;
   WriteFile(dir.Path("quorvel.service"),
             ReplacedAll(service, "/usr/bin/quorvel", fs::absolute(QUORVEL_BINARY).string()));
-  RunOutput r = RunTool({"systemd-analyze", "security", "--offline=yes", "--no-pager",
-                         dir.Path("quorvel.service")});
+  RunOutput r = RunTool(
+      {"systemd-analyze", "security", "--offline=yes", "--no-pager", dir.Path("quorvel.service")});
   const std::string overall = "Overall exposure level for quorvel.service: ";
   const size_t at = r.out.find(overall);
   ASSERT_NE(at, std::string::npos) << r.out << r.err;
@@ -526,8 +527,8 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   if (!ToolExists("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
   TempDir dir;
   RunOutput made = RunTool({CPackCommand(), "-G", "DEB", "-B", dir.Path("pkg"), "--config",
-                                   BuildDir() + "/CPackConfig.cmake"},
-                                  dir.root);
+                            BuildDir() + "/CPackConfig.cmake"},
+                           dir.root);
   ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
   std::vector<std::string> debs;
   for (const auto& e : fs::directory_iterator(dir.Path("pkg")))

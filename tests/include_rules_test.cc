@@ -133,7 +133,8 @@ TEST(IncludeRules, TheCheckCatchesEachKindOfBreach) {
       {"nowhere", "a.cc", "", 1},
       {"names", "nodelist.cc", "#include \"outbound/entry.h\"\n#include <cstdio>\n", 0},
       {"tally", "tally_test.cc", "#include <ostream>\n#include \"support/fixture.h\"\n", 0},
-      {"report", "rows.cc", "#include \"names/name_sources.h\"\n#include \"log/log_writer.h\"\n", 0},
+      {"report", "rows.cc", "#include \"names/name_sources.h\"\n#include \"log/log_writer.h\"\n",
+       0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Violations(c.room, c.name, c.text).size(), c.breaches) << c.room << " " << c.text;

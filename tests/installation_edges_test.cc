@@ -57,8 +57,10 @@ TEST(Limits, BeyondThirtyTwoBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
-    WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n"
-                                       "log_file mailer.log\r\n" + std::string(c.line) + "\r\n");
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n"
+              "log_file mailer.log\r\n" +
+                  std::string(c.line) + "\r\n");
     WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
     RunOutput r = RunGuarded({"ohne", "-m"}, dir.root);
     ASSERT_EQ(r.exit_code, 0) << r.err;

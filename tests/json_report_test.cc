@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,7 +67,8 @@ std::string IsoHoursAgo(int hours) {
 
 const char kConfig[] =
     "mainzone 2\r\n"
-    "name 2:241/10.0 = M\x81ller B\x84" "ck K\x94ln\r\n"
+    "name 2:241/10.0 = M\x81ller B\x84"
+    "ck K\x94ln\r\n"
     "zonepath(outbound)name\"Zone 2 - N\x84he\"end\r\n"
     "zonepath(nowhere)name\"Nowhere\"end\r\n"
     "not_found \"-- unlisted --\"\r\n"
@@ -110,29 +111,27 @@ std::string BuildQueue(const TempDir& dir, const std::string& name, const std::s
 json Kind(int files, int bytes) { return json{{"files", files}, {"bytes", bytes}}; }
 
 json Entry(const std::string& address, int zone, int net, int node, int point) {
-  return json{{"address", address},
-              {"zone", zone},
-              {"net", net},
-              {"node", node},
-              {"point", point},
-              {"name", nullptr},
-              {"name_source", nullptr},
-              {"flavours", json::array()},
-              {"busy", false},
-              {"call", false},
-              {"hold_until", nullptr},
-              {"oversize", false},
-              {"stale", false},
-              {"busy_since", nullptr},
-              {"busy_stale", false},
-              {"last_try", nullptr},
-              {"kinds",
-               {{"netmail", Kind(0, 0)},
-                {"echomail", Kind(0, 0)},
-                {"files", Kind(0, 0)},
-                {"requests", 0}}},
-              {"missing", json::array()},
-              {"missing_count", 0}};
+  return json{
+      {"address", address},
+      {"zone", zone},
+      {"net", net},
+      {"node", node},
+      {"point", point},
+      {"name", nullptr},
+      {"name_source", nullptr},
+      {"flavours", json::array()},
+      {"busy", false},
+      {"call", false},
+      {"hold_until", nullptr},
+      {"oversize", false},
+      {"stale", false},
+      {"busy_since", nullptr},
+      {"busy_stale", false},
+      {"last_try", nullptr},
+      {"kinds",
+       {{"netmail", Kind(0, 0)}, {"echomail", Kind(0, 0)}, {"files", Kind(0, 0)}, {"requests", 0}}},
+      {"missing", json::array()},
+      {"missing_count", 0}};
 }
 
 /// The report of BuildQueue's outbound with max_age 30, written by hand.
@@ -187,11 +186,19 @@ json ExpectedQueue() {
   // 1800000000 is 2027-01-15 08:00:00 UTC, whatever the local zone.
   node30["hold_until"] = "2027-01-15T08:00:00Z";
   const json node40 = {
-      {"address", "2:241/40.0"}, {"zone", 2}, {"net", 241}, {"node", 40}, {"point", 0},
-      {"busy", false}, {"call", false}, {"hold_until", nullptr},
-      {"busy_since", nullptr}, {"busy_stale", false},
+      {"address", "2:241/40.0"},
+      {"zone", 2},
+      {"net", 241},
+      {"node", 40},
+      {"point", 0},
+      {"busy", false},
+      {"call", false},
+      {"hold_until", nullptr},
+      {"busy_since", nullptr},
+      {"busy_stale", false},
       {"last_try", {{"text", "Timeout!"}, {"good", 0}, {"failed", 2}, {"at", IsoHoursAgo(3)}}},
-      {"missing", {"files/lost.zip"}}, {"missing_count", 1}};
+      {"missing", {"files/lost.zip"}},
+      {"missing_count", 1}};
   return json{
       {"schema_version", 1},
       {"program", "Quorvel"},
@@ -365,10 +372,15 @@ TEST(JsonReport, CodePage437NamesBecomeUtf8) {
   RunOutput r = RunQuorvel({"out/stat"}, root);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = ReadFile(root + "/queue.json");
-  EXPECT_NE(text.find("\"M\xC3\xBCller B\xC3\xA4" "ck K\xC3\xB6ln\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"M\xC3\xBCller B\xC3\xA4"
+                      "ck K\xC3\xB6ln\""),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"Zone 2 - N\xC3\xA4he\""), std::string::npos);
   // The display file keeps code page 437.
-  EXPECT_NE(ReadFile(root + "/out/stat.ASC").find("M\x81ller B\x84" "ck K\x94ln"),
+  EXPECT_NE(ReadFile(root + "/out/stat.ASC")
+                .find("M\x81ller B\x84"
+                      "ck K\x94ln"),
             std::string::npos);
 }
 
@@ -440,22 +452,31 @@ TEST(JsonReport, ReadmeQueriesGiveWhatTheReadmeSays) {
       {"oldest first",
        R"q([.zone_areas[].entries[]] | sort_by(.oldest) | .[] | "\(.oldest)  \(.oldest_days) days  \(.address)  \(.name // "(unlisted)")")q",
        IsoDay(40) + "  40 days  2:241/10.0  Müller Bäck Köln\n" + IsoDay(31) +
-           "  31 days  2:241/10.12  (unlisted)\n" + IsoDay(5) + "  5 days  2:241/20.0  (unlisted)\n" +
-           IsoDay(0) + "  0 days  2:241/30.0  (unlisted)\n"},
+           "  31 days  2:241/10.12  (unlisted)\n" + IsoDay(5) +
+           "  5 days  2:241/20.0  (unlisted)\n" + IsoDay(0) + "  0 days  2:241/30.0  (unlisted)\n"},
       {"failing links",
        R"q(.zone_areas[] | .entries[], .others[] | select(.last_try.failed > 0) | "\(.address)\t\(.last_try.failed) failed, last \(.last_try.at | fromdateiso8601 | strftime("%Y-%m-%d %H:%M")) UTC: \(.last_try.text)")q",
-       "2:241/20.0\t2 failed, last " + UtcMinute(2) + " UTC: Connection refused\n"
-       "2:241/40.0\t2 failed, last " + UtcMinute(3) + " UTC: Timeout!\n"},
+       "2:241/20.0\t2 failed, last " + UtcMinute(2) +
+           " UTC: Connection refused\n"
+           "2:241/40.0\t2 failed, last " +
+           UtcMinute(3) + " UTC: Timeout!\n"},
       {"missing files",
        R"q(.zone_areas[] | .entries[], .others[] | .address as $a | .missing[] | "\($a)\t\(.)")q",
        "2:241/20.0\tfiles/gone.zip\n2:241/40.0\tfiles/lost.zip\n"},
       {"a TSV for a spreadsheet",
        R"q(["address", "name", "oldest", "days", "bytes", "files", "stale"], (.zone_areas[].entries[] | [.address, .name, .oldest, .oldest_days, .bytes, .files, .stale]) | @tsv)q",
        "address\tname\toldest\tdays\tbytes\tfiles\tstale\n"
-       "2:241/10.0\tMüller Bäck Köln\t" + IsoDay(40) + "\t40\t2600\t3\ttrue\n"
-       "2:241/10.12\t\t" + IsoDay(31) + "\t31\t150\t1\ttrue\n"
-       "2:241/20.0\t\t" + IsoDay(5) + "\t5\t350\t2\tfalse\n"
-       "2:241/30.0\t\t" + IsoDay(0) + "\t0\t70\t1\tfalse\n"},
+       "2:241/10.0\tMüller Bäck Köln\t" +
+           IsoDay(40) +
+           "\t40\t2600\t3\ttrue\n"
+           "2:241/10.12\t\t" +
+           IsoDay(31) +
+           "\t31\t150\t1\ttrue\n"
+           "2:241/20.0\t\t" +
+           IsoDay(5) +
+           "\t5\t350\t2\tfalse\n"
+           "2:241/30.0\t\t" +
+           IsoDay(0) + "\t0\t70\t1\tfalse\n"},
       {"the report's age in minutes", R"q((now - (.started | fromdateiso8601)) / 60 | floor)q",
        "0\n"},
   };
@@ -482,12 +503,13 @@ std::string SchemaValidator() {
 /// Exit code of validating `document` against the schema (0: valid).
 int Validate(const std::string& python, const TempDir& dir, const std::string& document) {
   const std::string script = dir.Path("validate.py");
-  WriteFile(script,
-            "import json, sys, jsonschema\n"
-            "schema = json.load(open(sys.argv[1]))\n"
-            "cls = jsonschema.validators.validator_for(schema)\n"
-            "cls.check_schema(schema)\n"
-            "cls(schema, format_checker=cls.FORMAT_CHECKER).validate(json.load(open(sys.argv[2])))\n");
+  WriteFile(
+      script,
+      "import json, sys, jsonschema\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "cls = jsonschema.validators.validator_for(schema)\n"
+      "cls.check_schema(schema)\n"
+      "cls(schema, format_checker=cls.FORMAT_CHECKER).validate(json.load(open(sys.argv[2])))\n");
   const std::string command = python + " " + script + " " +
                               SourcePath("docs/quorvel-report.schema.json") + " " + document +
                               " >" + dir.Path("validate.out") + " 2>&1";

@@ -94,8 +94,7 @@ struct CheckCase {
 };
 
 /// A file of `size` bytes in the outbound, `days` days old.
-std::function<void(const TempDir&)> Items(
-    std::vector<std::tuple<std::string, size_t, int>> items) {
+std::function<void(const TempDir&)> Items(std::vector<std::tuple<std::string, size_t, int>> items) {
   return [items](const TempDir& dir) {
     for (const auto& [name, size, days] : items)
       WriteFile(dir.Path(name), std::string(size, 'x'), NoonDaysBefore(days));
@@ -105,73 +104,155 @@ std::function<void(const TempDir&)> Items(
 TEST(Check, StatesFromSmallOutbounds) {
   const time_t now = time(nullptr);
   const std::vector<CheckCase> cases = {
-      {"a packet of two days", kBase, Items({{"out/00f1000a.out", 100, 2}}), "OK", 0,
+      {"a packet of two days",
+       kBase,
+       Items({{"out/00f1000a.out", 100, 2}}),
+       "OK",
+       0,
        {"1 address, 1 file, 100 B waiting, the oldest for 2 days"},
-       {{"addresses", "1;;;0;"}, {"files", "1;;;0;"}, {"bytes", "100B;;;0;"},
-        {"oldest_days", "2;14;28;0;"}, {"stale", "0;0;;0;"}, {"oversize", "0;0;;0;"},
-        {"missing", "0;0;;0;"}, {"busy_stale", "0;;0;0;"}}},
-      {"nothing waits", kBase, [](const TempDir& d) { MakeDirs(d.Path("out")); }, "OK", 0,
-       {"nothing waits"}, {{"addresses", "0;;;0;"}, {"oldest_days", "0;14;28;0;"}}},
-      {"older than max_age", kBase, Items({{"out/00f1000a.out", 100, 15}}), "WARNING", 1,
+       {{"addresses", "1;;;0;"},
+        {"files", "1;;;0;"},
+        {"bytes", "100B;;;0;"},
+        {"oldest_days", "2;14;28;0;"},
+        {"stale", "0;0;;0;"},
+        {"oversize", "0;0;;0;"},
+        {"missing", "0;0;;0;"},
+        {"busy_stale", "0;;0;0;"}}},
+      {"nothing waits",
+       kBase,
+       [](const TempDir& d) { MakeDirs(d.Path("out")); },
+       "OK",
+       0,
+       {"nothing waits"},
+       {{"addresses", "0;;;0;"}, {"oldest_days", "0;14;28;0;"}}},
+      {"older than max_age",
+       kBase,
+       Items({{"out/00f1000a.out", 100, 15}}),
+       "WARNING",
+       1,
        {"1 address waiting longer than 14 days: 2:241/10.0"},
        {{"oldest_days", "15;14;28;0;"}, {"stale", "1;0;;0;"}}},
-      {"max_age days old is not yet older", kBase, Items({{"out/00f1000a.out", 100, 14}}), "OK",
-       0, {}, {{"stale", "0;0;;0;"}}},
-      {"a node above max_size_node", kBase,
-       Items({{"out/00f1000a.out", 1001, 0}, {"out/00f10014.out", 1000, 0}}), "WARNING", 1,
+      {"max_age days old is not yet older",
+       kBase,
+       Items({{"out/00f1000a.out", 100, 14}}),
+       "OK",
+       0,
+       {},
+       {{"stale", "0;0;;0;"}}},
+      {"a node above max_size_node",
+       kBase,
+       Items({{"out/00f1000a.out", 1001, 0}, {"out/00f10014.out", 1000, 0}}),
+       "WARNING",
+       1,
        {"1 address above the size limit: 2:241/10.0"},
        {{"oversize", "1;0;;0;"}, {"bytes", "2001B;;;0;"}}},
-      {"a point above max_size_nonode", kBase,
-       Items({{"out/00f1000a.pnt/0000000c.out", 501, 0}}), "WARNING", 1,
-       {"1 address above the size limit: 2:241/10.12"}, {{"oversize", "1;0;;0;"}}},
+      {"a point above max_size_nonode",
+       kBase,
+       Items({{"out/00f1000a.pnt/0000000c.out", 501, 0}}),
+       "WARNING",
+       1,
+       {"1 address above the size limit: 2:241/10.12"},
+       {{"oversize", "1;0;;0;"}}},
       {"limits of 0 are no limits",
        "zonepath(out)name\"Z\"end\r\nmax_size_node 0\r\nmax_age 0\r\n",
-       Items({{"out/00f1000a.out", 5000, 400}}), "OK", 0, {},
+       Items({{"out/00f1000a.out", 5000, 400}}),
+       "OK",
+       0,
+       {},
        {{"oversize", "0;;;0;"}, {"stale", "0;;;0;"}, {"oldest_days", "400;;;0;"}}},
-      {"a flow file that lists a file that is gone", kBase,
+      {"a flow file that lists a file that is gone",
+       kBase,
        [](const TempDir& d) {
          WriteFile(d.Path("out/00f1000a.flo"), "^files/gone.zip\r\n", NoonDaysBefore(1));
        },
-       "WARNING", 1, {"1 address listing files that are gone: 2:241/10.0"},
+       "WARNING",
+       1,
+       {"1 address listing files that are gone: 2:241/10.0"},
        {{"missing", "1;0;;0;"}, {"addresses", "0;;;0;"}}},
-      {"longer than twice max_age", kBase,
-       Items({{"out/00f1000a.out", 100, 29}, {"out/00f10014.out", 100, 20}}), "CRITICAL", 2,
+      {"longer than twice max_age",
+       kBase,
+       Items({{"out/00f1000a.out", 100, 29}, {"out/00f10014.out", 100, 20}}),
+       "CRITICAL",
+       2,
        {"1 address waiting longer than 28 days: 2:241/10.0; 2 addresses waiting longer than 14 "
         "days: 2:241/10.0, 2:241/20.0"},
        {{"oldest_days", "29;14;28;0;"}, {"stale", "2;0;;0;"}}},
-      {"check_critical_days", kBase + "check_critical_days 20\r\n",
-       Items({{"out/00f1000a.out", 100, 21}}), "CRITICAL", 2,
-       {"1 address waiting longer than 20 days: 2:241/10.0"}, {{"oldest_days", "21;14;20;0;"}}},
-      {"check_critical_days without max_age", "zonepath(out)name\"Z\"end\r\ncheck_critical_days 3\r\n",
-       Items({{"out/00f1000a.out", 100, 4}}), "CRITICAL", 2, {}, {{"oldest_days", "4;;3;0;"}}},
-      {"a lock older than busy_stale_hours", kBase,
+      {"check_critical_days",
+       kBase + "check_critical_days 20\r\n",
+       Items({{"out/00f1000a.out", 100, 21}}),
+       "CRITICAL",
+       2,
+       {"1 address waiting longer than 20 days: 2:241/10.0"},
+       {{"oldest_days", "21;14;20;0;"}}},
+      {"check_critical_days without max_age",
+       "zonepath(out)name\"Z\"end\r\ncheck_critical_days 3\r\n",
+       Items({{"out/00f1000a.out", 100, 4}}),
+       "CRITICAL",
+       2,
+       {},
+       {{"oldest_days", "4;;3;0;"}}},
+      {"a lock older than busy_stale_hours",
+       kBase,
        [&](const TempDir& d) {
          Items({{"out/00f1000a.out", 100, 0}})(d);
          WriteFile(d.Path("out/00f1000a.bsy"), "", now - 7 * 3600);
        },
-       "CRITICAL", 2, {"1 address locked longer than 6 hours: 2:241/10.0"},
+       "CRITICAL",
+       2,
+       {"1 address locked longer than 6 hours: 2:241/10.0"},
        {{"busy_stale", "1;;0;0;"}}},
-      {"a lock of an address without a row", kBase + "busy_stale_hours 2\r\n",
+      {"a lock of an address without a row",
+       kBase + "busy_stale_hours 2\r\n",
        [&](const TempDir& d) { WriteFile(d.Path("out/00f10014.csy"), "", now - 3 * 3600); },
-       "CRITICAL", 2, {"1 address locked longer than 2 hours: 2:241/20.0"},
+       "CRITICAL",
+       2,
+       {"1 address locked longer than 2 hours: 2:241/20.0"},
        {{"busy_stale", "1;;0;0;"}}},
-      {"a fresh lock", kBase,
-       [&](const TempDir& d) { WriteFile(d.Path("out/00f1000a.bsy"), "", now - 3600); }, "OK", 0,
-       {}, {{"busy_stale", "0;;0;0;"}}},
-      {"more addresses than are named", kBase,
-       Items({{"out/00f10001.out", 2000, 0}, {"out/00f10002.out", 2000, 0},
-              {"out/00f10003.out", 2000, 0}, {"out/00f10004.out", 2000, 0}}),
-       "WARNING", 1,
+      {"a fresh lock",
+       kBase,
+       [&](const TempDir& d) { WriteFile(d.Path("out/00f1000a.bsy"), "", now - 3600); },
+       "OK",
+       0,
+       {},
+       {{"busy_stale", "0;;0;0;"}}},
+      {"more addresses than are named",
+       kBase,
+       Items({{"out/00f10001.out", 2000, 0},
+              {"out/00f10002.out", 2000, 0},
+              {"out/00f10003.out", 2000, 0},
+              {"out/00f10004.out", 2000, 0}}),
+       "WARNING",
+       1,
        {"4 addresses above the size limit: 2:241/1.0, 2:241/2.0, 2:241/3.0 and 1 more"},
        {{"oversize", "4;0;;0;"}}},
-      {"one of two zone areas missing", kBase + "zonepath(out.003)name\"Zone 3\"end\r\n",
-       Items({{"out/00f1000a.out", 100, 0}}), "OK", 0, {"; no directory out.003"}, {}},
-      {"no configuration", "", Items({{"out/00f1000a.out", 100, 0}}), "UNKNOWN", 3,
-       {"cannot open quorvel.cfg: No such file or directory"}, {}},
-      {"no zone area configured", "max_age 14\r\n", {}, "UNKNOWN", 3,
-       {"no zone area is configured"}, {}},
-      {"no zone area directory exists", kBase, {}, "UNKNOWN", 3,
-       {"no zone area directory exists: out"}, {}},
+      {"one of two zone areas missing",
+       kBase + "zonepath(out.003)name\"Zone 3\"end\r\n",
+       Items({{"out/00f1000a.out", 100, 0}}),
+       "OK",
+       0,
+       {"; no directory out.003"},
+       {}},
+      {"no configuration",
+       "",
+       Items({{"out/00f1000a.out", 100, 0}}),
+       "UNKNOWN",
+       3,
+       {"cannot open quorvel.cfg: No such file or directory"},
+       {}},
+      {"no zone area configured",
+       "max_age 14\r\n",
+       {},
+       "UNKNOWN",
+       3,
+       {"no zone area is configured"},
+       {}},
+      {"no zone area directory exists",
+       kBase,
+       {},
+       "UNKNOWN",
+       3,
+       {"no zone area directory exists: out"},
+       {}},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,7 +267,8 @@ TEST(Check, StatesFromSmallOutbounds) {
     PluginOutput p = ParsePluginOutput(r.out);
     ASSERT_TRUE(p.well_formed) << p.why << "\n" << r.out;
     EXPECT_EQ(p.state, c.state) << r.out;
-    for (const std::string& part : c.in_text) EXPECT_NE(p.text.find(part), std::string::npos) << r.out;
+    for (const std::string& part : c.in_text)
+      EXPECT_NE(p.text.find(part), std::string::npos) << r.out;
     if (p.state == "UNKNOWN") {
       EXPECT_TRUE(p.figures.empty()) << "no figures from a picture that is not whole";
       continue;
@@ -259,8 +341,7 @@ TEST(Check, CheckAndDumpTakeTheRunAsIdentity) {
   WriteFile(dir.Path("closed/points.lst"), "");
   ASSERT_EQ(chmod(dir.Path("closed").c_str(), 0700), 0);
   ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
-  const std::string config =
-      "zonepath(closed)name\"Z\"end\npointlist 2,closed/points.lst\nrun_as ";
+  const std::string config = "zonepath(closed)name\"Z\"end\npointlist 2,closed/points.lst\nrun_as ";
   WriteFile(dir.Path("quorvel.cfg"), config + "nobody\n");
   RunOptions options;
   options.env = {"LC_ALL=C"};
@@ -296,28 +377,29 @@ TEST(DumpConfig, PlausibleConfigurationNamesEveryLineNotReadAsMeant) {
   RunOutput r = RunQuorvel({"--dump-config"}, dir.root, {"LC_ALL=C"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(Lines(r.out),
-            (std::vector<std::string>{
-                "quorvel.cfg, as the run reads it:",
-                "   1  zonepath( outb ) name \"Zone 2\" end",
-                "        zonepath(: path \" outb ) name \"Zone 2\" end\", caption \"ath( outb ) name "
-                "\"Zone 2\" end\"",
-                "      ! zonepath(: the mark )name\" is missing: the path runs to the end of the "
-                "line, and the caption starts at the line's sixth character",
-                "      ! zonepath(: the mark \"end is missing after the caption: it runs to the end "
-                "of the line",
-                "      ! no such directory:  outb ) name \"Zone 2\" end",
-                "   2  Nodelist nodelist.txt",
-                "      ! no keyword took this line (\"Nodelist\": keywords are lower case, "
-                "\"nodelist\")",
-                "   3  max_size_node 500 kB",
-                "        max_size_node: value 0",
-                "      ! max_size_node: \"500 kB\" is no number; taken as 0",
-                "   4  LOG_FILE quorvel.log",
-                "      ! no keyword took this line (\"LOG_FILE\": keywords are lower case, "
-                "\"log_file\")",
-                "4 lines, 6 findings",
-            }));
+  EXPECT_EQ(
+      Lines(r.out),
+      (std::vector<std::string>{
+          "quorvel.cfg, as the run reads it:",
+          "   1  zonepath( outb ) name \"Zone 2\" end",
+          "        zonepath(: path \" outb ) name \"Zone 2\" end\", caption \"ath( outb ) name "
+          "\"Zone 2\" end\"",
+          "      ! zonepath(: the mark )name\" is missing: the path runs to the end of the "
+          "line, and the caption starts at the line's sixth character",
+          "      ! zonepath(: the mark \"end is missing after the caption: it runs to the end "
+          "of the line",
+          "      ! no such directory:  outb ) name \"Zone 2\" end",
+          "   2  Nodelist nodelist.txt",
+          "      ! no keyword took this line (\"Nodelist\": keywords are lower case, "
+          "\"nodelist\")",
+          "   3  max_size_node 500 kB",
+          "        max_size_node: value 0",
+          "      ! max_size_node: \"500 kB\" is no number; taken as 0",
+          "   4  LOG_FILE quorvel.log",
+          "      ! no keyword took this line (\"LOG_FILE\": keywords are lower case, "
+          "\"log_file\")",
+          "4 lines, 6 findings",
+      }));
   // The same lines written as meant.
   WriteFile(dir.Path("quorvel.cfg"),
             "zonepath(outb)name\"Zone 2\"end\n"

@@ -33,26 +33,53 @@ TEST(NoSilentFailure, EachIsToldOnceAndTheRunGoesOn) {
     std::vector<std::string> args;
     int exit_code;
     std::string err;
-    bool table;  // the run went on to its totals
+    bool table;                        // the run went on to its totals
     const char* plain_file = nullptr;  // made beside the outbound's packets
   };
   const std::string log_lines = std::string(kZone) + "max_size_node 10\r\n";
   const Case cases[] = {
-      {"a log that cannot be opened", log_lines + "log_file nowhere/mailer.log\r\n",
-       {"stat", "-m"}, 1,
-       "quorvel: cannot append to nowhere/mailer.log: No such file or directory\n", true},
-      {"a log that is a directory", log_lines + "log_file outbound\r\n", {"stat", "-m"}, 1,
-       "quorvel: cannot append to outbound: Is a directory\n", true},
-      {"a missing configuration", "", {"stat"}, 1,
-       "quorvel: cannot open quorvel.cfg: No such file or directory\n", true},
-      {"a missing configuration, help wanted", "", {"-?"}, 0,
-       "quorvel: cannot open quorvel.cfg: No such file or directory\n", false},
-      {"a zone area that does not exist is no failure",
-       std::string(kZone) + "zonepath(missing)name\"Gone\"end\r\n", {"stat"}, 0, "", true},
-      {"a zone area path that names a plain file is no failure",
-       std::string(kZone) + "zonepath(outbound/00f1000a.out)name\"File\"end\r\n", {"stat"}, 0, "",
+      {"a log that cannot be opened",
+       log_lines + "log_file nowhere/mailer.log\r\n",
+       {"stat", "-m"},
+       1,
+       "quorvel: cannot append to nowhere/mailer.log: No such file or directory\n",
        true},
-      {"a plain file named like a point directory is no failure", kZone, {"stat"}, 0, "", true,
+      {"a log that is a directory",
+       log_lines + "log_file outbound\r\n",
+       {"stat", "-m"},
+       1,
+       "quorvel: cannot append to outbound: Is a directory\n",
+       true},
+      {"a missing configuration",
+       "",
+       {"stat"},
+       1,
+       "quorvel: cannot open quorvel.cfg: No such file or directory\n",
+       true},
+      {"a missing configuration, help wanted",
+       "",
+       {"-?"},
+       0,
+       "quorvel: cannot open quorvel.cfg: No such file or directory\n",
+       false},
+      {"a zone area that does not exist is no failure",
+       std::string(kZone) + "zonepath(missing)name\"Gone\"end\r\n",
+       {"stat"},
+       0,
+       "",
+       true},
+      {"a zone area path that names a plain file is no failure",
+       std::string(kZone) + "zonepath(outbound/00f1000a.out)name\"File\"end\r\n",
+       {"stat"},
+       0,
+       "",
+       true},
+      {"a plain file named like a point directory is no failure",
+       kZone,
+       {"stat"},
+       0,
+       "",
+       true,
        "outbound/00f1000d.pnt"},
   };
   for (const Case& c : cases) {
@@ -84,11 +111,14 @@ TEST(NoSilentFailure, ARunWithoutItsConfigurationPublishesNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {"no quorvel.cfg in the directory", {},
+      {"no quorvel.cfg in the directory",
+       {},
        "quorvel: cannot open quorvel.cfg: No such file or directory\n"},
-      {"a mistyped QUORVEL_CONFIG", {"QUORVEL_CONFIG=quorvel.cgf"},
+      {"a mistyped QUORVEL_CONFIG",
+       {"QUORVEL_CONFIG=quorvel.cgf"},
        "quorvel: cannot open quorvel.cgf: No such file or directory\n"},
-      {"QUORVEL_CONFIG names a directory", {"QUORVEL_CONFIG=bbs"},
+      {"QUORVEL_CONFIG names a directory",
+       {"QUORVEL_CONFIG=bbs"},
        "quorvel: cannot open bbs: Is a directory\n"},
   };
   for (const Case& c : cases) {
@@ -109,8 +139,7 @@ TEST(NoSilentFailure, ARunWithoutItsConfigurationPublishesNothing) {
     EXPECT_EQ(ReadFile(dir.Path("bbs/stat.ASC")), "last good table\r\n");
     EXPECT_EQ(ReadFile(dir.Path("bbs/stat.ANS")), "last good colours\r\n");
     EXPECT_EQ(DirectoryNames(dir.Path("bbs")), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
-    EXPECT_EQ(DirectoryNames(dir.root),
-              (std::vector<std::string>{"bbs", "outbound"}));
+    EXPECT_EQ(DirectoryNames(dir.root), (std::vector<std::string>{"bbs", "outbound"}));
   }
 }
 

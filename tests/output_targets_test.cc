@@ -28,8 +28,7 @@ constexpr char kEnd[] = "Press Enter\x01\r\n\r\n\r\n";
 /// packet, and an empty directory bbs/ for the display files.
 std::string BuildRun(const TempDir& dir, const std::string& extra = "") {
   WriteFile(dir.Path("quorvel.cfg"),
-            "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nlog_file mailer.log\r\n" +
-                extra);
+            "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nlog_file mailer.log\r\n" + extra);
   WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
   MakeDirs(dir.Path("bbs"));
   return dir.root;
@@ -96,8 +95,9 @@ TEST(OutputTargets, ATargetThatCannotBeWrittenEndsTheRunBeforeTheHeader) {
     EXPECT_EQ(r.out.find("Node/Point"), std::string::npos) << "no header";
     EXPECT_FALSE(Exists(root + "/mailer.log")) << "nothing logged";
     EXPECT_EQ(DirectoryNames(root + "/bbs"), before) << "no temporary file left";
-    for (const auto& [name, old] : {std::pair<std::string, std::string>{"/bbs/stat.ASC", "old table\r\n"},
-                                    {"/bbs/stat.ANS", "old colours\r\n"}}) {
+    for (const auto& [name, old] :
+         {std::pair<std::string, std::string>{"/bbs/stat.ASC", "old table\r\n"},
+          {"/bbs/stat.ANS", "old colours\r\n"}}) {
       if (Exists(root + name) && S_ISREG(StatOf(root + name).st_mode)) {
         EXPECT_EQ(ReadFile(root + name), old);
       }
@@ -124,8 +124,8 @@ TEST(OutputTargets, AnExtraThatCannotBeCreatedLeavesTheRestAsWithoutIt) {
          WriteFile(root + "/bbs/stat.ASC", "old table\r\n");
        },
        "quorvel: cannot create bbs/queue.json: Is a directory\n"},
-      {"the JSON report's directory is missing", "bbs/stat", "",
-       "json_file nowhere/queue.json\r\n", [](const std::string&) {},
+      {"the JSON report's directory is missing", "bbs/stat", "", "json_file nowhere/queue.json\r\n",
+       [](const std::string&) {},
        "quorvel: cannot create nowhere/queue.json: No such file or directory\n"},
       {"the JSON report's target is a link loop, screen only", "ohne", "",
        "json_file bbs/queue.json\r\n",
@@ -344,8 +344,9 @@ TEST(OutputTargets, ReadOnlyDirectory) {
         EXPECT_EQ(ReadFile(root + "/bbs/stat.ASC"), "old\r\n");
       }
     }
-    const std::vector<std::string> left =
-        c.files_exist ? std::vector<std::string>{"stat.ANS", "stat.ASC"} : std::vector<std::string>{};
+    const std::vector<std::string> left = c.files_exist
+                                              ? std::vector<std::string>{"stat.ANS", "stat.ASC"}
+                                              : std::vector<std::string>{};
     EXPECT_EQ(DirectoryNames(root + "/bbs"), left);
   }
 }
@@ -371,7 +372,8 @@ TEST(OutputTargets, AFifoThatTakesNothingEndsTheRunAfterTenSeconds) {
   close(reader);
   ASSERT_FALSE(r.timed_out) << "the run hung";
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "quorvel: cannot write bbs/stat.ASC: " + std::string(strerror(ETIMEDOUT)) + "\n");
+  EXPECT_EQ(r.err,
+            "quorvel: cannot write bbs/stat.ASC: " + std::string(strerror(ETIMEDOUT)) + "\n");
   EXPECT_EQ(ReadFile(root + "/bbs/stat.ANS"), "old colours\r\n");
   EXPECT_TRUE(S_ISFIFO(StatOf(root + "/bbs/stat.ASC").st_mode));
   EXPECT_EQ(DirectoryNames(root + "/bbs"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));

@@ -59,12 +59,14 @@ TEST(PrometheusFile, ExampleFileIsCleanAndHoldsTheTablesFigures) {
   const std::string bytes = "quorvel_address_waiting_bytes{zone_area=\"outbound\",";
   EXPECT_TRUE(HasLine(prom, bytes + "address=\"2:241/10\"} 21750")) << prom;
   EXPECT_TRUE(HasLine(prom, bytes + "address=\"2:241/10.12\"} 2300")) << prom;
-  EXPECT_TRUE(HasLine(prom, "quorvel_address_waiting_files{zone_area=\"outbound.003\","
-                            "address=\"3:1/15\"} 1"))
+  EXPECT_TRUE(HasLine(prom,
+                      "quorvel_address_waiting_files{zone_area=\"outbound.003\","
+                      "address=\"3:1/15\"} 1"))
       << prom;
-  EXPECT_TRUE(HasLine(prom, "quorvel_address_oldest_timestamp_seconds{zone_area=\"outbound\","
-                            "address=\"2:241/10\"} " +
-                                std::to_string(LocalTimeOf(1997, 2, 1, 0))))
+  EXPECT_TRUE(HasLine(prom,
+                      "quorvel_address_oldest_timestamp_seconds{zone_area=\"outbound\","
+                      "address=\"2:241/10\"} " +
+                          std::to_string(LocalTimeOf(1997, 2, 1, 0))))
       << prom;
   EXPECT_TRUE(HasLine(prom, "quorvel_address_busy{zone_area=\"outbound\",address=\"2:241/10\"} 1"));
   EXPECT_TRUE(HasLine(prom, "quorvel_address_busy{zone_area=\"outbound\",address=\"2:241/5\"} 0"));
@@ -73,7 +75,8 @@ TEST(PrometheusFile, ExampleFileIsCleanAndHoldsTheTablesFigures) {
   EXPECT_TRUE(HasLine(prom, "quorvel_waiting_files 10"));
   EXPECT_TRUE(HasLine(prom, "quorvel_waiting_addresses 7"));
   // The run's one nodelist line pauses a second, and the duration holds it.
-  EXPECT_TRUE(std::regex_search(prom, std::regex("\nquorvel_run_duration_seconds [1-9][0-9]*\\.[0-9]{6}\n")))
+  EXPECT_TRUE(std::regex_search(
+      prom, std::regex("\nquorvel_run_duration_seconds [1-9][0-9]*\\.[0-9]{6}\n")))
       << prom;
   if (!Promtool()) GTEST_SKIP() << kNoPromtool;
   RunOutput check = CheckMetrics(root + "/quorvel.prom");
@@ -86,8 +89,8 @@ TEST(PrometheusFile, ExampleFileIsCleanAndHoldsTheTablesFigures) {
 TEST(PrometheusFile, LabelsAreEscapedAndAddressesWithoutARowAreThere) {
   TempDir dir;
   const std::string area = "out\"q\\x";
-  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\r\nzonepath(" + area +
-                                         ")name\"Z\"end\r\nprom_file q.prom\r\n");
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(" + area + ")name\"Z\"end\r\nprom_file q.prom\r\n");
   WriteFile(dir.Path(area + "/00f1000a.out"), std::string(100, 'p'));
   WriteFile(dir.Path(area + "/00f10014.flo"), "^gone.zip\r\n");
   WriteFile(dir.Path(area + "/00f10014.hld"), "1900000000\n");
@@ -95,7 +98,8 @@ TEST(PrometheusFile, LabelsAreEscapedAndAddressesWithoutARowAreThere) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string prom = ReadFile(dir.Path("q.prom"));
   const std::string label = "zone_area=\"out\\\"q\\\\x\"";
-  EXPECT_TRUE(HasLine(prom, "quorvel_address_waiting_bytes{" + label + ",address=\"2:241/10\"} 100"))
+  EXPECT_TRUE(
+      HasLine(prom, "quorvel_address_waiting_bytes{" + label + ",address=\"2:241/10\"} 100"))
       << prom;
   EXPECT_TRUE(HasLine(prom, "quorvel_address_waiting_bytes{" + label + ",address=\"2:241/20\"} 0"))
       << prom;
@@ -104,8 +108,9 @@ TEST(PrometheusFile, LabelsAreEscapedAndAddressesWithoutARowAreThere) {
   EXPECT_TRUE(HasLine(prom, "quorvel_address_hold_until_timestamp_seconds{" + label +
                                 ",address=\"2:241/20\"} 1900000000"))
       << prom;
-  EXPECT_EQ(prom.find("quorvel_address_oldest_timestamp_seconds{" + label + ",address=\"2:241/20\"}"),
-            std::string::npos)
+  EXPECT_EQ(
+      prom.find("quorvel_address_oldest_timestamp_seconds{" + label + ",address=\"2:241/20\"}"),
+      std::string::npos)
       << "no date without a row";
   EXPECT_TRUE(HasLine(prom, "quorvel_zone_area_addresses_without_row{" + label + "} 1")) << prom;
   if (!Promtool()) GTEST_SKIP() << kNoPromtool;

@@ -95,20 +95,13 @@ struct SpecialFile {
         listen(fd, 1);
         break;
       }
-      case Kind::kDevZero:
-        EXPECT_EQ(0, symlink("/dev/zero", path.c_str()));
-        break;
-      case Kind::kDevNull:
-        EXPECT_EQ(0, symlink("/dev/null", path.c_str()));
-        break;
+      case Kind::kDevZero: EXPECT_EQ(0, symlink("/dev/zero", path.c_str())); break;
+      case Kind::kDevNull: EXPECT_EQ(0, symlink("/dev/null", path.c_str())); break;
       case Kind::kLinkLoop:
         EXPECT_EQ(0, symlink(fs::path(path).filename().c_str(), path.c_str()));
         break;
-      case Kind::kDirectory:
-        MakeDirs(path + "/inside");
-        break;
-      case Kind::kOverlongPath:
-        break;  // nothing on disk: the path itself is the fault
+      case Kind::kDirectory: MakeDirs(path + "/inside"); break;
+      case Kind::kOverlongPath: break;  // nothing on disk: the path itself is the fault
     }
   }
   ~SpecialFile() {
@@ -160,8 +153,9 @@ CaseResult RunSpecialCase(SpecialCase c) {
   WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
   WriteFile(dir.Path("outbound/00f1000a.pnt/00000003.out"), std::string(50, 'p'));
   WriteFile(dir.Path("files/a.zip"), std::string(200, 'z'));
-  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Z2\r\nHost,241,N241\r\n,10,Ten_Node\r\n"
-                                      ",20,Twenty_Node\r\n,30,Thirty_Node\r\n");
+  WriteFile(dir.Path("nodelist.txt"),
+            "Zone,2,Z2\r\nHost,241,N241\r\n,10,Ten_Node\r\n"
+            ",20,Twenty_Node\r\n,30,Thirty_Node\r\n");
   WriteFile(dir.Path("points.txt"), "Boss,2:241/10\r\n,3,Third,Place,Toni\r\n");
 
   std::string flow = dir.Path("files/a.zip") + "\r\n";
@@ -175,8 +169,14 @@ CaseResult RunSpecialCase(SpecialCase c) {
     case Role::kFlowFile: place("outbound/00f1001e.flo"); break;
     case Role::kListedFile: flow.append("^").append(place("files/special")).append("\r\n"); break;
     case Role::kConfiguration: place("quorvel.cfg"); break;
-    case Role::kNodelist: fs::remove(dir.Path("nodelist.txt")); nodelist = place("nodelist.txt"); break;
-    case Role::kPointlist: fs::remove(dir.Path("points.txt")); pointlist = place("points.txt"); break;
+    case Role::kNodelist:
+      fs::remove(dir.Path("nodelist.txt"));
+      nodelist = place("nodelist.txt");
+      break;
+    case Role::kPointlist:
+      fs::remove(dir.Path("points.txt"));
+      pointlist = place("points.txt");
+      break;
     case Role::kLog: log = place("q.log"); break;
   }
   WriteFile(dir.Path("outbound/00f10014.flo"), flow);
@@ -185,7 +185,8 @@ CaseResult RunSpecialCase(SpecialCase c) {
               "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nnodelist " + nodelist +
                   "\r\npointlist 2," + pointlist +
                   "\r\nnot_found \"-- unlisted --\"\r\nmax_size_node 0\r\nmax_size_nonode 0\r\n"
-                  "log_file " + log + "\r\n");
+                  "log_file " +
+                  log + "\r\n");
 
   CaseResult result{c, RunGuarded({"ohne", "-m"}, root), special ? special->Pending() : ""};
   struct stat st;
@@ -198,8 +199,8 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
   std::vector<SpecialCase> cases;
   for (Role role : {Role::kFlowFile, Role::kListedFile, Role::kConfiguration, Role::kNodelist,
                     Role::kPointlist, Role::kLog})
-    for (Kind kind : {Kind::kFifo, Kind::kSocket, Kind::kDevZero, Kind::kDevNull,
-                      Kind::kLinkLoop, Kind::kDirectory, Kind::kOverlongPath}) {
+    for (Kind kind : {Kind::kFifo, Kind::kSocket, Kind::kDevZero, Kind::kDevNull, Kind::kLinkLoop,
+                      Kind::kDirectory, Kind::kOverlongPath}) {
       // Flow files and the configuration have names of their own.
       if (kind == Kind::kOverlongPath && (role == Role::kFlowFile || role == Role::kConfiguration))
         continue;
@@ -244,8 +245,9 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     EXPECT_EQ(flow->files, 1) << "only the regular listed file counts";
     EXPECT_EQ(flow->bytes, 200);
     EXPECT_FALSE(RowOf(r.run.out, "2:241/30.0")) << "a special flow file makes no row";
-    EXPECT_NE(r.run.out.find("Whole bytes in outboundpath:        200 / Whole files in ... :       3"),
-              std::string::npos);
+    EXPECT_NE(
+        r.run.out.find("Whole bytes in outboundpath:        200 / Whole files in ... :       3"),
+        std::string::npos);
 
     if (c.role == Role::kLog) {
       // The lines are lost, and no file took the special file's place.
@@ -343,8 +345,9 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
     EXPECT_EQ(r.err, f.err);
     EXPECT_EQ(ReadFile(dir.Path("stat.ASC")), "old plain table\r\n");
     EXPECT_EQ(ReadFile(dir.Path("stat.ANS")), "old colour table\r\n");
-    EXPECT_EQ(DirectoryNames(dir.root), (std::vector<std::string>{"outbound", "quorvel.cfg", "ref.ANS",
-                                                           "ref.ASC", "stat.ANS", "stat.ASC"}))
+    EXPECT_EQ(DirectoryNames(dir.root),
+              (std::vector<std::string>{"outbound", "quorvel.cfg", "ref.ANS", "ref.ASC", "stat.ANS",
+                                        "stat.ASC"}))
         << "no temporary file stays";
     // The screen still shows the whole table.
     EXPECT_NE(r.out.find("Whole bytes in outboundpath:"), std::string::npos);
@@ -366,7 +369,8 @@ TEST(DisplayFiles, AFailedWriteKeepsBothPreviousFiles) {
 size_t PutNumber(char* out, unsigned long n) {
   char digits[24];
   size_t k = 0;
-  do digits[k++] = static_cast<char>('0' + n % 10); while ((n /= 10) != 0);
+  do digits[k++] = static_cast<char>('0' + n % 10);
+  while ((n /= 10) != 0);
   for (size_t i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
   return k;
 }
@@ -426,12 +430,14 @@ std::multiset<std::string> PrepareCopy(const TempDir& dir, int i, const std::str
   WriteFile(root + "/files/attach.zip", std::string(static_cast<size_t>(1000 + i), 'z'));
   snprintf(name, sizeof name, "%04x%04x.flo", net, 100);
   WriteFile(root + "/outbound/" + name, root + "/files/attach.zip\r\n");
-  expected.insert("Outbound of 2:" + std::to_string(net) + "/100.0 to big: " +
-                  std::to_string(1000 + i));
+  expected.insert("Outbound of 2:" + std::to_string(net) +
+                  "/100.0 to big: " + std::to_string(1000 + i));
   expected.insert("Outboundpath contains " + std::to_string(1000 + i) + " Bytes ");
   expected.insert("Outboundpath contains " + std::to_string(5 + i + 1) + " Files ");
-  WriteFile(root + "/quorvel.cfg", "mainzone 2\r\nzonepath(outbound)name\"Z\"end\r\n"
-                                   "max_size_node 0\r\nlog_file " + log + "\r\n");
+  WriteFile(root + "/quorvel.cfg",
+            "mainzone 2\r\nzonepath(outbound)name\"Z\"end\r\n"
+            "max_size_node 0\r\nlog_file " +
+                log + "\r\n");
   return expected;
 }
 
@@ -563,7 +569,8 @@ void Record(const std::string& root, const std::string& relative, Snapshot* snap
   if (S_ISLNK(st.st_mode)) e.content = fs::read_symlink(path).string();
   (*snapshot)[relative] = e;
   if (S_ISDIR(st.st_mode))
-    for (const std::string& name : DirectoryNames(path)) Record(root, relative + "/" + name, snapshot);
+    for (const std::string& name : DirectoryNames(path))
+      Record(root, relative + "/" + name, snapshot);
 }
 
 TEST(ReadOnly, ARunChangesNothingInTheOutbound) {
@@ -577,8 +584,8 @@ TEST(ReadOnly, ARunChangesNothingInTheOutbound) {
   // nothing and "^" and "-" delete nothing.
   const std::string listing = "^" + files + "/a.zip\r\n#" + files + "/b.zip\r\n-" + files +
                               "/c.zip\r\n@" + files + "/d.zip\r\n~" + files + "/e.zip\r\n!" +
-                              files + "/f.zip\r\n" + files + "/*.arc\r\n" + files +
-                              "/folder\r\n^" + dir.Path("outbound/attach.zip") + "\r\n";
+                              files + "/f.zip\r\n" + files + "/*.arc\r\n" + files + "/folder\r\n^" +
+                              dir.Path("outbound/attach.zip") + "\r\n";
   const std::string out = dir.Path("outbound");
   for (const char* flavour : {"f", "c", "d", "h", "i"}) {
     WriteFile(out + "/00f1000a." + flavour + "lo", listing, old);
@@ -646,8 +653,7 @@ TEST(ReadOnly, ARunChangesNothingInTheOutbound) {
     }
     EXPECT_EQ(it->second, state) << path << " changed";
   }
-  for (const auto& [path, state] : after)
-    EXPECT_TRUE(before.count(path)) << path << " appeared";
+  for (const auto& [path, state] : after) EXPECT_TRUE(before.count(path)) << path << " appeared";
 }
 
 }  // namespace

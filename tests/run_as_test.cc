@@ -34,8 +34,9 @@ void BuildOutbound(const TempDir& dir, const std::string& run_as) {
   ASSERT_EQ(chmod(dir.Path("quorvel.cfg").c_str(), 0600), 0);
   WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
   WriteFile(dir.Path("closed/00f10014.out"), std::string(200, 'p'));
-  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Z,T,O,-Unpublished-,300\r\nHost,241,H,T,O,-U-,300\r\n"
-                                      ",10,Root_Only_Name,T,O,-U-,300\r\n");
+  WriteFile(dir.Path("nodelist.txt"),
+            "Zone,2,Z,T,O,-Unpublished-,300\r\nHost,241,H,T,O,-U-,300\r\n"
+            ",10,Root_Only_Name,T,O,-U-,300\r\n");
   ASSERT_EQ(chmod(dir.Path("nodelist.txt").c_str(), 0600), 0);
   ASSERT_EQ(chmod(dir.Path("closed").c_str(), 0700), 0);
   ASSERT_EQ(chown(dir.Path("outbound").c_str(), kNobody, kNogroup), 0);

@@ -36,14 +36,18 @@ void BuildRun(const TempDir& dir) {
             "mainzone 2\r\n"
             "zonepath(ausgang-\u00dcbersee)name\"Zone \u00dcbersee\"end\r\n"
             "name 2:241/20.0 = J\u00f6rg M\u00fcller\r\n"
-            "name 2:241/30.0 = " + std::string(kOwnName) + "\r\n"
-            "nodelist nodelist.txt\r\n");
-  WriteFile(dir.Path("nodelist.txt"), "Zone,2,Europe,Somewhere,ZC,-Unpublished-,300,CM\r\n"
-                                      "Host,241,Net_241,Berlin,NC,-Unpublished-,300,CM\r\n"
-                                      ",10," + std::string(kHostile) +
-                                          ",Town,Sysop,-Unpublished-,300,CM\r\n"
-                                      ",40," + std::string(kHostileC1) +
-                                          ",Town,Sysop,-Unpublished-,300,CM\r\n");
+            "name 2:241/30.0 = " +
+                std::string(kOwnName) +
+                "\r\n"
+                "nodelist nodelist.txt\r\n");
+  WriteFile(dir.Path("nodelist.txt"),
+            "Zone,2,Europe,Somewhere,ZC,-Unpublished-,300,CM\r\n"
+            "Host,241,Net_241,Berlin,NC,-Unpublished-,300,CM\r\n"
+            ",10," +
+                std::string(kHostile) +
+                ",Town,Sysop,-Unpublished-,300,CM\r\n"
+                ",40," +
+                std::string(kHostileC1) + ",Town,Sysop,-Unpublished-,300,CM\r\n");
   for (const char* packet : {"00f1000a.out", "00f10014.out", "00f1001e.out", "00f10028.out"})
     WriteFile(dir.Path(std::string("ausgang-\u00dcbersee/") + packet), std::string(100, 'p'));
 }
@@ -91,8 +95,7 @@ std::vector<std::u32string> ScreenOf(const std::string& bytes) {
 
 std::u32string U32(const std::string& utf8) { return ScreenOf(utf8)[0]; }
 
-const std::u32string* LineWith(const std::vector<std::u32string>& lines,
-                               const std::string& text) {
+const std::u32string* LineWith(const std::vector<std::u32string>& lines, const std::string& text) {
   const std::u32string wanted = U32(text);
   for (const auto& l : lines)
     if (l.find(wanted) != std::u32string::npos) return &l;
@@ -201,9 +204,13 @@ TEST(ScreenText, Utf8NamesStayUtf8AndACutOneLosesItsHalfCharacter) {
   TempDir dir;
   WriteFile(dir.Path("quorvel.cfg"),
             "mainzone 2\r\nzonepath(out)name\"Zone 2\"end\r\n"
-            "name 2:241/10.0 = " + cafe + "\r\n"
-            "name 2:241/20.0 = " + cut_name + "\r\n"
-            "json_file q.json\r\nhtml_file q.html\r\n");
+            "name 2:241/10.0 = " +
+                cafe +
+                "\r\n"
+                "name 2:241/20.0 = " +
+                cut_name +
+                "\r\n"
+                "json_file q.json\r\nhtml_file q.html\r\n");
   WriteFile(dir.Path("out/00f1000a.out"), std::string(100, 'p'));
   WriteFile(dir.Path("out/00f10014.out"), std::string(200, 'p'));
   RunOptions options;

@@ -27,7 +27,8 @@ constexpr int kStranger = 4321;  // neither root nor the run's user
 /// A symbolic link at `path` to `target`, owned by `owner`.
 void MakeLink(const std::string& target, const std::string& path, int owner) {
   ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path << ": " << strerror(errno);
-  ASSERT_EQ(lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(-1)), 0) << strerror(errno);
+  ASSERT_EQ(lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(-1)), 0)
+      << strerror(errno);
 }
 
 /// A file only its owner (root) may read.
@@ -102,8 +103,9 @@ TEST(Trust, AnotherUsersLinksInTheOutboundAndTheListsLeadNowhere) {
     ASSERT_TRUE(node && point) << r.out;
     EXPECT_EQ(node->name, trusted ? "Ten_Node" : "-- unlisted --");
     EXPECT_EQ(point->name, trusted ? "Toni" : "-- unlisted --");
-    EXPECT_NE(r.out.find(trusted ? "Outboundpath contains 5 Files" : "Outboundpath contains 3 Files"),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find(trusted ? "Outboundpath contains 5 Files" : "Outboundpath contains 3 Files"),
+        std::string::npos);
   }
 }
 
@@ -130,9 +132,9 @@ struct OutputRun {
 TEST(Trust, AnotherUsersLinkAtAnOutputFailsAndNothingIsWrittenThroughIt) {
   if (!RunningAsRoot()) GTEST_SKIP() << "only root may give links to other users";
   struct Case {
-    const char* name;     // the link's name in the run directory
-    const char* target;   // in private/
-    bool ends_the_run;    // a display file: the run ends before the header
+    const char* name;    // the link's name in the run directory
+    const char* target;  // in private/
+    bool ends_the_run;   // a display file: the run ends before the header
     const char* err;
   };
   const Case cases[] = {

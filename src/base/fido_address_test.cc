@@ -21,12 +21,12 @@ TEST(AddressStringTest, UnsignedNumbersAndThePointAlways) {
 
 TEST(AddressKeyTest, OrdersByZoneNetNodePointUnsigned) {
   const FidoAddress ascending[] = {
-      {1, 65535, 65535, 65535}, {2, 0, 0, 0},     {2, 0, 0, 1},
-      {2, 0, 1, 0},             {2, 1, 0, 0},     {2, 32768, 0, 0},
-      {65535, 0, 0, 0},
+      {1, 65535, 65535, 65535}, {2, 0, 0, 0},     {2, 0, 0, 1}, {2, 0, 1, 0}, {2, 1, 0, 0},
+      {2, 32768, 0, 0},         {65535, 0, 0, 0},
   };
   for (size_t i = 1; i < std::size(ascending); ++i)
-    EXPECT_LT(AddressKey(ascending[i - 1]), AddressKey(ascending[i])) << AddressString(ascending[i]);
+    EXPECT_LT(AddressKey(ascending[i - 1]), AddressKey(ascending[i]))
+        << AddressString(ascending[i]);
   // Each number keeps its own 16 bits: the key gives the address back.
   for (const FidoAddress& a : ascending)
     EXPECT_EQ(AddressOfKey(AddressKey(a)), a) << AddressString(a);

@@ -25,7 +25,6 @@ std::string_view Piece(std::string_view line, size_t start, std::string_view mar
   return line.substr(start, at - start);
 }
 
-
 std::string_view Cut(std::string_view text, size_t length) { return text.substr(0, length); }
 
 /// Drops the first and the last character whatever they are; a text of one
@@ -76,7 +75,8 @@ void NoteNumber(KeywordReading* k, std::string_view field, std::string_view text
   NoteValue(k, field, std::to_string(used));
   if (text.empty()) return;
   // A keyword of one value needs no field name in front of it.
-  const std::string what = field == "value" ? Quoted(text) : std::string(field) + ": " + Quoted(text);
+  const std::string what =
+      field == "value" ? Quoted(text) : std::string(field) + ": " + Quoted(text);
   if (!read)
     NoteMisread(k, what + " is no number; taken as 0");
   else if (*read != used)
@@ -108,13 +108,16 @@ uint16_t ShortField(std::string_view piece, KeywordReading* k = nullptr,
 /// The keywords in the order they are tried, each with the last 1-based
 /// position at which its first occurrence may start (0: anywhere).
 constexpr KeywordPlace kKeywords[] = {
-    {"mainzone", 0},         {"name", 2},          {"zonepath(", 0},
-    {"color", 0},            {"pointlist", 3},     {"nodelist", 3},
-    {"pre_string", 3},       {"not_found", 3},     {"max_size_nonode", 3},
-    {"max_size_node", 3},    {"log_file", 3},      {"json_file", 3},
-    {"max_age", 3},          {"html_file", 3},     {"html_details", 3},
-    {"busy_stale_hours", 3},
-    {"run_as", 3},           {"check_critical_days", 3}, {"prom_file", 3},
+    {"mainzone", 0},        {"name", 2},
+    {"zonepath(", 0},       {"color", 0},
+    {"pointlist", 3},       {"nodelist", 3},
+    {"pre_string", 3},      {"not_found", 3},
+    {"max_size_nonode", 3}, {"max_size_node", 3},
+    {"log_file", 3},        {"json_file", 3},
+    {"max_age", 3},         {"html_file", 3},
+    {"html_details", 3},    {"busy_stale_hours", 3},
+    {"run_as", 3},          {"check_critical_days", 3},
+    {"prom_file", 3},
 };
 
 /// A keyword's row of kKeywords, found when the program is compiled: a
@@ -209,8 +212,7 @@ std::optional<uint16_t> ZoneAfterEnd(std::string_view rest) {
   return static_cast<uint16_t>(TextToNumber(TrimBlanks(number)));
 }
 
-void ReadZonepathLine(std::string_view line, size_t start, Settings* settings,
-                      KeywordReading* k) {
+void ReadZonepathLine(std::string_view line, size_t start, Settings* settings, KeywordReading* k) {
   constexpr std::string_view kCaptionMark = ")name\"";
   constexpr std::string_view kEndMark = "\"end";
   ZoneArea area;
@@ -220,7 +222,8 @@ void ReadZonepathLine(std::string_view line, size_t start, Settings* settings,
   size_t caption_start = mark == kNpos ? 5 : mark + kCaptionMark.size();
   area.caption = std::string(Cut(Piece(line, caption_start, kEndMark), kCaptionLength));
   size_t end = line.find(kEndMark);
-  if (end != kNpos && end >= caption_start) area.zone = ZoneAfterEnd(line.substr(end + kEndMark.size()));
+  if (end != kNpos && end >= caption_start)
+    area.zone = ZoneAfterEnd(line.substr(end + kEndMark.size()));
   if (k) {
     NoteValue(k, "path", Quoted(area.path));
     NoteValue(k, "caption", Quoted(area.caption));
@@ -232,13 +235,14 @@ void ReadZonepathLine(std::string_view line, size_t start, Settings* settings,
     }
     NotePath(k, PathRole::kDirectory, area.path);
     if (mark == kNpos)
-      NoteMisread(k, "the mark )name\" is missing: the path runs to the end of the line, and the "
-                     "caption starts at the line's sixth character");
+      NoteMisread(k,
+                  "the mark )name\" is missing: the path runs to the end of the line, and the "
+                  "caption starts at the line's sixth character");
     if (!ended)
       NoteMisread(k, "the mark \"end is missing after the caption: it runs to the end of the line");
     else if (!area.zone && !after.empty())
-      NoteMisread(k, "after \"end only \"zone\" and a number count: " + Quoted(after) +
-                         " is not read");
+      NoteMisread(
+          k, "after \"end only \"zone\" and a number count: " + Quoted(after) + " is not read");
   }
   settings->zone_areas.push_back(std::move(area));
 }
@@ -267,7 +271,8 @@ void ReadColorLine(std::string_view line, size_t start, Settings* settings, Keyw
     const std::string c = code(1 + 3 * i);
     const bool digits = c.size() == 2 && c[0] >= '0' && c[0] <= '9' && c[1] >= '0' && c[1] <= '9';
     if (!digits)
-      NoteMisread(k, std::string(names[i]) + ": " + Quoted(c) + " at its place is no two-digit code");
+      NoteMisread(k,
+                  std::string(names[i]) + ": " + Quoted(c) + " at its place is no two-digit code");
   }
 }
 
@@ -285,7 +290,8 @@ void ReadPointlistLine(std::string_view rest, Settings* settings, KeywordReading
     // The zone text as the reader takes it, blanks included.
     if (comma != kNpos && !TrimBlanks(zone).empty()) {
       if (!ReadNumber(zone))
-        NoteMisread(k, "zone: " + Quoted(zone) + " is no number (no blank may follow it); taken as 0");
+        NoteMisread(k,
+                    "zone: " + Quoted(zone) + " is no number (no blank may follow it); taken as 0");
       else if (static_cast<int64_t>(*ReadNumber(zone)) != ref.zone)
         NoteMisread(k, "zone: " + Quoted(zone) + " taken as " + std::to_string(ref.zone));
     }
@@ -307,7 +313,8 @@ void NoteQuotedText(KeywordReading* k, std::string_view rest, size_t cut, const 
   if (taken.size() < 2 || taken.front() != '"' || taken.back() != '"')
     NoteMisread(k, "its first and last characters are dropped: write the text in double quotes");
   if (written != taken)
-    NoteMisread(k, "only the first " + std::to_string(cut) + " characters after the keyword count: " +
+    NoteMisread(k, "only the first " + std::to_string(cut) +
+                       " characters after the keyword count: " +
                        Quoted(written.substr(taken.size())) + " is lost");
 }
 
@@ -507,8 +514,7 @@ ConfigurationResult ReadConfiguration(const std::string& path, Console& console,
   while (reader.ReadLine(&line)) {
     ++number;
     // A ";" in the first or second character makes a comment.
-    const bool comment =
-        (line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';');
+    const bool comment = (line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';');
     LineReading* noted = nullptr;
     if (reading) {
       reading->lines.push_back({number, line, comment, {}});

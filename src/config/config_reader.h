@@ -56,9 +56,9 @@ struct KeywordReading {
 
 /// One line of the configuration as the reader took it.
 struct LineReading {
-  int number = 0;  // from 1
-  std::string text;  // as read: its first 255 characters
-  bool comment = false;  // ";" in its first or second character
+  int number = 0;                        // from 1
+  std::string text;                      // as read: its first 255 characters
+  bool comment = false;                  // ";" in its first or second character
   std::vector<KeywordReading> keywords;  // in the order they took it
 };
 
@@ -101,8 +101,7 @@ struct ConfigurationResult {
 /// before it are applied and the rest of the file is not read. With
 /// `reading`, every line read is also noted there as the reader took it.
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
-                                      Settings* settings,
-                                      ConfigurationReading* reading = nullptr);
+                                      Settings* settings, ConfigurationReading* reading = nullptr);
 
 /// Applies one configuration line (at most 255 characters) to `settings`.
 /// Used by ReadConfiguration for every line that is not a comment. With

@@ -27,8 +27,7 @@ std::string Describe(const Settings& s) {
   std::ostringstream o;
   o << "mainzone " << s.mainzone << "\n";
   for (const NameEntry& e : s.name_table)
-    o << "name " << AddressString(e.address) << " ["
-      << e.display_name << "]\n";
+    o << "name " << AddressString(e.address) << " [" << e.display_name << "]\n";
   for (const ZoneArea& a : s.zone_areas) {
     o << "zonepath [" << a.path << "] [" << a.caption << "]";
     if (a.zone) o << " zone " << *a.zone;
@@ -79,8 +78,7 @@ struct LinesCase {
 
 /// Writes the lines as a CR LF file and reads it as the run does.
 /// With `reading`, the lines are noted there as well.
-Settings ReadLines(const std::vector<std::string>& lines,
-                   ConfigurationReading* reading = nullptr) {
+Settings ReadLines(const std::vector<std::string>& lines, ConfigurationReading* reading = nullptr) {
   TempDir dir;
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
@@ -88,8 +86,7 @@ Settings ReadLines(const std::vector<std::string>& lines,
   MemoryConsole console;
   CountingTiming timing;
   Settings settings;
-  EXPECT_TRUE(
-      ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings, reading).ok());
+  EXPECT_TRUE(ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings, reading).ok());
   return settings;
 }
 
@@ -394,7 +391,8 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"run_as, trimmed", {"run_as   ftn  "}, [&](Settings& s) { s.run_as = "ftn"; }},
       {"run_as at position 3", {"  run_as ftn"}, [&](Settings& s) { s.run_as = "ftn"; }},
       {"run_as at position 4 is no keyword", {"   run_as ftn"}, nullptr},
-      {"check_critical_days", {"check_critical_days 30"},
+      {"check_critical_days",
+       {"check_critical_days 30"},
        [&](Settings& s) { s.check_critical_days = 30; }},
       {"check_critical_days that is not a number", {"check_critical_days 30d"}, {}},
       {"prom_file",
@@ -451,8 +449,9 @@ TEST(ReadConfiguration, NotesHowEachLineIsRead) {
       {"name 2:241/10.0 =Hub",
        {"name: zone 2 net 241 node 10 point 0 name \"ub                             \"; ! the "
         "character after \"=\" is skipped: \"H\" is not part of the name"}},
-      {"name 2:241/10 = Hub", {"name: zone 2 net 241 node 0; ! node: \"10 = Hub\" is no number; "
-                               "taken as 0; ! no \".\": the row names nothing (2:241/0.0)"}},
+      {"name 2:241/10 = Hub",
+       {"name: zone 2 net 241 node 0; ! node: \"10 = Hub\" is no number; "
+        "taken as 0; ! no \".\": the row names nothing (2:241/0.0)"}},
       {"name x:1/2.3 = A",
        {"name: zone 0 net 1 node 2 point 3 name \"A                              \"; ! zone: "
         "\"x\" is no number; taken as 0"}},
@@ -464,24 +463,27 @@ TEST(ReadConfiguration, NotesHowEachLineIsRead) {
         "to the end of the line"}},
       {"color 40 33 36 37",
        {"color: background \"40\" frame \"33;40\" highlight \"36;40\" text \"37;40\""}},
-      {"color 40 33", {"color: background \"40\" frame \"33;40\" highlight \";40\" text \";40\"; ! "
-                       "highlight: \"\" at its place is no two-digit code; ! text: \"\" at its "
-                       "place is no two-digit code"}},
+      {"color 40 33",
+       {"color: background \"40\" frame \"33;40\" highlight \";40\" text \";40\"; ! "
+        "highlight: \"\" at its place is no two-digit code; ! text: \"\" at its "
+        "place is no two-digit code"}},
       {"pointlist 2,/p", {"pointlist: zone 2 path \"/p\""}},
-      {"pointlist 2 ,/p", {"pointlist: zone 0 path \"/p\"; ! zone: \" 2 \" is no number (no blank "
-                           "may follow it); taken as 0"}},
-      {"pointlist /p", {"pointlist: zone 0 path \"/p\"; ! no \",\" after the zone: zone 0, the whole "
-                        "rest is the path"}},
+      {"pointlist 2 ,/p",
+       {"pointlist: zone 0 path \"/p\"; ! zone: \" 2 \" is no number (no blank "
+        "may follow it); taken as 0"}},
+      {"pointlist /p",
+       {"pointlist: zone 0 path \"/p\"; ! no \",\" after the zone: zone 0, the whole "
+        "rest is the path"}},
       {"nodelist /n", {"nodelist: path \"/n\""}},
       {"pre_string \"* \"", {"pre_string: text \"* \""}},
-      {"pre_string *", {"pre_string: text \"\"; ! its first and last characters are dropped: "
-                        "write the text in double quotes"}},
+      {"pre_string *",
+       {"pre_string: text \"\"; ! its first and last characters are dropped: "
+        "write the text in double quotes"}},
       {"pre_string \"abcdefghij\"",
        {"pre_string: text \"abcdefg\"; ! its first and last characters are dropped: write the "
         "text in double quotes; ! only the first 10 characters after the keyword count: \"ij\"\" "
         "is lost"}},
-      {"max_size_node 500 kB",
-       {"max_size_node: value 0; ! \"500 kB\" is no number; taken as 0"}},
+      {"max_size_node 500 kB", {"max_size_node: value 0; ! \"500 kB\" is no number; taken as 0"}},
       {"max_size_node 500", {"max_size_node: value 500"}},
       {"check_critical_days 9", {"check_critical_days: value 9"}},
       {"prom_file /p.prom", {"prom_file: path \"/p.prom\""}},
@@ -497,7 +499,8 @@ TEST(ReadConfiguration, NotesHowEachLineIsRead) {
         "\"zone21\" is not read"}},
       // A keyword found anywhere takes the line too.
       {"log_file /var/mainzone/l",
-       {"mainzone: zone 0; ! zone: \"/l\" is no number; taken as 0", "log_file: path \"/var/mainzone/l\""}},
+       {"mainzone: zone 0; ! zone: \"/l\" is no number; taken as 0",
+        "log_file: path \"/var/mainzone/l\""}},
   };
   for (const auto& c : cases) EXPECT_EQ(Readings(c.line), c.taken) << c.line;
 }

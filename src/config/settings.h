@@ -45,14 +45,14 @@ struct Settings {
   uint16_t mainzone = 0;
   std::vector<NameEntry> name_table;
   std::vector<ZoneArea> zone_areas;
-  std::string ansi_background;       // at most 2 characters
-  std::string ansi_frame_color;      // at most 5 characters each
+  std::string ansi_background;   // at most 2 characters
+  std::string ansi_frame_color;  // at most 5 characters each
   std::string ansi_highlight_color;
   std::string ansi_text_color;
   std::vector<PointlistRef> pointlists;
   std::string nodelist;
-  std::string pre_string;  // at most 8 characters once its quotes are gone
-  std::string not_found;   // empty, or exactly 31 characters
+  std::string pre_string;       // at most 8 characters once its quotes are gone
+  std::string not_found;        // empty, or exactly 31 characters
   int64_t max_size_nonode = 0;  // limits are 64-bit, like the sizes
   int64_t max_size_node = 0;
   std::string log_file;

@@ -55,7 +55,8 @@ void LogWriter(const LogContext& log, std::string_view text) {
 }
 
 bool IsOversize(const Settings& settings, const OutboundEntry& entry) {
-  const int64_t limit = entry.address.point == 0 ? settings.max_size_node : settings.max_size_nonode;
+  const int64_t limit =
+      entry.address.point == 0 ? settings.max_size_node : settings.max_size_nonode;
   return entry.bytes > limit;
 }
 
@@ -71,8 +72,8 @@ void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {
 bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry) {
   if (settings.max_age <= 0) return false;
   const Date& d = entry.date;
-  const int64_t waited = DaysFromCivil(start.year, start.month, start.day) -
-                         DaysFromCivil(d.year, d.month, d.day);
+  const int64_t waited =
+      DaysFromCivil(start.year, start.month, start.day) - DaysFromCivil(d.year, d.month, d.day);
   return waited > settings.max_age;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/warning.h"
 #include "support/fixture.h"
 #include "support/memory_console.h"
-#include "platform/warning.h"
 
 namespace quorvel {
 namespace {
@@ -36,7 +36,9 @@ struct LogTest : testing::Test {
   LogContext Log(bool oversize = true) {
     return LogContext{settings, console, start, oversize, warnings};
   }
-  std::string Logged() { return test::Exists(settings.log_file) ? ReadFile(settings.log_file) : ""; }
+  std::string Logged() {
+    return test::Exists(settings.log_file) ? ReadFile(settings.log_file) : "";
+  }
 };
 
 TEST(LogLineTest, FillsDateAndTimeWithBlanks) {
@@ -239,9 +241,10 @@ TEST_F(LogTest, StaleNoticeWithTheOptionOnly) {
   EXPECT_FALSE(test::Exists(settings.log_file));
   StaleNotice(Log(), DatedEntry({2, 241, 10, 0}, {3, 4, 2014}));
   StaleNotice(Log(), DatedEntry({65535, 32768, 40000, 12}, {27, 4, 2014}));
-  EXPECT_EQ(Logged(),
-            "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 03.04.2014\r\n"
-            "*  5 Mai  9: 3: 7 QUORVEL Outbound of 65535:32768/40000.12 waiting since 27.04.2014\r\n");
+  EXPECT_EQ(
+      Logged(),
+      "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 03.04.2014\r\n"
+      "*  5 Mai  9: 3: 7 QUORVEL Outbound of 65535:32768/40000.12 waiting since 27.04.2014\r\n");
 }
 
 TEST_F(LogTest, OversizeTellsTheLimitOfItsKindWithoutTheOption) {

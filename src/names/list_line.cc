@@ -97,9 +97,7 @@ std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
       position->net = number;
       position->node = 0;
       break;
-    case Kind::kNode:
-      position->node = number;
-      break;
+    case Kind::kNode: position->node = number; break;
   }
   return CutAtComma(DropThroughComma(rest));
 }

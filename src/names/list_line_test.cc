@@ -28,9 +28,8 @@ TEST(ListTextTest, NumbersKeepTheLow16Bits) {
     const char* text;
     uint16_t expected;
   } cases[] = {
-      {"241", 241}, {"  241", 241},   {"+7", 7},     {"-1", 65535}, {"65536", 0},
-      {"65537", 1}, {"$FF", 255},     {"241 ", 0},   {"", 0},       {"x1", 0},
-      {"1/2", 0},   {"4294967296", 0},
+      {"241", 241}, {"  241", 241}, {"+7", 7}, {"-1", 65535}, {"65536", 0}, {"65537", 1},
+      {"$FF", 255}, {"241 ", 0},    {"", 0},   {"x1", 0},     {"1/2", 0},   {"4294967296", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ListNumber(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -81,8 +80,7 @@ TEST(NameTextTest, ControlsInAListFieldBecomeQuestionMarks) {
     expected.resize(31, ' ');
     EXPECT_EQ(NameText(c.field, c.pre_string), expected);
     // Taking a taken name again changes nothing.
-    EXPECT_EQ(NameText(NameText(c.field, c.pre_string).substr(c.pre_string.size()),
-                       c.pre_string),
+    EXPECT_EQ(NameText(NameText(c.field, c.pre_string).substr(c.pre_string.size()), c.pre_string),
               expected);
   }
 }
@@ -132,7 +130,7 @@ TEST(PointlistLineTest, HostAndBossLinesSetTheHost) {
     uint16_t net, node;
   } cases[] = {
       {"Host,Ruhr,241/10,Essen,Op", 241, 10},
-      {"Host,Ruhr,10,Essen,Op", 0, 10},  // no "/": the node of net 0
+      {"Host,Ruhr,10,Essen,Op", 0, 10},   // no "/": the node of net 0
       {"Host,Ruhr,000002419/3", 241, 3},  // the net from at most 8 characters
       {"Boss,2:241/20", 241, 20},
       {"Boss,1:5020/1042@fidonet", 5020, 1042},
@@ -194,8 +192,9 @@ TEST(NameTextTest, TakingCopiesPlainRunsAsByteByByte) {
     }
     return taken;
   };
-  const std::string pieces[] = {"System_2_100_1", "a", " ", "~", "\x7f", "\x01", "\x1b[2J",
-                                "\xc2\x85", "\xc2\xa0", "\xc2", "\xc3\xa4", "\xb3", "\xff"};
+  const std::string pieces[] = {"System_2_100_1", "a",       " ",        "~",        "\x7f",
+                                "\x01",           "\x1b[2J", "\xc2\x85", "\xc2\xa0", "\xc2",
+                                "\xc3\xa4",       "\xb3",    "\xff"};
   std::mt19937 rng(3101);
   for (int round = 0; round < 20000; ++round) {
     std::string field;

@@ -15,8 +15,7 @@ OpenResult OpenListFile(const LineReaderOpener& open, const std::string& path, L
   return open ? open(path, reader) : reader->Open(path);
 }
 
-std::optional<std::string> NodelistNameByScan(const Settings& settings,
-                                              const FidoAddress& address,
+std::optional<std::string> NodelistNameByScan(const Settings& settings, const FidoAddress& address,
                                               const LineReaderOpener& open) {
   if (address.point != 0) return std::nullopt;
   LineReader reader;

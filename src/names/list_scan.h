@@ -21,8 +21,7 @@ OpenResult OpenListFile(const LineReaderOpener& open, const std::string& path, L
 
 /// Reads the whole nodelist; the last line that names `address` (point 0)
 /// gives the name.
-std::optional<std::string> NodelistNameByScan(const Settings& settings,
-                                              const FidoAddress& address,
+std::optional<std::string> NodelistNameByScan(const Settings& settings, const FidoAddress& address,
                                               const LineReaderOpener& open = {});
 
 /// Reads the pointlists of the address's zone in configuration order up to

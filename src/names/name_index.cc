@@ -23,7 +23,8 @@ void NameIndex::Add(uint64_t key, std::string_view field, size_t room) {
   std::memcpy(to + 1, taken, length);
   // Grown by half, not doubled: the rows of a large nodelist are most of
   // the index.
-  if (rows_.size() == rows_.capacity()) rows_.reserve(rows_.capacity() + rows_.capacity() / 2 + 256);
+  if (rows_.size() == rows_.capacity())
+    rows_.reserve(rows_.capacity() + rows_.capacity() / 2 + 256);
   rows_.push_back(Row{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key),
                       static_cast<uint32_t>((blocks_.size() - 1) * kBlockBytes + used_)});
   used_ += 1 + length;
@@ -106,6 +107,5 @@ size_t NameIndex::MemoryBytes() const {
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node) {
   return uint64_t{zone} << 32 | uint64_t{net} << 16 | node;
 }
-
 
 }  // namespace quorvel

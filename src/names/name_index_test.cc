@@ -58,11 +58,8 @@ std::string RandomNodelist(Random& r) {
   int lines = r.Below(120);
   for (int i = 0; i < lines; ++i) {
     switch (r.Below(12)) {
-      case 0:
-        text += ";S " + Name(r);
-        break;
-      case 1:
-        break;  // an empty line
+      case 0: text += ";S " + Name(r); break;
+      case 1: break;  // an empty line
       case 2:
         text += r.Pick(kinds);  // a line without a comma
         break;
@@ -87,37 +84,21 @@ std::string RandomPointlist(Random& r) {
   for (int i = 0; i < lines; ++i) {
     std::string net = Number(r), node = Number(r), point = Number(r);
     switch (r.Below(14)) {
-      case 0:
-        text += "Host,Net," + net + "/" + node + ",Place,Host_Op";
-        break;
+      case 0: text += "Host,Net," + net + "/" + node + ",Place,Host_Op"; break;
       case 1:
         text += "Host,Net," + node;  // no "/"
         break;
-      case 2:
-        text += "Boss,2:" + net + "/" + node;
-        break;
-      case 3:
-        text += "Boss," + net + "/" + node + "@fidonet";
-        break;
-      case 4:
-        text += "Hold," + point + ",Held,Place," + Name(r);
-        break;
-      case 5:
-        text += "Pvt," + point + ",Private,Place," + Name(r);
-        break;
-      case 6:
-        text += ";S Boss,2:1/1";
-        break;
-      case 7:
-        text += "H," + net + "/" + node;
-        break;
+      case 2: text += "Boss,2:" + net + "/" + node; break;
+      case 3: text += "Boss," + net + "/" + node + "@fidonet"; break;
+      case 4: text += "Hold," + point + ",Held,Place," + Name(r); break;
+      case 5: text += "Pvt," + point + ",Private,Place," + Name(r); break;
+      case 6: text += ";S Boss,2:1/1"; break;
+      case 7: text += "H," + net + "/" + node; break;
       case 8:
         text += "," + point;  // a point line without its fields
         break;
-      case 9:
-        break;
-      default:
-        text += "," + point + ",System,Place," + Name(r) + ",-Unpublished-,300,MO";
+      case 9: break;
+      default: text += "," + point + ",System,Place," + Name(r) + ",-Unpublished-,300,MO";
     }
     text += LineEnd(r);
   }
@@ -136,9 +117,7 @@ std::vector<FidoAddress> AllAddresses(const std::vector<uint16_t>& zones,
   return addresses;
 }
 
-std::string Label(const FidoAddress& a) {
-  return AddressString(a);
-}
+std::string Label(const FidoAddress& a) { return AddressString(a); }
 
 const std::vector<std::string> kPrefixes = {"", "* ", "[NL] ", "0123456789"};
 
@@ -175,18 +154,13 @@ TEST(ListIndexTest, PointlistIndexAgreesWithTheScanOnRandomLists) {
     settings.pre_string = r.Pick(kPrefixes);
     int lists = r.Below(5);
     for (int i = 0; i < lists; ++i) {
-      std::string path = dir.Path("P" + std::to_string(round).append("_").append(std::to_string(i)));
+      std::string path =
+          dir.Path("P" + std::to_string(round).append("_").append(std::to_string(i)));
       switch (r.Below(12)) {
-        case 0:
-          break;  // missing
-        case 1:
-          path.clear();
-          break;
-        case 2:
-          test::WriteFile(path, r.Below(2) ? "" : "\x1a;S after the end\r\n");
-          break;
-        default:
-          test::WriteFile(path, RandomPointlist(r));
+        case 0: break;  // missing
+        case 1: path.clear(); break;
+        case 2: test::WriteFile(path, r.Below(2) ? "" : "\x1a;S after the end\r\n"); break;
+        default: test::WriteFile(path, RandomPointlist(r));
       }
       settings.pointlists.push_back({static_cast<uint16_t>(1 + r.Below(3)), path});
     }
@@ -250,7 +224,8 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   test::TempDir dir;
   std::string text = "Zone,2,Zone_Two,Place,Op\r\n";
   for (int net = 100; net < 300; ++net) {
-    text += "Host," + std::to_string(net) + ",Host_Name_Of_Net_" + std::to_string(net) + ",P,Op\r\n";
+    text +=
+        "Host," + std::to_string(net) + ",Host_Name_Of_Net_" + std::to_string(net) + ",P,Op\r\n";
     for (int node = 1; node < 200; ++node) {
       text.append(",").append(std::to_string(node));
       text += ",System_Name_" + std::to_string(net * 1000 + node) +

@@ -28,13 +28,10 @@ TEST(FindNameEntryTest, AllFourNumbersMustMatch) {
     FidoAddress address;
     const std::string* expected;  // null: the table does not name it
   } cases[] = {
-      {{2, 241, 10, 0}, &kBoss},
-      {{2, 241, 10, 7}, &kPoint},
-      {{1, 241, 10, 0}, &kOther},
+      {{2, 241, 10, 0}, &kBoss},  {{2, 241, 10, 7}, &kPoint}, {{1, 241, 10, 0}, &kOther},
       {{2, 241, 10, 8}, nullptr},  // the node's row does not name its points
       {{1, 241, 10, 7}, nullptr},  // nor does a point's row of another zone
-      {{2, 241, 11, 0}, nullptr},
-      {{2, 240, 10, 0}, nullptr},
+      {{2, 241, 11, 0}, nullptr}, {{2, 240, 10, 0}, nullptr},
   };
   for (const Case& c : cases) {
     const NameEntry* entry = FindNameEntry(settings, c.address);

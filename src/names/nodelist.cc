@@ -27,7 +27,8 @@ std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
     std::string_view line;
     while (reader.ReadLine(&line)) {
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
-      if (field) index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
+      if (field)
+        index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }
     if (reader.error()) sources.warnings.Cannot("read", settings.nodelist, reader.error());
   }

@@ -49,27 +49,27 @@ struct NodeCase {
 };
 
 const NodeCase kNodeCases[] = {
-    {{2, 2, 0, 0}, "Europe_Zone"},         // Z:Z/0 from its Zone line
+    {{2, 2, 0, 0}, "Europe_Zone"},  // Z:Z/0 from its Zone line
     {{2, 2, 2, 0}, "Zone_Node_Two"},
-    {{2, 24, 0, 0}, "Germany_Region"},     // a region R/0
+    {{2, 24, 0, 0}, "Germany_Region"},  // a region R/0
     {{2, 24, 100, 0}, "Region_Independent"},
-    {{2, 241, 0, 0}, "Ruhr_Net"},          // a net's host from its Host line
-    {{2, 241, 10, 0}, "Ten_BBS"},          // the comment after it changes nothing
+    {{2, 241, 0, 0}, "Ruhr_Net"},  // a net's host from its Host line
+    {{2, 241, 10, 0}, "Ten_BBS"},  // the comment after it changes nothing
     {{2, 241, 100, 0}, "Hub_Hundred"},
-    {{2, 241, 101, 0}, "Plain_101"},       // not renamed by the Pvt line after it
+    {{2, 241, 101, 0}, "Plain_101"},  // not renamed by the Pvt line after it
     {{2, 241, 102, 0}, "Private_102"},
     {{2, 241, 103, 0}, "Held_103"},
-    {{2, 241, 104, 0}, "Down_104"},        // the unknown keyword after it names nothing
+    {{2, 241, 104, 0}, "Down_104"},  // the unknown keyword after it names nothing
     {{2, 241, 105, 0}, nullptr},
-    {{2, 241, 110, 0}, "Second_Entry"},    // the last of two lines
+    {{2, 241, 110, 0}, "Second_Entry"},  // the last of two lines
     {{3, 3, 0, 0}, "Australia_Zone"},
-    {{3, 241, 111, 0}, nullptr},           // old net and node after a Zone line
+    {{3, 241, 111, 0}, nullptr},  // old net and node after a Zone line
     {{3, 3, 5, 0}, "Oz_Five"},
     {{3, 241, 0, 0}, "Oz_Net"},
     {{3, 241, 10, 0}, "Oz_Ten"},
-    {{3, 241, 12, 0}, nullptr},            // behind the end-of-file mark
-    {{2, 241, 10, 1}, nullptr},            // a point: the nodelist serves nodes only
-    {{0, 0, 0, 0}, nullptr},               // before the first Zone line
+    {{3, 241, 12, 0}, nullptr},  // behind the end-of-file mark
+    {{2, 241, 10, 1}, nullptr},  // a point: the nodelist serves nodes only
+    {{0, 0, 0, 0}, nullptr},     // before the first Zone line
     {{1, 241, 10, 0}, nullptr},
 };
 
@@ -208,18 +208,18 @@ TEST(RealNodelistTest, NamesReadOffTheList) {
     FidoAddress address;
     const char* field;
   } cases[] = {
-      {{2, 2, 0, 0}, "Eur_(122)"},                         // Zone,2
+      {{2, 2, 0, 0}, "Eur_(122)"},  // Zone,2
       {{2, 2, 2, 0}, "Fidonews_Editor"},
-      {{2, 20, 0, 0}, "Sweden"},                           // Region,20
+      {{2, 20, 0, 0}, "Sweden"},  // Region,20
       {{2, 20, 228, 0}, "HAM-BOX"},
-      {{2, 201, 0, 0}, "Capital_Net"},                     // Host,201
-      {{2, 201, 111, 0}, "Capital_City"},                  // not renamed by the Pvt lines after it
-      {{2, 201, 148, 0}, "www.fidoreader.com"},            // Pvt,148
-      {{2, 203, 2, 0}, "West_Net_IP"},                     // Hold,2 after ;EX comments
+      {{2, 201, 0, 0}, "Capital_Net"},           // Host,201
+      {{2, 201, 111, 0}, "Capital_City"},        // not renamed by the Pvt lines after it
+      {{2, 201, 148, 0}, "www.fidoreader.com"},  // Pvt,148
+      {{2, 203, 2, 0}, "West_Net_IP"},           // Hold,2 after ;EX comments
       {{2, 203, 6, 0}, "Umlaut_experiment"},
-      {{2, 248, 2004, 0}, "Happy_Arts_BBS_1-2"},           // Down,2004
+      {{2, 248, 2004, 0}, "Happy_Arts_BBS_1-2"},             // Down,2004
       {{2, 246, 2000, 0}, "binkd.kleinmann-haigerloch.de"},  // Hub,2000
-      {{1, 1, 0, 0}, "North_America"},                     // Zone,1
+      {{1, 1, 0, 0}, "North_America"},                       // Zone,1
       {{1, 1, 1, 0}, "FidoNews_Editor"},
       {{3, 3, 0, 0}, "Australia_NZ_PNG"},
       {{4, 4, 0, 0}, "America_Latina"},

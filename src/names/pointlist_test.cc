@@ -57,9 +57,9 @@ struct PointlistTest : testing::Test {
       SCOPED_TRACE(AddressString(c.address));
       for (int run_wide = 0; run_wide < 2; ++run_wide) {
         StartRow();
-        std::optional<std::string> name = run_wide ? PointlistName(sources, c.address)
-                                                   : PointlistNameByScan(settings, console,
-                                                                         c.address, open);
+        std::optional<std::string> name =
+            run_wide ? PointlistName(sources, c.address)
+                     : PointlistNameByScan(settings, console, c.address, open);
         ExpectStatusShown();
         if (c.field == nullptr) {
           EXPECT_FALSE(name.has_value()) << "run-wide " << run_wide;
@@ -100,13 +100,13 @@ TEST_F(PointlistTest, BossFormat) {
       {{2, 241, 10, 3}, nullptr},       // a Hold point line is no ","-line
       {{2, 241, 10, 4}, "Dora_Delta"},  // and the Hold line kept the host
       {{2, 241, 10, 5}, "Edda_Epsilon"},
-      {{2, 241, 99, 5}, nullptr},       // a comment is no Boss line
-      {{2, 241, 20, 1}, "Emil_Zeta"},   // the first of two lines
-      {{2, 241, 20, 0}, nullptr},       // point 0 never matches
+      {{2, 241, 99, 5}, nullptr},                            // a comment is no Boss line
+      {{2, 241, 20, 1}, "Emil_Zeta"},                        // the first of two lines
+      {{2, 241, 20, 0}, nullptr},                            // point 0 never matches
       {{2, 241, 20, 2}, "An_Operator_Name_Far_Longer_Tha"},  // cut at 31
-      {{2, 0, 0, 1}, nullptr},          // the line before any host belongs to none
+      {{2, 0, 0, 1}, nullptr},  // the line before any host belongs to none
       {{2, 241, 10, 6}, nullptr},
-      {{1, 241, 10, 1}, nullptr},       // a list of zone 2 names no point of zone 1
+      {{1, 241, 10, 1}, nullptr},  // a list of zone 2 names no point of zone 1
   });
 }
 
@@ -127,9 +127,7 @@ TEST_F(PointlistTest, ControlsInANameBecomeQuestionMarks) {
   ExpectNames({{{2, 241, 10, 1}, "Evil?]0;T??2J?"}});
 }
 
-TEST_F(PointlistTest, NoPointlistConfigured) {
-  ExpectNames({{{2, 241, 10, 1}, nullptr}});
-}
+TEST_F(PointlistTest, NoPointlistConfigured) { ExpectNames({{{2, 241, 10, 1}, nullptr}}); }
 
 TEST_F(PointlistTest, HostCarriesIntoTheNextListOfTheZone) {
   settings.pointlists = {{2, List("A", "Boss,2:241/10\r\n,1,A,B,First_List\r\n")},
@@ -142,8 +140,9 @@ TEST_F(PointlistTest, HostCarriesIntoTheNextListOfTheZone) {
 }
 
 TEST_F(PointlistTest, FirstListOfTheZoneWins) {
-  settings.pointlists = {{2, List("A", kHostList)},
-                         {2, List("B", "Host,x,241/30\r\n,1,A,B,Later_List\r\n,3,A,B,Only_Later\r\n")}};
+  settings.pointlists = {
+      {2, List("A", kHostList)},
+      {2, List("B", "Host,x,241/30\r\n,1,A,B,Later_List\r\n,3,A,B,Only_Later\r\n")}};
   ExpectNames({
       {{2, 241, 30, 1}, "Ida_Iota"},
       {{2, 241, 30, 3}, "Only_Later"},
@@ -153,8 +152,9 @@ TEST_F(PointlistTest, FirstListOfTheZoneWins) {
 TEST_F(PointlistTest, ListsOfOtherZonesAreSkipped) {
   // A point line of zone 1 must not name a zone-2 point, and the host of a
   // zone-1 list must not carry into the zone-2 list.
-  settings.pointlists = {{1, List("Z1", "Boss,1:241/10\r\n,1,A,B,Zone_One\r\n")},
-                         {2, List("Z2", ",1,A,B,No_Host_Yet\r\nBoss,2:241/10\r\n,2,A,B,Zone_Two\r\n")}};
+  settings.pointlists = {
+      {1, List("Z1", "Boss,1:241/10\r\n,1,A,B,Zone_One\r\n")},
+      {2, List("Z2", ",1,A,B,No_Host_Yet\r\nBoss,2:241/10\r\n,2,A,B,Zone_Two\r\n")}};
   ExpectNames({
       {{1, 241, 10, 1}, "Zone_One"},
       {{2, 241, 10, 1}, nullptr},

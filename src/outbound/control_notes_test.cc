@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,10 +22,10 @@
 namespace quorvel {
 namespace {
 
-using test::LocalTimeOf;
-using test::MakeDirs;
 using test::FlavoursOf;
 using test::KindsOf;
+using test::LocalTimeOf;
+using test::MakeDirs;
 using test::ReadFile;
 using test::TempDir;
 using test::TestData;
@@ -56,7 +56,7 @@ void BuildOutbound(NotesWalk& w, bool with_control_files) {
             ReadFile(TestData("binkd/good1-failed2-refused.try")), day + 60);
   WriteFile(w.dir.Path("outbound/00f1000a.pnt/0000000c.bsy"), "", day);
   WriteFile(w.dir.Path("outbound/00f1001e.hld"), "soon\n", day);  // no time
-  WriteFile(w.dir.Path("outbound/readme.bsy"), "", day);         // of no address
+  WriteFile(w.dir.Path("outbound/readme.bsy"), "", day);          // of no address
 }
 
 TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
@@ -222,8 +222,8 @@ TEST(ControlNotesTest, WithoutNotesOnlyFlowFilesAreOpened) {
     close(fd);
     opened->gathered = w.scanner.notes.size() != 0;
     for (const OutboundEntry& e : w.table.entries)
-      rows->push_back(std::to_string(e.address.node) + "." + std::to_string(e.address.point) +
-                      " " + std::to_string(e.files) + " " + std::to_string(e.bytes));
+      rows->push_back(std::to_string(e.address.node) + "." + std::to_string(e.address.point) + " " +
+                      std::to_string(e.files) + " " + std::to_string(e.bytes));
     std::sort(rows->begin(), rows->end());
     *screen = w.console.Text();
   };
@@ -333,13 +333,12 @@ TEST(ControlNotesTest, KindsAndMissingFilesPerAddress) {
   WriteFile(files + "0000fffg.mo1", std::string(6, 'f'));  // not hexadecimal
   WriteFile(files + "0000fff0.xx1", std::string(7, 'f'));  // no day
   WriteFile(files + "empty.txt", "");
-  std::string flow = "^" + files + "0000fff0.mo1\r\n" + "#" + files + "0000FFF0.SAZ\r\n" +
-                     files + "0a1b2c3d.pkt\r\n" + "@" + files + "news.zip\r\n" + files +
-                     "0000fff0.mo\r\n" + files + "0000fffg.mo1\r\n" + files +
-                     "0000fff0.xx1\r\n" + files + "empty.txt\r\n" +
-                     // Sent already, or to be passed over: not missing.
-                     "~" + files + "gone.zip\r\n" + "!" + files + "skip.zip\r\n" +
-                     "^" + files + "lost.zip\r\n";
+  std::string flow =
+      "^" + files + "0000fff0.mo1\r\n" + "#" + files + "0000FFF0.SAZ\r\n" + files +
+      "0a1b2c3d.pkt\r\n" + "@" + files + "news.zip\r\n" + files + "0000fff0.mo\r\n" + files +
+      "0000fffg.mo1\r\n" + files + "0000fff0.xx1\r\n" + files + "empty.txt\r\n" +
+      // Sent already, or to be passed over: not missing.
+      "~" + files + "gone.zip\r\n" + "!" + files + "skip.zip\r\n" + "^" + files + "lost.zip\r\n";
   WriteFile(w.dir.Path("outbound/00f1000a.flo"), flow);
   // 105 missing files of another node, and one that is there.
   std::string many = files + "news.zip\r\n";
@@ -481,16 +480,16 @@ TEST(ControlNotesTest, NotesOfItemsFarApartAddUp) {
     const RareNotes& rare = n->rare();
     EXPECT_EQ(rare.busy_since, k % 11 == 0 ? std::optional<long long>(day + k - 5) : std::nullopt)
         << k;
-    const std::optional<int64_t> hold =
-        k % 14 == 0  ? std::optional<int64_t>(1800000000 + 2 * k)
-        : k % 7 == 0 ? std::optional<int64_t>(1800000000 + k)
-                     : std::nullopt;
+    const std::optional<int64_t> hold = k % 14 == 0  ? std::optional<int64_t>(1800000000 + 2 * k)
+                                        : k % 7 == 0 ? std::optional<int64_t>(1800000000 + k)
+                                                     : std::nullopt;
     EXPECT_EQ(rare.hold_until, hold) << k;
     if (k % 50 != 0) {
       EXPECT_EQ(rare.missing_count, k % 4) << k;
       ASSERT_EQ(rare.missing.size(), static_cast<size_t>(k % 4)) << k;
       for (int j = 0; j < k % 4; ++j)
-        EXPECT_EQ(rare.missing[j], files + "m" + std::to_string(k) + "a" + std::to_string(j) + ".zip");
+        EXPECT_EQ(rare.missing[j],
+                  files + "m" + std::to_string(k) + "a" + std::to_string(j) + ".zip");
       continue;
     }
     // Two flow files of 70 missing each: the first 100 in listing order,
@@ -500,10 +499,9 @@ TEST(ControlNotesTest, NotesOfItemsFarApartAddUp) {
     const bool a_first = rare.missing[0] == files + "m" + std::to_string(k) + "a0.zip";
     const std::string first = a_first ? "a" : "b", second = a_first ? "b" : "a";
     for (int j = 0; j < 100; ++j)
-      EXPECT_EQ(rare.missing[j], files + "m" + std::to_string(k) +
-                                     (j < 70 ? first + std::to_string(j)
-                                             : second + std::to_string(j - 70)) +
-                                     ".zip")
+      EXPECT_EQ(rare.missing[j],
+                files + "m" + std::to_string(k) +
+                    (j < 70 ? first + std::to_string(j) : second + std::to_string(j - 70)) + ".zip")
           << k << " " << j;
   }
   EXPECT_EQ(w.scanner.notes.size(), noted);

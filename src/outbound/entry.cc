@@ -15,9 +15,7 @@ EntryKindsColumn& EntryKindsColumn::operator=(const EntryKindsColumn& other) {
   return *this;
 }
 
-void EntryKindsColumn::AddBlock() {
-  blocks_.push_back(std::make_unique<EntryKinds[]>(kBlock));
-}
+void EntryKindsColumn::AddBlock() { blocks_.push_back(std::make_unique<EntryKinds[]>(kBlock)); }
 
 void EntryKindsColumn::Release() {
   std::vector<std::unique_ptr<EntryKinds[]>>().swap(blocks_);

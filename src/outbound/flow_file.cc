@@ -30,8 +30,8 @@ constexpr std::string_view kWaitMessages[] = {
 /// something that is not a regular file (a socket gives ENXIO, other
 /// special files other reasons). Waiting cannot change either.
 bool IsGone(int error, const std::string& path) {
-  if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV ||
-      error == EISDIR || error == ENXIO || error == ENAMETOOLONG)
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV || error == EISDIR ||
+      error == ENXIO || error == ENAMETOOLONG)
     return true;
   std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything);
   return !found || !found->is_regular;
@@ -123,13 +123,9 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   LineReader& reader = scanner.flow_reader;
   int error = 0;
   switch (OpenWithWaiting(scanner, item, &reader, &error)) {
-    case Opened::kOpen:
-      break;
-    case Opened::kGone:
-      scanner.table.DropLast();
-      return {};
-    case Opened::kUnreadable:
-      return ScanResult{false, item.path, error};
+    case Opened::kOpen: break;
+    case Opened::kGone: scanner.table.DropLast(); return {};
+    case Opened::kUnreadable: return ScanResult{false, item.path, error};
   }
 
   // The flow file's own date, from the file as it was opened.

@@ -143,18 +143,9 @@ TEST_F(FlowFixture, LinesThatListNothingCountNothing) {
   WriteFile(dir.Path("W/one.zip"), std::string(100, 'w'));
   WriteFile(dir.Path("W/two.zip"), std::string(100, 'w'));
   WriteFlow(dir.Path("MISSING.ZIP") + "\r\n" +  // a missing first line
-            "#" + a + "\r\n" +
-            "^ " + a + "\r\n" +
-            "  ##" + a + "\r\n" +
-            "-" + a + "\r\n" +
-            "@-^# " + a + "\r\n" +
-            "\r\n" +
-            "^\r\n" +
-            "^X\r\n" +
-            "~" + a + "\r\n" +
-            "!" + a + "\r\n" +
-            "^" + dir.Path("EMPTY.ZIP") + "\r\n" +
-            dir.Path("SUBDIR") + "\r\n" +
+            "#" + a + "\r\n" + "^ " + a + "\r\n" + "  ##" + a + "\r\n" + "-" + a + "\r\n" +
+            "@-^# " + a + "\r\n" + "\r\n" + "^\r\n" + "^X\r\n" + "~" + a + "\r\n" + "!" + a +
+            "\r\n" + "^" + dir.Path("EMPTY.ZIP") + "\r\n" + dir.Path("SUBDIR") + "\r\n" +
             dir.Path("W/*.zip") + "\r\n");  // a wildcard: its first match only
   ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
   ASSERT_EQ(table.size(), 1u);

@@ -34,7 +34,9 @@ TEST(ItemKindsTest, FlavoursStaySortedAndSingle) {
       {"azm", "", "amz"},
       {"", "0{", "0{"},
       {"hc", "0{~\x87", "0ch{~\x87"},
-      {"a", "\x01", "\x01" "a"},
+      {"a", "\x01",
+       "\x01"
+       "a"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FlavourText(Letters(c.letters), c.others), c.text) << c.letters;

@@ -10,9 +10,8 @@ TEST(HexDigitValueTest, DigitsInEitherCaseAndAnythingElseIsZero) {
   const struct {
     char c;
     int value;
-  } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
-               {'g', 0}, {'G', 0}, {'.', 0}, {' ', 0}, {'/', 0}, {':', 0},
-               {'@', 0}, {'`', 0}, {'\xff', 0}};
+  } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', 0},   {'G', 0},
+               {'.', 0}, {' ', 0}, {'/', 0},  {':', 0},  {'@', 0},  {'`', 0},  {'\xff', 0}};
   for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.value) << "'" << c.c << "'";
 }
 
@@ -39,16 +38,16 @@ TEST(ZoneFromDirectoryNameTest, ExtensionRules) {
       {"OUTBOUND", std::nullopt},
       {"OUTBOUND.003", 3},
       {"OUTBOUND.01F", 31},
-      {"OUTBOUND.G2A", 42},      // a non-digit counts 0
-      {"OUTBOUND.XYZ", 0},       // a three-character extension is always one
+      {"OUTBOUND.G2A", 42},  // a non-digit counts 0
+      {"OUTBOUND.XYZ", 0},   // a three-character extension is always one
       {"OUTBOUND.1", std::nullopt},
       {"OUT.2", std::nullopt},
       {"OUTBOUND.02", std::nullopt},
       {"outbound.01f", 31},
-      {"my-outbound.002", 2},    // no upper bound on the length
+      {"my-outbound.002", 2},  // no upper bound on the length
       {".002", 2},
       {"002", std::nullopt},
-      {"outbound.1000", 4096},   // zones above 4095 take four digits
+      {"outbound.1000", 4096},  // zones above 4095 take four digits
       {"outbound.ffff", 65535},
       {"OUTBOUND.FFFF", 65535},
       {"outbound.10z0", std::nullopt},  // four characters only when all are digits
@@ -67,13 +66,13 @@ TEST(KindOfItemTest, NameDecidesTheKind) {
     ItemKind kind;
   } cases[] = {
       {"0000FFFF.OUT", true, ItemKind::kPacket},
-      {"00F1000A.CUT", true, ItemKind::kPacket},   // the flavour letter is not read
+      {"00F1000A.CUT", true, ItemKind::kPacket},  // the flavour letter is not read
       {"00F1000A.HUT", false, ItemKind::kPacket},
       {"FFFF000C.REQ", false, ItemKind::kRequest},
       {"00F1000A.FLO", true, ItemKind::kFlowFile},
       {"00F1000A.CLO", true, ItemKind::kFlowFile},
       {"00F1000A.PNT", true, ItemKind::kPointDirectory},
-      {"00F1000A.PNT", false, ItemKind::kNone},    // no point directory in a point directory
+      {"00F1000A.PNT", false, ItemKind::kNone},  // no point directory in a point directory
       {"00f1000a.pnt", true, ItemKind::kPointDirectory},
       {"0000000c.req", false, ItemKind::kRequest},
       {"00000001.hlo", true, ItemKind::kFlowFile},
@@ -83,8 +82,8 @@ TEST(KindOfItemTest, NameDecidesTheKind) {
       {"00000001.CSY", true, ItemKind::kNone},
       {"README", true, ItemKind::kNone},
       {"ABC.OUT", true, ItemKind::kNone},
-      {"0000001.OUT", true, ItemKind::kNone},      // 11 characters
-      {"0000FFFF.OUTX", true, ItemKind::kNone},    // 13 characters
+      {"0000001.OUT", true, ItemKind::kNone},    // 11 characters
+      {"0000FFFF.OUTX", true, ItemKind::kNone},  // 13 characters
       {"000000001.OUT", true, ItemKind::kNone},
       {"00000001.PNTX", true, ItemKind::kNone},
       {"", true, ItemKind::kNone},
@@ -117,12 +116,12 @@ TEST(MailBundleNameTest, EightHexDigitsAndADayOrPkt) {
     const char* name;
     bool bundle;
   } cases[] = {
-      {"0000fff0.mo1", true},  {"0000FFF0.SAZ", true},  {"abcdef01.su0", true},
-      {"abcdef01.tu9", true},  {"abcdef01.weA", true},  {"abcdef01.th5", true},
-      {"abcdef01.fr1", true},  {"12345678.pkt", true},  {"12345678.PKT", true},
-      {"0000fff0.mo", false},  {"0000fff0.mo!", false}, {"0000fffg.mo1", false},
-      {"000fff0.mo1", false},  {"0000fff0.xx1", false}, {"0000fff0_mo1", false},
-      {"news.zip", false},     {"12345678.pk", false},  {"0000fff0.mo10", false},
+      {"0000fff0.mo1", true}, {"0000FFF0.SAZ", true},  {"abcdef01.su0", true},
+      {"abcdef01.tu9", true}, {"abcdef01.weA", true},  {"abcdef01.th5", true},
+      {"abcdef01.fr1", true}, {"12345678.pkt", true},  {"12345678.PKT", true},
+      {"0000fff0.mo", false}, {"0000fff0.mo!", false}, {"0000fffg.mo1", false},
+      {"000fff0.mo1", false}, {"0000fff0.xx1", false}, {"0000fff0_mo1", false},
+      {"news.zip", false},    {"12345678.pk", false},  {"0000fff0.mo10", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMailBundleName(c.name), c.bundle) << c.name;
 }

@@ -33,7 +33,7 @@ uint16_t NameField(std::string_view upper, size_t from, size_t count) {
 void NoteUnlisted(Scanner& scanner, const std::string& dir) {
   // A path that is missing, or that names a plain file, lists nothing and
   // is no failure.
-  if (errno != ENOENT && errno != ENOTDIR ) scanner.warnings.Cannot("list", dir, errno);
+  if (errno != ENOENT && errno != ENOTDIR) scanner.warnings.Cannot("list", dir, errno);
 }
 
 /// Notes the flavour of a flow file or packet beside its entry (made at
@@ -99,8 +99,7 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
         if (!rare.last_try || tried->at > rare.last_try->at) rare.last_try = std::move(tried);
       }
       break;
-    case ControlKind::kNone:
-      break;
+    case ControlKind::kNone: break;
   }
 }
 
@@ -123,11 +122,8 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
       AddSingleFileEntry(scanner, item);
       NoteSingleFile(scanner, kind, before);
       return {};
-    case ItemKind::kPointDirectory:
-      return ScanPointDirectory(scanner, item);
-    case ItemKind::kNone:
-      NoteControlFile(scanner, item);
-      break;
+    case ItemKind::kPointDirectory: return ScanPointDirectory(scanner, item);
+    case ItemKind::kNone: NoteControlFile(scanner, item); break;
   }
   return {};
 }
@@ -135,8 +131,7 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
 }  // namespace
 
 Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals,
-                 EntryTable& entry_table, Warnings& w, WalkOptions options,
-                 LineReaderOpener open)
+                 EntryTable& entry_table, Warnings& w, WalkOptions options, LineReaderOpener open)
     : settings(s),
       console(c),
       timing(t),
@@ -215,9 +210,9 @@ void PathInto(std::string_view dir, std::string_view name, std::string* path) {
 void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
-  std::optional<FoundFile> found =
-      item.directory ? FindIn(*item.directory, item.name, SearchMask::kEverything)
-                     : FindExact(item.path, SearchMask::kEverything);
+  std::optional<FoundFile> found = item.directory
+                                       ? FindIn(*item.directory, item.name, SearchMask::kEverything)
+                                       : FindExact(item.path, SearchMask::kEverything);
   if (!found) return;
   OutboundEntry& entry = scanner.table.Append();
   scanner.console.SetColor(kWhite);

@@ -24,9 +24,7 @@ using test::TempDir;
 using test::Walk;
 using test::WriteFile;
 
-std::string Show(const FidoAddress& a) {
-  return AddressString(a);
-}
+std::string Show(const FidoAddress& a) { return AddressString(a); }
 
 std::vector<std::string> Addresses(const EntryTable& table) {
   std::vector<std::string> out;
@@ -38,8 +36,8 @@ TEST(ScanAddressTest, NamesGiveAddresses) {
   const struct {
     const char* zone_dir;  // relative path of the zone area
     uint16_t mainzone;
-    const char* item;      // below the zone directory
-    const char* address;   // nullptr: no entry
+    const char* item;                                  // below the zone directory
+    const char* address;                               // nullptr: no entry
     std::optional<uint16_t> area_zone = std::nullopt;  // "zone N" of the area's line
   } cases[] = {
       {"OUTBOUND.003", 1, "0000FFFF.OUT", "3:0/65535.0"},
@@ -146,12 +144,12 @@ TEST(ScanZoneAreaTest, PointEntriesStandWhereThePointDirectoryIsListed) {
 TEST(ScanZoneAreaTest, OnlyPointDirectoriesAreEntered) {
   Walk w;
   const std::string zone = w.dir.Path("OUTBOUND.002");
-  WriteFile(zone + "/SUBDIR/00000009.OUT", "p");            // not a point directory
+  WriteFile(zone + "/SUBDIR/00000009.OUT", "p");                     // not a point directory
   WriteFile(zone + "/00000001.PNT/00000003.PNT/00000004.OUT", "p");  // nested: not entered
   WriteFile(zone + "/00000001.BSY", "");
   WriteFile(zone + "/README", "hello");
   WriteFile(zone + "/00000001.PNT/00000001.BSY", "");
-  MakeDirs(zone + "/00000005.OUT");                         // a directory named like a packet
+  MakeDirs(zone + "/00000005.OUT");  // a directory named like a packet
   ASSERT_TRUE(w.Scan(w.AddArea("OUTBOUND.002")).ok);
 
   ASSERT_EQ(w.table.size(), 1u);
@@ -235,9 +233,7 @@ TEST(SpinnerTest, MarkIsWrittenAtTheCursorAndTheCursorStepsBack) {
 }
 
 TEST(AddSingleFileEntryTest, OneFileOfItsSizeDatedByItsTime) {
-  const struct {
-    size_t size;
-  } cases[] = {{0}, {1}, {4321}};
+  const struct { size_t size; } cases[] = {{0}, {1}, {4321}};
   for (const auto& c : cases) {
     Walk w;
     const std::string path = w.dir.Path("00F1000A.OUT");

@@ -11,11 +11,11 @@ namespace quorvel {
 constexpr int kScreenWidth = 80;
 
 /// The PC text colours the program writes in.
-constexpr int kRed = 4;         // names taken from a nodelist or pointlist
-constexpr int kLightGrey = 7;   // the colour a run ends in
-constexpr int kLightBlue = 9;   // the values of the information lines
-constexpr int kLightRed = 12;   // the title
-constexpr int kWhite = 15;      // the table
+constexpr int kRed = 4;        // names taken from a nodelist or pointlist
+constexpr int kLightGrey = 7;  // the colour a run ends in
+constexpr int kLightBlue = 9;  // the values of the information lines
+constexpr int kLightRed = 12;  // the title
+constexpr int kWhite = 15;     // the table
 
 /// Everything the program writes to the screen goes through one Console.
 /// Text is code page 437; columns and rows count from 1.

@@ -3,9 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -42,8 +42,7 @@ FoundFile Describe(std::string name, const struct stat& st) {
 /// nothing there).
 enum class Links { kFollowAny, kTrustedOnly };
 
-std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask,
-                                Links links) {
+std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask, Links links) {
   struct stat st;
   if (!*path) return std::nullopt;
   const int looked =
@@ -172,7 +171,8 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
       listed = listings_.end() - 1;
       if (error) {
         // Named without its last "/", as the walk names its directories.
-        std::string named = dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+        std::string named =
+            dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
         failures_.push_back({std::move(named), error});
       }
     }

@@ -24,8 +24,8 @@ enum class SearchMask {
 };
 
 struct FoundFile {
-  std::string name;          // the last component, as listed
-  int64_t size = 0;          // 0 for anything but a regular file
+  std::string name;  // the last component, as listed
+  int64_t size = 0;  // 0 for anything but a regular file
   /// The modification time, Unix seconds; ToLocalTime gives its date where
   /// one is shown (most files found are counted for their size only).
   long long mtime = 0;
@@ -61,9 +61,9 @@ struct ListedFileFinder {
   bool TakeFailure(std::string* dir, int* error);
 
  private:
-  std::string dir_;     // the directory, through its last "/", of the path before
-  int dir_fd_ = -1;     // dir_ opened once a second path in it came
-  bool opened_ = false; // the open was tried
+  std::string dir_;      // the directory, through its last "/", of the path before
+  int dir_fd_ = -1;      // dir_ opened once a second path in it came
+  bool opened_ = false;  // the open was tried
   /// Each wildcard directory's names in the file system's own order.
   std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
   std::vector<std::pair<std::string, int>> failures_;
@@ -117,8 +117,7 @@ struct ListedDirectory {
 
 /// Looks up exactly `name` in `dir` ("*" and "?" are plain characters);
 /// trusted links are followed.
-std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name,
-                                SearchMask mask);
+std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name, SearchMask mask);
 
 /// Joins a directory and a name with "/" (no doubled "/").
 std::string JoinPath(std::string_view dir, std::string_view name);

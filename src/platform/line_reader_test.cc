@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -11,12 +10,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -117,10 +117,14 @@ TEST(LineReader, LineEnds) {
        "a\r\nb\x1A" + std::string(5000, 'z'),
        {"a", "b"}},
       {"Ctrl-Z in the second read, lines before it in both",
-       "a\n" + std::string(65533, 'x') + "\nb\nc\x1A" "d\n",
+       "a\n" + std::string(65533, 'x') +
+           "\nb\nc\x1A"
+           "d\n",
        {"a", std::string(255, 'x'), "b", "c"}},
       {"Ctrl-Z inside a line across the read buffer's edge",
-       "a\n" + std::string(65534, 'x') + "yz\x1A" "after\n",
+       "a\n" + std::string(65534, 'x') +
+           "yz\x1A"
+           "after\n",
        {"a", std::string(255, 'x')}},
   };
   for (const Case& c : cases) {

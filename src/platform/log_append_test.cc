@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -11,12 +10,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -54,8 +54,7 @@ TEST(AppendLine, OnlyCtrlZAtTheEndIsCut) {
        "x\x1Ay",
        "old\x1A"
        "x\x1Aynew\r\n"},
-      {"Ctrl-Zs inside stay, those at the end go", "old\x1Aline\r\n\x1A",
-       "old\x1Aline\r\nnew\r\n"},
+      {"Ctrl-Zs inside stay, those at the end go", "old\x1Aline\r\n\x1A", "old\x1Aline\r\nnew\r\n"},
       {"a short file that is only Ctrl-Z", "\x1A", "new\r\n"},
       {"a long file ending in Ctrl-Z", a + "\x1A", a + "new\r\n"},
   };
@@ -107,7 +106,9 @@ TEST(AppendLine, AFailedAppendLeavesNoPartOfTheLine) {
   int code = InChild([&] {
     // Room for ten bytes of the line.
     const rlim_t room = old_text.size() + 10;
-    struct rlimit limit {room, room};
+    struct rlimit limit {
+      room, room
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
     return AppendLine(log, line).error;
   });

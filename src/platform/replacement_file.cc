@@ -68,7 +68,9 @@ bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    struct pollfd ready {fd, POLLOUT, 0};
+    struct pollfd ready {
+      fd, POLLOUT, 0
+    };
     int r = poll(&ready, 1, stall_ms);
     if (r < 0 && errno != EINTR) return false;
     if (r == 0) {
@@ -115,8 +117,7 @@ std::string NameUnnamedFile(int fd, const std::string& path) {
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
     std::string name = path + ".";
     for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return name;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
     if (errno != EEXIST) return {};
   }
   return {};
@@ -232,8 +233,7 @@ void ReplacementFile::Write(std::string_view bytes) {
 }
 
 void ReplacementFile::FlushBuffer() {
-  if (fd_ >= 0 && !error_ && !buffer_.empty() &&
-      !WriteAll(fd_, buffer_.data(), buffer_.size()))
+  if (fd_ >= 0 && !error_ && !buffer_.empty() && !WriteAll(fd_, buffer_.data(), buffer_.size()))
     error_ = errno;
   buffer_.clear();
 }
@@ -265,8 +265,7 @@ bool ReplacementFile::Finish() {
       if (temp_.empty() && !error_) return true;
       CloseFile();
       return !error_;
-    case Way::kNone:
-      break;
+    case Way::kNone: break;
   }
   return false;
 }
@@ -290,9 +289,9 @@ bool ReplacementFile::RewriteInPlace() {
       // The old text itself is whole; only room that was added stays.
     }
   }
-  if (!error_ && (!WriteAllAt(fd_, buffer_.data(), buffer_.size(), 0) ||
-                  ftruncate(fd_, length) != 0 ||
-                  (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)))
+  if (!error_ &&
+      (!WriteAllAt(fd_, buffer_.data(), buffer_.size(), 0) || ftruncate(fd_, length) != 0 ||
+       (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)))
     error_ = errno;
   buffer_.clear();
   CloseFile();

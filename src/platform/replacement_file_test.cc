@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -11,12 +10,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -273,7 +273,9 @@ TEST(ReplacementFile, ARewriteInPlaceIsWholeOrNothing) {
     ASSERT_EQ(chown(path.c_str(), test::kNobody, test::kNogroup), 0);
     const ino_t inode = StatOf(path).st_ino;
     int code = AsNobody([&] {
-      struct rlimit limit {c.file_size_limit, c.file_size_limit};
+      struct rlimit limit {
+        c.file_size_limit, c.file_size_limit
+      };
       setrlimit(RLIMIT_FSIZE, &limit);
       ReplacementFile file;
       if (!file.Create(path)) return 100;

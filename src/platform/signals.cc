@@ -25,8 +25,8 @@ volatile sig_atomic_t reset_colors = 0;
 /// The real-time signals are added where they are used, since their
 /// numbers are known only at run time. SIGPIPE and SIGXFSZ are ignored.
 constexpr int kEndingSignals[] = {
-    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-    SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
+    SIGINT,    SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

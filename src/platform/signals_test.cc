@@ -54,8 +54,8 @@ int StatusAfter(int signal_number, const std::string& path) {
 }
 
 TEST(SignalHandlers, EveryEndingSignalRemovesTheTemporaryFilesAndEndsWith128PlusItsNumber) {
-  std::vector<int> ending = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                             SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO};
+  std::vector<int> ending = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+                             SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ending.push_back(s);
   for (int signal_number : ending) {
     SCOPED_TRACE(strsignal(signal_number));

@@ -9,8 +9,7 @@
 
 namespace quorvel {
 
-OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file,
-                         int dir_fd) {
+OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file, int dir_fd) {
   OpenResult r;
   struct stat st {};
   int fd = OpenRegular(path, O_RDONLY, 0, &r.error, &st, dir_fd);

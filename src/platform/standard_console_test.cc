@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -255,7 +255,9 @@ TEST(PlainConsole, LinesAsTheyFinallyStand) {
          c.Write("\xC3\xBC");
          c.LineEnd();
        },
-       "\xE2\x95\x94" "a\xE2\x94\x82\xE2\x95\x90\xE2\x95\x97 \xC3\xBC\n", true},
+       "\xE2\x95\x94"
+       "a\xE2\x94\x82\xE2\x95\x90\xE2\x95\x97 \xC3\xBC\n",
+       true},
       {"an overwrite of the last multi-byte characters and past them",
        [](Console& c) {
          c.Write("ab\xC9\xCD\xBB");
@@ -330,7 +332,8 @@ Streams StreamsOf(const Ops& ops, bool terminal, bool together) {
   fclose(err);
   Streams got;
   for (int fd : {screen_fd, err_pipe[1]})
-    EXPECT_EQ(static_cast<ssize_t>(kSentinel.size()), write(fd, kSentinel.data(), kSentinel.size()));
+    EXPECT_EQ(static_cast<ssize_t>(kSentinel.size()),
+              write(fd, kSentinel.data(), kSentinel.size()));
   got.screen = ReadUntilSentinel(terminal ? pty.master : screen_pipe[0]);
   got.err = ReadUntilSentinel(err_pipe[0]);
   for (int fd : {screen_pipe[0], screen_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
@@ -385,8 +388,7 @@ TEST(ErrorLines, NeverSplitOrAddAScreenLine) {
          c.MoveToColumn(1);
          c.WriteErrorLine(kLine);
        },
-       "- Fileaccess denied\n", "- Fileaccess denied\n" + kLine,
-       "- Fileaccess denied\r\n" + kLine},
+       "- Fileaccess denied\n", "- Fileaccess denied\n" + kLine, "- Fileaccess denied\r\n" + kLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

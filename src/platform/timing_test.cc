@@ -83,8 +83,8 @@ TEST(LocalDates, GiveTheDatesOfToLocalTime) {
     tzset();
     LocalDates dates;
     for (long long b : base) {
-      for (long long step : {-90000LL, -7201LL, -3600LL, -1LL, 0LL, 1LL, 3599LL, 3600LL,
-                             7200LL, 43200LL, 86399LL, 86400LL, 90000LL}) {
+      for (long long step : {-90000LL, -7201LL, -3600LL, -1LL, 0LL, 1LL, 3599LL, 3600LL, 7200LL,
+                             43200LL, 86399LL, 86400LL, 90000LL}) {
         const long long t = b + step;
         const LocalTime want = ToLocalTime(t);
         const LocalTime got = dates.DateOf(t);

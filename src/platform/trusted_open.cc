@@ -18,10 +18,10 @@ constexpr int kMaxHops = 40;
 constexpr long kProcMagic = 0x9fa0;  // PROC_SUPER_MAGIC
 
 enum class Hop {
-  kFollowed,   // the path now names the link's target
-  kBySystem,   // a link of /proc: the system must follow it
-  kNotALink,   // no link stands there (any more)
-  kFailed,     // errno tells why
+  kFollowed,  // the path now names the link's target
+  kBySystem,  // a link of /proc: the system must follow it
+  kNotALink,  // no link stands there (any more)
+  kFailed,    // errno tells why
 };
 
 /// Puts the target of the trusted link at `*path` in its place. The link
@@ -123,12 +123,9 @@ int OpenTrusted(int dir_fd, const char* name, int flags, mode_t mode, bool* untr
       case Hop::kNotALink:
         errno = error;  // the open's own failure stands
         return -1;
-      case Hop::kFailed:
-        return -1;
-      case Hop::kBySystem:
-        return openat(dir_fd, path.c_str(), flags, mode);
-      case Hop::kFollowed:
-        break;
+      case Hop::kFailed: return -1;
+      case Hop::kBySystem: return openat(dir_fd, path.c_str(), flags, mode);
+      case Hop::kFollowed: break;
     }
     int fd = openat(dir_fd, path.c_str(), flags | O_NOFOLLOW, mode);
     if (fd >= 0 || !MayBeLink(errno, flags)) return fd;
@@ -154,10 +151,8 @@ bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, bool* u
     }
     switch (FollowLink(dir_fd, &target->path, untrusted)) {
       case Hop::kNotALink:  // replaced meanwhile: looked at again
-      case Hop::kFollowed:
-        break;
-      case Hop::kFailed:
-        return false;
+      case Hop::kFollowed: break;
+      case Hop::kFailed: return false;
       case Hop::kBySystem:
         target->by_system = true;
         if (fstatat(dir_fd, target->path.c_str(), &target->status, 0) != 0) return false;

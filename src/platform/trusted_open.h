@@ -57,7 +57,6 @@ struct TrustedTarget {
 /// the name cannot be looked up or ends in another user's link (EACCES,
 /// `*untrusted` set); a name (or a link's target) that does not exist is
 /// no failure: `exists` is then false and `path` names the file to make.
-bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target,
-                    bool* untrusted = nullptr);
+bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, bool* untrusted = nullptr);
 
 }  // namespace quorvel

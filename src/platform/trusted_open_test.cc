@@ -176,9 +176,9 @@ TEST(TrustedOpen, LinksOfProcNameOpenFiles) {
   TempDir dir;
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
-  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(pipe_fds[1])).c_str(),
-                    dir.Path("stdout").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(("/proc/self/fd/" + std::to_string(pipe_fds[1])).c_str(), dir.Path("stdout").c_str()),
+      0);
   TrustedTarget target;
   ASSERT_TRUE(ResolveTrusted(AT_FDCWD, dir.Path("stdout"), &target));
   EXPECT_TRUE(target.by_system);

@@ -69,10 +69,11 @@ struct AddressNameTest : testing::Test {
   Row WriteRow(FidoAddress address) {
     ReportOutputs out(screen, settings, ParseOutputName(name));
     Warnings warnings = Warnings::Kept(screen);
-    NameSources names(settings, screen, warnings, [this](const std::string& path, LineReader* reader) {
-      opened.push_back(path);
-      return reader->Open(path);
-    });
+    NameSources names(settings, screen, warnings,
+                      [this](const std::string& path, LineReader* reader) {
+                        opened.push_back(path);
+                        return reader->Open(path);
+                      });
     Warnings log_warnings = Warnings::Kept(screen);
     LogContext log{settings, screen, LocalTime{}, false, log_warnings};
     OutboundEntry entry;
@@ -164,9 +165,10 @@ TEST_F(AddressNameTest, NameEntriesNameOnlyTheirOwnAddress) {
 TEST_F(AddressNameTest, PointWithoutListShowsNotFoundOverTheStatusText) {
   // Zone 3 has no pointlist; the nodelist holds 3:241/10 but is not asked.
   settings.pointlists.clear();
-  std::string nodelist3 = std::string(kNodelist) + "Zone,3,Asia,There,Coord,-Unpublished-,300,CM\r\n"
-                                                   "Host,241,Net,T,S,-Unpublished-,300,CM\r\n"
-                                                   ",10,Zone3_BBS,T,S,-Unpublished-,300,CM\r\n";
+  std::string nodelist3 = std::string(kNodelist) +
+                          "Zone,3,Asia,There,Coord,-Unpublished-,300,CM\r\n"
+                          "Host,241,Net,T,S,-Unpublished-,300,CM\r\n"
+                          ",10,Zone3_BBS,T,S,-Unpublished-,300,CM\r\n";
   test::WriteFile(settings.nodelist, nodelist3);
   Row row = WriteRow({3, 241, 10, 4});
   EXPECT_FALSE(row.result.found);
@@ -212,8 +214,8 @@ TEST_F(AddressNameTest, NotFoundJoinsTheRowAndTheScreenAtOnce) {
   // Nothing of the row is in the display files before the row is done.
   std::vector<std::string> ascii = CrLfLines(ReadFile(name + ".ASC"));
   ASSERT_GT(ascii.size(), 5u);
-  EXPECT_EQ(ascii[5], "\xC6" + Rep('\xCD', 50) + "\xCF" + Rep('\xCD', 10) + "\xCF" + Rep('\xCD', 9) +
-                          "\xCF" + Rep('\xCD', 5) + "\xB5");
+  EXPECT_EQ(ascii[5], "\xC6" + Rep('\xCD', 50) + "\xCF" + Rep('\xCD', 10) + "\xCF" +
+                          Rep('\xCD', 9) + "\xCF" + Rep('\xCD', 5) + "\xB5");
 }
 
 }  // namespace

@@ -39,10 +39,11 @@ const std::string kClosing = "\xC6" + Rep('\xCD', 50) + "\xCF" + Rep('\xCD', 10)
                              Rep('\xCD', 9) + "\xCF" + Rep('\xCD', 5) + "\xB5";
 const std::string kTitle =
     "\xB3" + Rep(' ', 10) + "Binkley Style Outbound Viewer: Quorvel" + Rep(' ', 29) + "\xB3";
-const std::string kVersion = "\xB3" + Rep(' ', 17) + "***    Version 4.0 #03" + Rep(' ', 16) +
-                             "***" + Rep(' ', 19) + "\xB3";
+const std::string kVersion =
+    "\xB3" + Rep(' ', 17) + "***    Version 4.0 #03" + Rep(' ', 16) + "***" + Rep(' ', 19) + "\xB3";
 const std::string kHeading = "\xB3" + Rep(' ', 10) + "Node/Point" + Rep(' ', 30) +
-                             "\xB3 Filedate \xB3   Bytes \xB3" "Files\xB3";
+                             "\xB3 Filedate \xB3   Bytes \xB3"
+                             "Files\xB3";
 const std::string kBarZone2 = "\xB3 Zone 2: Europe" + Rep(' ', 62) + "\xB3";
 const std::string kTotals =
     "\xB3  Whole bytes in outboundpath:    1234567 / Whole files in ... :      42     \xB3";
@@ -95,13 +96,13 @@ TEST_F(FrameTest, DisplayFilesHoldTheFrameByteForByte) {
   ASSERT_TRUE(EndReport(out, RunTotals{1234567, 42}));
 
   const std::string ascii = ReadFile(name + ".ASC");
-  EXPECT_EQ(ascii, Joined({kTop, kTitle, kVersion, kOpening, kHeading, kClosing, kBarZone2,
-                           kOpening, kClosing, kTotals, kFooterVersion, kBottom, "", kPressEnter,
-                           "", ""}));
+  EXPECT_EQ(ascii,
+            Joined({kTop, kTitle, kVersion, kOpening, kHeading, kClosing, kBarZone2, kOpening,
+                    kClosing, kTotals, kFooterVersion, kBottom, "", kPressEnter, "", ""}));
   const std::string ansi = ReadFile(name + ".ANS");
-  EXPECT_EQ(ansi, Joined({kAnsiTop, kAnsiTitle, kAnsiVersion, kAnsiOpening, kAnsiHeading,
-                          kClosing, kAnsiBarZone2, kOpening, kClosing, kAnsiTotals,
-                          kAnsiFooterVersion, kBottom, "", kPressEnter, "", ""}));
+  EXPECT_EQ(ansi, Joined({kAnsiTop, kAnsiTitle, kAnsiVersion, kAnsiOpening, kAnsiHeading, kClosing,
+                          kAnsiBarZone2, kOpening, kClosing, kAnsiTotals, kAnsiFooterVersion,
+                          kBottom, "", kPressEnter, "", ""}));
 
   // Every table line is 79 characters wide as a caller sees it.
   for (const std::string& content : {ascii, ansi}) {
@@ -123,9 +124,9 @@ TEST_F(FrameTest, ScreenShowsThePlainFrameWithoutPressEnter) {
   WriteOutboundBar(out, "Zone 2: Europe", 1);
   ASSERT_TRUE(EndReport(out, RunTotals{1234567, 42}));
 
-  std::vector<std::string> expected = {kTop,    kTitle,   kVersion, kOpening,       kHeading,
-                                       kClosing, kBarZone2, kOpening, kClosing,     kTotals,
-                                       kFooterVersion, kBottom, "", ""};
+  std::vector<std::string> expected = {kTop,           kTitle,    kVersion, kOpening, kHeading,
+                                       kClosing,       kBarZone2, kOpening, kClosing, kTotals,
+                                       kFooterVersion, kBottom,   "",       ""};
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(screen.Line(static_cast<int>(i) + 1), expected[i]) << "screen row " << i + 1;
   EXPECT_EQ(screen.Row(), 15);
@@ -232,7 +233,8 @@ TEST_F(FrameTest, OutputInMissingDirectoryShowsTheFailure) {
   std::string missing = dir.Path("no/such/dir/STAT");
   ReportOutputs out(screen, settings, ParseOutputName(missing));
   EXPECT_FALSE(BeginReport(out, timing));
-  EXPECT_EQ(screen.Line(1), "Cannot open the Files " + missing + ".ANS and " + missing + ".ASC !? ");
+  EXPECT_EQ(screen.Line(1),
+            "Cannot open the Files " + missing + ".ANS and " + missing + ".ASC !? ");
   EXPECT_EQ(screen.Line(2), "");
   EXPECT_EQ(screen.Line(3), "Program aborded, please check options !!");
   EXPECT_EQ(screen.Line(4), "");

@@ -50,7 +50,7 @@ constexpr std::array<uint8_t, 256> kStandsAsItIs = [] {
 /// the bytes from 128 up are code page 437, else they are UTF-8 already.
 void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
   const uint8_t stands = cp437 ? 1 : 3;  // the kStandsAsItIs values that stand
-  size_t plain = 0;  // start of the run of bytes that stand as they are
+  size_t plain = 0;                      // start of the run of bytes that stand as they are
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     // Most bytes: one look in the table.
@@ -447,29 +447,32 @@ void HtmlReportWriter::BeginRun(long long started) {
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"sv;
   // The page's one script runs by its hash; none that a text could bring in
   // would, and nothing may be loaded from anywhere.
-  page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "style-src 'unsafe-inline'; script-src " + PageScriptSource() +
-          "; base-uri 'none'; form-action 'none'\">\n";
+  page +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src " +
+      PageScriptSource() + "; base-uri 'none'; form-action 'none'\">\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"sv;
   page += "<meta name=\"generator\" content=\"Quorvel " + HtmlText(version) + "\">\n";
   page += "<title>Binkley Style Outbound Viewer: Quorvel</title>\n<style>\n"sv;
-  page += "html, body { background: " + std::string(ConsoleColorHex(colors.frame.background)) +
-          "; }\n";
+  page +=
+      "html, body { background: " + std::string(ConsoleColorHex(colors.frame.background)) + "; }\n";
   page += "table, th, td { border-color: " + std::string(ConsoleColorHex(colors.frame.shown())) +
           "; }\n";
   page += ColorRule(".f", colors.frame) + ColorRule(".t", colors.text) +
           ColorRule(".h", colors.highlight);
   page += kStyle;
   page += "</style>\n</head>\n<body class=\"f\">\n<table id=\"queue\">\n<thead>\n"sv;
-  page += "<tr class=\"title\"><th colspan=\"6\"><span class=\"t\">Binkley Style Outbound "
-          "Viewer: </span><span class=\"h\">Quorvel</span>\n<span class=\"t\">***    Version " +
-          HtmlText(version) + "    ***</span></th></tr>\n";
-  page += "<tr class=\"heading\"><th class=\"t\" data-sort=\"address\">Node/Point</th>"
-          "<th class=\"t\" data-sort=\"text\">Name</th>"
-          "<th class=\"t\" data-sort=\"date\">Filedate</th>"
-          "<th class=\"t\" data-sort=\"number\">Bytes</th>"
-          "<th class=\"t\" data-sort=\"number\">Files</th>"
-          "<th class=\"t\">Notes</th></tr>\n</thead>\n";
+  page +=
+      "<tr class=\"title\"><th colspan=\"6\"><span class=\"t\">Binkley Style Outbound "
+      "Viewer: </span><span class=\"h\">Quorvel</span>\n<span class=\"t\">***    Version " +
+      HtmlText(version) + "    ***</span></th></tr>\n";
+  page +=
+      "<tr class=\"heading\"><th class=\"t\" data-sort=\"address\">Node/Point</th>"
+      "<th class=\"t\" data-sort=\"text\">Name</th>"
+      "<th class=\"t\" data-sort=\"date\">Filedate</th>"
+      "<th class=\"t\" data-sort=\"number\">Bytes</th>"
+      "<th class=\"t\" data-sort=\"number\">Files</th>"
+      "<th class=\"t\">Notes</th></tr>\n</thead>\n";
 }
 
 void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
@@ -544,20 +547,22 @@ void HtmlReportWriter::EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSum
 void HtmlReportWriter::EndRun(const RunSummary& run) {
   const std::string version(kQuorvelVersion);
   std::string& page = text_;
-  page += "<tfoot>\n<tr class=\"totals\"><td colspan=\"6\"><span class=\"f\">  Whole bytes in "
-          "outboundpath: </span><span class=\"t total-bytes\">" +
-          RightAligned(run.totals.bytes, 10) +
-          "</span><span class=\"f\"> / Whole files in ... : </span><span class=\"t "
-          "total-files\">" +
-          RightAligned(run.totals.files, 7) + "</span></td></tr>\n";
+  page +=
+      "<tfoot>\n<tr class=\"totals\"><td colspan=\"6\"><span class=\"f\">  Whole bytes in "
+      "outboundpath: </span><span class=\"t total-bytes\">" +
+      RightAligned(run.totals.bytes, 10) +
+      "</span><span class=\"f\"> / Whole files in ... : </span><span class=\"t "
+      "total-files\">" +
+      RightAligned(run.totals.files, 7) + "</span></td></tr>\n";
   page += "<tr class=\"version\"><td colspan=\"6\" class=\"t\"> Quorvel Version " +
           HtmlText(version) + "</td></tr>\n</tfoot>\n</table>\n";
   // The addresses that wait without a row (all they list is gone, or only
   // a lock or a try file stands there), below the table.
   if (!others_.empty())
-    page += "<table id=\"others\">\n<thead><tr><th colspan=\"2\" class=\"h\">Waiting without a "
-            "row: nothing they list is there</th></tr></thead>\n<tbody>\n" +
-            others_ + "</tbody>\n</table>\n";
+    page +=
+        "<table id=\"others\">\n<thead><tr><th colspan=\"2\" class=\"h\">Waiting without a "
+        "row: nothing they list is there</th></tr></thead>\n<tbody>\n" +
+        others_ + "</tbody>\n</table>\n";
   page += "<p class=\"t started\">As of " + ShortTime(started_) + " (" + UtcInstant(started_) +
           "); " + Plural(run.row_bytes, "byte", "bytes") + " in all rows.</p>\n";
   page += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";

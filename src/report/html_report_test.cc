@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "report/table_test_support.h"
 #include "report/sha256.h"
+#include "report/table_test_support.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -28,15 +28,24 @@ TEST(HtmlReportTest, ColoursAreThoseOfTheAnsiFile) {
   } cases[] = {
       // Bold from the first line turns 30-37 into the bright colours.
       {"the example", {"40", "33;40", "36;40", "37;40"}, {6, 0, true}, {7, 0, true}, {3, 0, true}},
-      {"blue background", {"44", "31;44", "32;44", "30;44"}, {4, 1, true}, {0, 1, true},
+      {"blue background",
+       {"44", "31;44", "32;44", "30;44"},
+       {4, 1, true},
+       {0, 1, true},
        {2, 1, true}},
-      {"bright codes and a reset", {"40", "93;40", "0;36", "22;35"}, {14, 0, true},
-       {5, 0, false}, {3, 0, false}},
+      {"bright codes and a reset",
+       {"40", "93;40", "0;36", "22;35"},
+       {14, 0, true},
+       {5, 0, false},
+       {3, 0, false}},
       // No color line: "ESC[m" and "ESC[0;1;;m" are resets (an empty
       // parameter is 0), so everything is light grey on black.
       {"no color line", {"", ";", ";", ";"}, {7, 0, false}, {7, 0, false}, {7, 0, false}},
-      {"unknown codes change nothing", {"40", "5;33;x;999", "1234;36", ";7"}, {6, 0, true},
-       {7, 0, false}, {3, 0, true}},
+      {"unknown codes change nothing",
+       {"40", "5;33;x;999", "1234;36", ";7"},
+       {6, 0, true},
+       {7, 0, false},
+       {3, 0, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -49,10 +58,10 @@ TEST(HtmlReportTest, ColoursAreThoseOfTheAnsiFile) {
     auto same = [](const ConsoleColors& a, const ConsoleColors& b) {
       return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold;
     };
-    EXPECT_TRUE(same(colors.frame, c.frame)) << colors.frame.foreground << " "
-                                             << colors.frame.background << " " << colors.frame.bold;
-    EXPECT_TRUE(same(colors.text, c.text)) << colors.text.foreground << " "
-                                           << colors.text.background << " " << colors.text.bold;
+    EXPECT_TRUE(same(colors.frame, c.frame))
+        << colors.frame.foreground << " " << colors.frame.background << " " << colors.frame.bold;
+    EXPECT_TRUE(same(colors.text, c.text))
+        << colors.text.foreground << " " << colors.text.background << " " << colors.text.bold;
     EXPECT_TRUE(same(colors.highlight, c.highlight))
         << colors.highlight.foreground << " " << colors.highlight.background << " "
         << colors.highlight.bold;
@@ -199,7 +208,8 @@ TEST(HtmlReportTest, NotesCellTellsEachNoteInItsOrder) {
       {"x", true, false, "<span class=\"flavours\">x</span> · " + oversize},
       {"h", true, true,
        "<span class=\"flavours\">hold</span> · <span class=\"stale\">waiting more than 7 "
-       "days</span> · " + oversize},
+       "days</span> · " +
+           oversize},
       {"", false, true, "<span class=\"stale\">waiting more than 7 days</span>"},
       {"ff", false, false, "<span class=\"flavours\">normal, normal</span>"},
   };
@@ -296,9 +306,9 @@ TEST(HtmlReportTest, LocalPathsAndSessionTextsOnlyWithDetails) {
   const std::string page = HostilePage(s);
   for (const char* hidden : {"/srv/", "gone", "lost.zip", "onerror", "Timeout!", "last try"})
     EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
-  for (const char* shown : {"calls: 1 good, 2 failed", "calls: 0 good, 2 failed",
-                            "1 listed file missing", "crash, normal", "busy since ",
-                            "(left behind: older than 6 h)"})
+  for (const char* shown :
+       {"calls: 1 good, 2 failed", "calls: 0 good, 2 failed", "1 listed file missing",
+        "crash, normal", "busy since ", "(left behind: older than 6 h)"})
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
   s.html_details = true;
   const std::string detailed = HostilePage(s);
@@ -331,8 +341,7 @@ TEST(HtmlReportTest, Sha256AndBase64OfKnownTexts) {
   };
   // FIPS 180-4's examples, one and two blocks, and a text that fills the
   // first block up to its length field.
-  EXPECT_EQ(hex(Sha256("abc")),
-            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");

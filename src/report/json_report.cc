@@ -150,8 +150,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   // Most texts are ASCII that needs no escape: one look at each byte, one
   // append.
   size_t plain_ascii = 0;
-  while (plain_ascii < text.size() &&
-         kPlainInJson[static_cast<unsigned char>(text[plain_ascii])])
+  while (plain_ascii < text.size() && kPlainInJson[static_cast<unsigned char>(text[plain_ascii])])
     ++plain_ascii;
   if (plain_ascii == text.size()) {
     out += '"';
@@ -352,9 +351,9 @@ void JsonReportWriter::Row(const AddressRecord& r) {
     p << ",\"name_source\":"sv;
     // One of the program's own few words: plain, but it is checked.
     const std::string_view source = r.name_source;
-    if (source.size() <= kPlainNameBytes &&
-        std::all_of(source.begin(), source.end(),
-                    [](char c) { return kPlainInJson[static_cast<unsigned char>(c)]; })) {
+    if (source.size() <= kPlainNameBytes && std::all_of(source.begin(), source.end(), [](char c) {
+          return kPlainInJson[static_cast<unsigned char>(c)];
+        })) {
       p << '"' << source << '"';
     } else {
       p.AppendTo(out);

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "report/table_test_support.h"
 #include "report/report_text.h"
+#include "report/table_test_support.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -129,7 +129,11 @@ TEST(JsonReportTest, TellsOfWaiting) {
       {"a flavour that is no letter alone", [](ControlNotes& n) { n.rare().flavours = "1"; },
        false},
       {"a try file alone", [&](ControlNotes& n) { n.rare().last_try = refused; }, false},
-      {"a good try file alone", [](ControlNotes& n) { n.rare().last_try = TryNote{"", 5, 0, 0}; }, false},
+      {"a good try file alone",
+       [](ControlNotes& n) {
+         n.rare().last_try = TryNote{"", 5, 0, 0};
+       },
+       false},
       {"busy", [](ControlNotes& n) { n.busy = true; }, true},
       {"calling", [](ControlNotes& n) { n.call = true; }, true},
       {"on hold", [](ControlNotes& n) { n.rare().hold_until = 1800000000; }, true},
@@ -215,13 +219,18 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
 TEST(JsonReportTest, TextsBecomeUtf8) {
   Area area;
   // A path of UTF-8 stays as it is; other bytes are code page 437.
-  area.record = {"/srv/au\xC3\x9F" "en", "\x81\x84\x94\xE1", 1, true};
+  area.record = {
+      "/srv/au\xC3\x9F"
+      "en",
+      "\x81\x84\x94\xE1", 1, true};
   area.rows = {Named({1, 2, 3, 0}, " \x8E\x99\x9A ", "pointlist")};
   area.rows[0].flavours = std::string("\x87", 1);
   Area latin;
   latin.record.path = "/srv/\x94";
   const json j = json::parse(WrittenReport({area, latin}, {}));
-  EXPECT_EQ(j["zone_areas"][0]["path"], "/srv/au\xC3\x9F" "en");
+  EXPECT_EQ(j["zone_areas"][0]["path"],
+            "/srv/au\xC3\x9F"
+            "en");
   EXPECT_EQ(j["zone_areas"][0]["caption"], "üäöß");
   EXPECT_EQ(j["zone_areas"][0]["entries"][0]["name"], "ÄÖÜ");
   EXPECT_EQ(j["zone_areas"][0]["entries"][0]["flavours"][0], "ç");
@@ -263,7 +272,8 @@ TEST(JsonReportTest, NamesAreTrimmedEscapedAndUtf8) {
     Area area;
     area.rows = {Named({1, 2, 3, 0}, c.name, c.source)};
     const std::string text = WrittenReport({area}, {});
-    EXPECT_NE(text.find(",\"point\":0," + c.json + ",\"oldest\":\"1999-03-05\","), std::string::npos)
+    EXPECT_NE(text.find(",\"point\":0," + c.json + ",\"oldest\":\"1999-03-05\","),
+              std::string::npos)
         << text;
     EXPECT_TRUE(json::accept(text));
   }
@@ -277,13 +287,13 @@ TEST(JsonReportTest, PathsThatAreNotUtf8AreCodePage437) {
     const char* path;
     const char* text;
   } cases[] = {
-      {"/srv/\xED\x9F\xBF", "/srv/\xED\x9F\xBF"},  // U+D7FF, just below the surrogates
+      {"/srv/\xED\x9F\xBF", "/srv/\xED\x9F\xBF"},              // U+D7FF, just below the surrogates
       {"/srv/\xED\xA0\x80", "/srv/\xCF\x86\xC3\xA1\xC3\x87"},  // U+D800: "φáÇ"
       {"/srv/\xED\xBF\xBF", "/srv/\xCF\x86\xE2\x94\x90\xE2\x94\x90"},  // U+DFFF: "φ┐┐"
-      {"/srv/\xC0\xAF", "/srv/\xE2\x94\x94\xC2\xBB"},  // an overlong "/": "└»"
+      {"/srv/\xC0\xAF", "/srv/\xE2\x94\x94\xC2\xBB"},                  // an overlong "/": "└»"
       {"/srv/\xF4\x90\x80\x80",
        "/srv/\xE2\x8C\xA0\xC3\x89\xC3\x87\xC3\x87"},  // above U+10FFFF: "⌠ÉÇÇ"
-      {"/srv/\xC3", "/srv/\xE2\x94\x9C"},  // cut after its first byte: "├"
+      {"/srv/\xC3", "/srv/\xE2\x94\x9C"},             // cut after its first byte: "├"
   };
   for (const auto& c : cases) {
     Area area;
@@ -299,12 +309,9 @@ TEST(JsonReportTest, InstantsAreUtc) {
     long long unix_seconds;
     const char* text;
   } cases[] = {
-      {0, "1970-01-01T00:00:00Z"},
-      {-1, "1969-12-31T23:59:59Z"},
-      {951825600, "2000-02-29T12:00:00Z"},
-      {-2203891200, "1900-03-01T00:00:00Z"},
-      {1800000000, "2027-01-15T08:00:00Z"},
-      {1796562189, "2026-12-06T13:03:09Z"},
+      {0, "1970-01-01T00:00:00Z"},          {-1, "1969-12-31T23:59:59Z"},
+      {951825600, "2000-02-29T12:00:00Z"},  {-2203891200, "1900-03-01T00:00:00Z"},
+      {1800000000, "2027-01-15T08:00:00Z"}, {1796562189, "2026-12-06T13:03:09Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(UtcInstant(c.unix_seconds), c.text);
   const struct {
@@ -455,13 +462,18 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
   const long long now = UnixTimeOf(start);
   EXPECT_EQ(now, 921916800);  // 1999-03-20 08:00:00 UTC
   const struct {
-    int64_t hours;           // busy_stale_hours
-    long long busy_for;      // seconds before the start
+    int64_t hours;       // busy_stale_hours
+    long long busy_for;  // seconds before the start
     bool stale;
   } cases[] = {
-      {6, 6 * 3600, false},  {6, 6 * 3600 + 1, true}, {1, 3601, true},
-      {0, 99 * 3600, false}, {-2, 99 * 3600, false}, {2147483647, 30LL * 365 * 86400, false},
-      {INT64_MAX, 30LL * 365 * 86400, false}, {INT64_MAX / 3600 - 1, 30LL * 365 * 86400, false},
+      {6, 6 * 3600, false},
+      {6, 6 * 3600 + 1, true},
+      {1, 3601, true},
+      {0, 99 * 3600, false},
+      {-2, 99 * 3600, false},
+      {2147483647, 30LL * 365 * 86400, false},
+      {INT64_MAX, 30LL * 365 * 86400, false},
+      {INT64_MAX / 3600 - 1, 30LL * 365 * 86400, false},
   };
   for (const auto& c : cases) {
     Settings settings;

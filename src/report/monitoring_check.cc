@@ -14,14 +14,10 @@ constexpr size_t kNamed = 3;
 
 const char* StateWord(CheckState state) {
   switch (state) {
-    case CheckState::kOk:
-      return "OK";
-    case CheckState::kWarning:
-      return "WARNING";
-    case CheckState::kCritical:
-      return "CRITICAL";
-    case CheckState::kUnknown:
-      break;
+    case CheckState::kOk: return "OK";
+    case CheckState::kWarning: return "WARNING";
+    case CheckState::kCritical: return "CRITICAL";
+    case CheckState::kUnknown: break;
   }
   return "UNKNOWN";
 }
@@ -37,11 +33,12 @@ void AddReason(std::string& summary, const std::vector<std::string>& addresses,
                const std::string& what) {
   if (addresses.empty()) return;
   if (!summary.empty()) summary += "; ";
-  summary += Count(static_cast<int64_t>(addresses.size()), "address", "addresses") + " " + what +
-             ": ";
+  summary +=
+      Count(static_cast<int64_t>(addresses.size()), "address", "addresses") + " " + what + ": ";
   for (size_t i = 0; i < addresses.size() && i < kNamed; ++i)
     summary += (i ? ", " : "") + addresses[i];
-  if (addresses.size() > kNamed) summary += " and " + std::to_string(addresses.size() - kNamed) + " more";
+  if (addresses.size() > kNamed)
+    summary += " and " + std::to_string(addresses.size() - kNamed) + " more";
 }
 
 /// One figure: 'label'=value[UOM];[warn];[crit];[min];[max]. A threshold
@@ -68,7 +65,7 @@ int64_t CriticalDays(const Settings& s) {
   if (s.check_critical_days > 0) return s.check_critical_days;
   if (s.max_age <= 0) return 0;
   return s.max_age > std::numeric_limits<int64_t>::max() / 2 ? std::numeric_limits<int64_t>::max()
-                                                              : 2 * s.max_age;
+                                                             : 2 * s.max_age;
 }
 
 void CheckWriter::BeginZoneArea(const ZoneAreaRecord& area) {
@@ -138,7 +135,8 @@ std::string CheckLine(const CheckFigures& f, const Settings& s) {
              Threshold(critical > 0, critical)) +
       " " +
       Figure("stale", static_cast<int64_t>(f.stale.size()), "", Threshold(s.max_age > 0, 0), "") +
-      " " + Figure("oversize", static_cast<int64_t>(f.oversize.size()), "", Threshold(sizes, 0), "") +
+      " " +
+      Figure("oversize", static_cast<int64_t>(f.oversize.size()), "", Threshold(sizes, 0), "") +
       " " + Figure("missing", static_cast<int64_t>(f.missing.size()), "", "0", "") + " " +
       Figure("busy_stale", static_cast<int64_t>(f.busy_stale.size()), "", "", Threshold(locks, 0));
   return std::string("QUORVEL ") + StateWord(StateOf(f)) + " - " + OneLine(summary) + " | " +

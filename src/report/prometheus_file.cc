@@ -19,8 +19,7 @@ void AppendFamily(std::string& out, std::string_view name, std::string_view help
   out.append(samples);
 }
 
-void AppendSample(std::string& out, std::string_view name, std::string_view labels,
-                  int64_t value) {
+void AppendSample(std::string& out, std::string_view name, std::string_view labels, int64_t value) {
   out.append(name);
   if (!labels.empty()) out.append("{").append(labels).append("}");
   out.append(" ").append(std::to_string(value));
@@ -54,8 +53,8 @@ std::string PrometheusLabelValue(std::string_view text) {
 }
 
 std::string PrometheusAddress(const FidoAddress& a) {
-  std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                     std::to_string(a.node);
+  std::string text =
+      std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
   if (a.point != 0) text.append(".").append(std::to_string(a.point));
   return text;
 }
@@ -101,16 +100,14 @@ void PrometheusWriter::EndRun(const RunSummary& run) {
   AppendFamily(out, "quorvel_address_waiting_files",
                "Files waiting for the address: those of its row.", files_);
   AppendFamily(out, "quorvel_address_oldest_timestamp_seconds",
-               "Local midnight of the row's date, the oldest of its items, as Unix time.",
-               oldest_);
+               "Local midnight of the row's date, the oldest of its items, as Unix time.", oldest_);
   AppendFamily(out, "quorvel_address_busy",
                "1 while a busy or call file of the address stands in the outbound.", busy_);
   AppendFamily(out, "quorvel_address_busy_since_timestamp_seconds",
                "Modification time of the address's earlier busy or call file, as Unix time.",
                busy_since_);
   AppendFamily(out, "quorvel_address_hold_until_timestamp_seconds",
-               "The time on the first line of the address's hold file, as Unix time.",
-               hold_until_);
+               "The time on the first line of the address's hold file, as Unix time.", hold_until_);
   AppendFamily(out, "quorvel_address_missing_files",
                "Files that the address's flow files list but that do not exist.", missing_);
   AppendFamily(out, "quorvel_zone_area_waiting_bytes",

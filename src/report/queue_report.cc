@@ -99,8 +99,7 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
 bool TellsOfWaiting(const ControlNotes& n) {
   // A try file alone tells nothing: the mailer leaves one after every call,
   // good or bad.
-  return n.busy || n.call ||
-         (n.has_rare() && (n.rare().hold_until || n.rare().missing_count > 0));
+  return n.busy || n.call || (n.has_rare() && (n.rare().hold_until || n.rare().missing_count > 0));
 }
 
 AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,

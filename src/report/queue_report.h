@@ -41,7 +41,7 @@ struct AddressRecord {
   bool oversize = false;  // above its limit, with or without "-m"
   bool stale = false;     // waiting longer than max_age, with or without "-m"
   std::optional<int64_t> busy_since;
-  bool busy_stale = false;  // busy for longer than busy_stale_hours
+  bool busy_stale = false;          // busy for longer than busy_stale_hours
   std::optional<TryNote> last_try;  // its `at` is the try file's time
   ItemKinds kinds;
   std::vector<std::string> missing;  // bytes as the flow files list them

@@ -67,7 +67,8 @@ struct RowTest : testing::Test {
     Warnings log_warnings = Warnings::Kept(screen);
     LogContext log{settings, screen, start, log_oversize, log_warnings};
     EXPECT_TRUE(BeginReport(out, timing));
-    for (OutboundEntry& entry : entries) table.results.push_back(WriteEntryRow(out, names, log, entry));
+    for (OutboundEntry& entry : entries)
+      table.results.push_back(WriteEntryRow(out, names, log, entry));
     EXPECT_TRUE(EndReport(out, RunTotals{}));
     if (out.files_in_use) {
       table.ascii = CrLfLines(ReadFile(name + ".ASC"));
@@ -88,7 +89,9 @@ TEST_F(RowTest, RowColumns) {
       {Entry({2, 241, 10, 0}, {5, 3, 1999}, 12345, 3), "2:241/10.0        ",
        "\xB3 2:241/10.0        " + kNotFound + "\xB3 5. 3.1999\xB3   12345 \xB3    3\xB3"},
       {Entry({2, 241, 10, 7}, {28, 12, 2003}, 1, 1), "2:241/10.7        ",
-       "\xB3 2:241/10.7        " + kNotFound + "\xB3" "28.12.2003\xB3       1 \xB3    1\xB3"},
+       "\xB3 2:241/10.7        " + kNotFound +
+           "\xB3"
+           "28.12.2003\xB3       1 \xB3    1\xB3"},
       // Numbers above 32767 are unsigned; the text is cut at 18, which
       // here drops the whole point number.
       {Entry({65535, 65535, 65535, 65535}, {1, 1, 2000}, 0, 1), "65535:65535/65535.",
@@ -97,9 +100,16 @@ TEST_F(RowTest, RowColumns) {
        "\xB3 40000:32768/1.6553" + kNotFound + "\xB3 1. 1.2000\xB3       2 \xB3    1\xB3"},
       // Wider numbers are written whole and push the row to the right.
       {Entry({1, 2, 3, 0}, {10, 10, 2010}, 123456789, 12), "1:2/3.0           ",
-       "\xB3 1:2/3.0           " + kNotFound + "\xB3" "10.10.2010\xB3" "123456789 \xB3   12\xB3"},
+       "\xB3 1:2/3.0           " + kNotFound +
+           "\xB3"
+           "10.10.2010\xB3"
+           "123456789 \xB3   12\xB3"},
       {Entry({1, 2, 3, 0}, {10, 10, 2010}, 5000000000, 123456), "1:2/3.0           ",
-       "\xB3 1:2/3.0           " + kNotFound + "\xB3" "10.10.2010\xB3" "5000000000 \xB3" "123456\xB3"},
+       "\xB3 1:2/3.0           " + kNotFound +
+           "\xB3"
+           "10.10.2010\xB3"
+           "5000000000 \xB3"
+           "123456\xB3"},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
@@ -284,8 +294,10 @@ TEST_F(RowTest, WaitingNoticeFollowsTheOversizeNoticeInsideTheRow) {
   Table table = WriteTable(entries);
   const std::string row =
       "\xB3 2:241/10.0        " + kNotFound + "\xB3 4. 4.1999\xB3  123456 \xB3    3\xB3";
-  EXPECT_EQ(screen.Line(6), row + "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 to big: 123456");
-  EXPECT_EQ(screen.Line(7), "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 04.04.1999");
+  EXPECT_EQ(screen.Line(6),
+            row + "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 to big: 123456");
+  EXPECT_EQ(screen.Line(7),
+            "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 04.04.1999");
   // The row's own line end follows the notices; 30 days exactly give none.
   EXPECT_EQ(screen.Line(8), "");
   EXPECT_EQ(screen.Line(9),

@@ -16,9 +16,9 @@ TEST(TextPieceTest, NumbersAreRightAlignedAsTheTableGivesThem) {
     int64_t value;
     size_t width;
     char fill;
-  } cases[] = {{7, 2, ' '},  {7, 2, '0'},       {1999, 4, '0'},      {12345, 4, '0'},
-               {0, 8, ' '},  {-42, 6, ' '},     {INT64_MAX, 8, ' '}, {INT64_MIN, 30, ' '},
-               {65535, 2, ' '}, {5000000000, 8, ' '}, {9, 0, ' '},     {3, 1, '0'},
+  } cases[] = {{7, 2, ' '},     {7, 2, '0'},          {1999, 4, '0'},      {12345, 4, '0'},
+               {0, 8, ' '},     {-42, 6, ' '},        {INT64_MAX, 8, ' '}, {INT64_MIN, 30, ' '},
+               {65535, 2, ' '}, {5000000000, 8, ' '}, {9, 0, ' '},         {3, 1, '0'},
                {10, 3, '0'},    {-1, 3, ' '}};
   for (const auto& c : cases) {
     std::string expected = "x", got = "x";
@@ -49,8 +49,9 @@ TEST(TextPieceTest, EveryNumberOfUpToSixDigitsReadsAsToString) {
 }
 
 TEST(TextPieceTest, AddressReadsAsAppendAddressStringGivesIt) {
-  for (const FidoAddress& a : {FidoAddress{2, 241, 10, 0}, FidoAddress{0, 0, 0, 0},
-                               FidoAddress{65535, 65535, 65535, 65535}, FidoAddress{21, 1, 100, 7}}) {
+  for (const FidoAddress& a :
+       {FidoAddress{2, 241, 10, 0}, FidoAddress{0, 0, 0, 0},
+        FidoAddress{65535, 65535, 65535, 65535}, FidoAddress{21, 1, 100, 7}}) {
     std::string expected, got;
     AppendAddressString(expected, a);
     TextPiece p;

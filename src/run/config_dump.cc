@@ -48,7 +48,9 @@ std::optional<std::string> PathProblem(PathRole role, const std::string& path) {
   return std::nullopt;
 }
 
-bool IsEmptyLine(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool IsEmptyLine(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
 
 std::string Lower(std::string_view text) {
   std::string s(text);
@@ -142,8 +144,8 @@ int WriteConfigurationDump(Console& c, const std::string& path,
         if (std::optional<std::string> problem = PathProblem(role, p)) finding(*problem);
     }
   }
-  const std::string lines = std::to_string(reading.lines.size()) +
-                            (reading.lines.size() == 1 ? " line, " : " lines, ");
+  const std::string lines =
+      std::to_string(reading.lines.size()) + (reading.lines.size() == 1 ? " line, " : " lines, ");
   if (findings == 0)
     Line(c, lines, "nothing to note");
   else

@@ -21,8 +21,8 @@ int ProgramMain(int argc, char** argv, const RunPasses& passes) {
   // QUORVEL_CONFIG names another configuration; relative paths inside it
   // stay relative to the current directory.
   const char* config = getenv("QUORVEL_CONFIG");
-  RunEnvironment env{*console, timing, clock, config && *config ? config : "quorvel.cfg", {},
-                     passes};
+  RunEnvironment env{*console, timing, clock, config && *config ? config : "quorvel.cfg",
+                     {},       passes};
   return RunProgram(args, env);
 }
 

@@ -195,8 +195,8 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
 int Check(RunEnvironment& env) {
   QuietConsole quiet;
   NoWaiting no_waiting;
-  RunEnvironment quiet_env{quiet, no_waiting, env.clock, env.config_path, env.open_flow_file,
-                           env.passes};
+  RunEnvironment quiet_env{quiet,           no_waiting,         env.clock,
+                           env.config_path, env.open_flow_file, env.passes};
   const LocalTime start_time = env.clock.Now();
   Warnings failures = Warnings::Kept(quiet);
   Settings settings;

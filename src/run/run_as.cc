@@ -14,12 +14,9 @@ std::optional<std::string> TakeRunAsIdentityOrTell(const Settings& settings) {
   const IdentityResult taken = TakeIdentity(settings.run_as);
   switch (taken.outcome) {
     case IdentityResult::Outcome::kTaken:
-    case IdentityResult::Outcome::kNotRoot:
-      return std::nullopt;
-    case IdentityResult::Outcome::kNoSuchUser:
-      return std::string("no such user");
-    case IdentityResult::Outcome::kFailed:
-      return std::string(strerror(taken.error));
+    case IdentityResult::Outcome::kNotRoot: return std::nullopt;
+    case IdentityResult::Outcome::kNoSuchUser: return std::string("no such user");
+    case IdentityResult::Outcome::kFailed: return std::string(strerror(taken.error));
   }
   return std::string("no such user");
 }

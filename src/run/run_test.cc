@@ -74,10 +74,10 @@ TEST(Run, FlowFileThatStaysUnreadableEndsTheRun) {
   test::WriteFile(f.dir.Path("stat.ASC"), "old ASC");
   test::WriteFile(f.dir.Path("stat.ANS"), "old ANS");
   f.open_flow_file = [](const std::string&, LineReader*) { return OpenResult{EACCES}; };
-  const int code = f.Run({f.dir.Path("stat"), "-m"},
-                         "mainzone 2\r\nzonepath(" + out + ")name\"Z\"end\r\nlog_file " +
-                             f.dir.Path("q.log") + "\r\njson_file " + f.dir.Path("q.json") +
-                             "\r\n");
+  const int code =
+      f.Run({f.dir.Path("stat"), "-m"}, "mainzone 2\r\nzonepath(" + out +
+                                            ")name\"Z\"end\r\nlog_file " + f.dir.Path("q.log") +
+                                            "\r\njson_file " + f.dir.Path("q.json") + "\r\n");
   const std::string& err = f.console.error_lines;
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err, "quorvel: cannot read " + out + "/00F1000B.FLO: " + strerror(EACCES) + "\n");

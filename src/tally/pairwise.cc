@@ -13,8 +13,7 @@ void MergeEntriesPairwise(EntryTable& table) {
   const size_t n = e.size();
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < n; ++j) {
-      if (i == j || !(e[i].address == e[j].address))
-        continue;
+      if (i == j || !(e[i].address == e[j].address)) continue;
       if (EarlierDate(e[i].date, e[j].date))
         e[j].date = e[i].date;
       else
@@ -44,8 +43,7 @@ void OrderEntriesPairwise(EntryTable& table) {
     for (size_t j = 0; j < n; ++j) {
       const FidoAddress& a = e[i].address;
       const FidoAddress& b = e[j].address;
-      if (i != j && a.zone == b.zone && a.net == b.net && a.node < b.node)
-        exchange(i, j);
+      if (i != j && a.zone == b.zone && a.net == b.net && a.node < b.node) exchange(i, j);
     }
   }
   // Points.
@@ -53,8 +51,7 @@ void OrderEntriesPairwise(EntryTable& table) {
     for (size_t j = 0; j < n; ++j) {
       const FidoAddress& a = e[i].address;
       const FidoAddress& b = e[j].address;
-      if (i != j && a.zone == b.zone && a.net == b.net && a.node == b.node &&
-          a.point < b.point)
+      if (i != j && a.zone == b.zone && a.net == b.net && a.node == b.node && a.point < b.point)
         exchange(i, j);
     }
   }

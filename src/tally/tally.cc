@@ -49,10 +49,8 @@
 namespace quorvel {
 
 bool EarlierDate(const Date& a, const Date& b) {
-  if (a.year != b.year)
-    return a.year < b.year;
-  if (a.month != b.month)
-    return a.month < b.month;
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
   return a.day < b.day;
 }
 
@@ -68,21 +66,18 @@ struct CountTree {
     for (size_t k = 1; k <= n; ++k) {
       sums[k] += 1;
       const size_t parent = k + (k & (~k + 1));
-      if (parent <= n)
-        sums[parent] += sums[k];
+      if (parent <= n) sums[parent] += sums[k];
     }
   }
 
   void Add(size_t position, int64_t delta) {
-    for (size_t k = position + 1; k < sums.size(); k += k & (~k + 1))
-      sums[k] += delta;
+    for (size_t k = position + 1; k < sums.size(); k += k & (~k + 1)) sums[k] += delta;
   }
 
   /// Sum of the counts at positions before `position`.
   int64_t CountBefore(size_t position) const {
     int64_t total = 0;
-    for (size_t k = position; k > 0; k -= k & (~k + 1))
-      total += sums[k];
+    for (size_t k = position; k > 0; k -= k & (~k + 1)) total += sums[k];
     return total;
   }
 
@@ -91,8 +86,7 @@ struct CountTree {
   size_t FindByRank(int64_t rank) const {
     const size_t n = sums.size() - 1;
     size_t step = 1;
-    while (step * 2 <= n)
-      step *= 2;
+    while (step * 2 <= n) step *= 2;
     size_t position = 0;
     for (; step > 0; step /= 2) {
       if (position + step <= n && sums[position + step] <= rank) {
@@ -129,23 +123,17 @@ void OrderByKey(Scratch& scratch) {
   const size_t n = keys.size();
   std::vector<uint32_t>& order = scratch.order;
   order.resize(n);
-  for (size_t p = 0; p < n; ++p)
-    order[p] = static_cast<uint32_t>(p);
-  if (n < 2)
-    return;
+  for (size_t p = 0; p < n; ++p) order[p] = static_cast<uint32_t>(p);
+  if (n < 2) return;
   uint64_t differ = 0;
-  for (size_t p = 1; p < n; ++p)
-    differ |= keys[p] ^ keys[0];
+  for (size_t p = 1; p < n; ++p) differ |= keys[p] ^ keys[0];
   std::vector<uint32_t>& other = scratch.sorted;
   other.resize(n);
   for (int shift = 0; shift < 64; shift += 8) {
-    if (((differ >> shift) & 0xFF) == 0)
-      continue;
+    if (((differ >> shift) & 0xFF) == 0) continue;
     size_t count[257] = {};
-    for (size_t p = 0; p < n; ++p)
-      ++count[((keys[p] >> shift) & 0xFF) + 1];
-    for (size_t d = 1; d < 257; ++d)
-      count[d] += count[d - 1];
+    for (size_t p = 0; p < n; ++p) ++count[((keys[p] >> shift) & 0xFF) + 1];
+    for (size_t d = 1; d < 257; ++d) count[d] += count[d - 1];
     for (size_t k = 0; k < n; ++k) {
       const uint32_t p = order[k];
       other[count[(keys[p] >> shift) & 0xFF]++] = p;
@@ -161,12 +149,10 @@ void ExchangeLiterally(const std::vector<uint16_t>& keys, Scratch& scratch) {
   const size_t m = keys.size();
   std::vector<size_t>& order = scratch.result;
   order.resize(m);
-  for (size_t k = 0; k < m; ++k)
-    order[k] = k;
+  for (size_t k = 0; k < m; ++k) order[k] = k;
   for (size_t i = 0; i < m; ++i) {
     for (size_t j = 0; j < m; ++j) {
-      if (keys[order[i]] < keys[order[j]])
-        std::swap(order[i], order[j]);
+      if (keys[order[i]] < keys[order[j]]) std::swap(order[i], order[j]);
     }
   }
 }
@@ -181,17 +167,14 @@ constexpr size_t kShortRun = 32;
 /// `scratch.result`.
 void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
   const size_t m = keys.size();
-  if (m <= kLiteralLimit)
-    return ExchangeLiterally(keys, scratch);
+  if (m <= kLiteralLimit) return ExchangeLiterally(keys, scratch);
   std::vector<size_t>& arrival = scratch.arrival;
   arrival.resize(m);
-  for (size_t k = 0; k < m; ++k)
-    arrival[k] = k;
+  for (size_t k = 0; k < m; ++k) arrival[k] = k;
 
   // Round 1, literally.
   for (size_t j = 1; j < m; ++j) {
-    if (keys[arrival[0]] < keys[arrival[j]])
-      std::swap(arrival[0], arrival[j]);
+    if (keys[arrival[0]] < keys[arrival[j]]) std::swap(arrival[0], arrival[j]);
   }
 
   // Each entry's rank among the distinct keys, ascending: one sort of the
@@ -245,8 +228,7 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
     // The rotations after each run's last arrival; the queue reads its list
     // from the front round to the end.
     for (size_t r = 0; r < runs; ++r) {
-      const size_t turns =
-          static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
+      const size_t turns = static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
       front[r] = (front[r] + turns) % size[r];
       size_t* list = order.data() + start[r];
       std::rotate(list, list + front[r], list + size[r]);
@@ -273,8 +255,7 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
     arrived.Add(r, 1);
   }
   for (size_t r = 0; r < runs; ++r) {
-    const size_t turns =
-        static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
+    const size_t turns = static_cast<size_t>(arrived.CountBefore(r) - smaller_seen[r]) % size[r];
     front[r] = (front[r] + turns) % size[r];
   }
 
@@ -286,8 +267,7 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
   for (size_t t = m; t-- > 0;) {
     const size_t r = rank[t];
     const int64_t before = free_slots.CountBefore(start[r]);
-    const size_t slot =
-        free_slots.FindByRank(before + static_cast<int64_t>(inserted_at[t]));
+    const size_t slot = free_slots.FindByRank(before + static_cast<int64_t>(inserted_at[t]));
     free_slots.Add(slot, -1);
     const size_t list_index = slot - start[r];
     order[start[r] + (list_index + size[r] - front[r]) % size[r]] = arrival[t];
@@ -305,12 +285,10 @@ void OrderWithinGroups(EntryTable& table, const std::vector<uint32_t>& candidate
   EntryKindsColumn& kinds = table.kinds;
   const bool with_kinds = !kinds.empty();
   scratch.keys.resize(candidates.size());
-  for (size_t c = 0; c < candidates.size(); ++c)
-    scratch.keys[c] = group(entries[candidates[c]]);
+  for (size_t c = 0; c < candidates.size(); ++c) scratch.keys[c] = group(entries[candidates[c]]);
   OrderByKey(scratch);
   std::vector<uint32_t>& by_group = scratch.order;
-  for (uint32_t& c : by_group)
-    c = candidates[c];
+  for (uint32_t& c : by_group) c = candidates[c];
 
   std::vector<size_t>& positions = scratch.positions;
   std::vector<uint16_t>& keys = scratch.group_keys;
@@ -339,15 +317,13 @@ void OrderWithinGroups(EntryTable& table, const std::vector<uint32_t>& candidate
         moved.clear();
         for (size_t k = 0; k < order.size(); ++k)
           moved.push_back(std::move(entries[positions[order[k]]]));
-        for (size_t k = 0; k < order.size(); ++k)
-          entries[positions[k]] = std::move(moved[k]);
+        for (size_t k = 0; k < order.size(); ++k) entries[positions[k]] = std::move(moved[k]);
         if (with_kinds) {
           std::vector<EntryKinds>& moved_kinds = scratch.moved_kinds;
           moved_kinds.clear();
           for (size_t k = 0; k < order.size(); ++k)
             moved_kinds.push_back(kinds[positions[order[k]]]);
-          for (size_t k = 0; k < order.size(); ++k)
-            kinds[positions[k]] = moved_kinds[k];
+          for (size_t k = 0; k < order.size(); ++k) kinds[positions[k]] = moved_kinds[k];
         }
       }
     }
@@ -363,16 +339,14 @@ void MergeEntries(EntryTable& table) {
   const bool with_kinds = !kinds.empty();
   Scratch scratch;
   scratch.keys.resize(entries.size());
-  for (size_t p = 0; p < entries.size(); ++p)
-    scratch.keys[p] = AddressKey(entries[p].address);
+  for (size_t p = 0; p < entries.size(); ++p) scratch.keys[p] = AddressKey(entries[p].address);
   OrderByKey(scratch);
   const std::vector<uint64_t>& keys = scratch.keys;
   const std::vector<uint32_t>& by_address = scratch.order;
 
   for (size_t begin = 0; begin < by_address.size();) {
     size_t end = begin + 1;
-    while (end < by_address.size() && keys[by_address[end]] == keys[by_address[begin]])
-      ++end;
+    while (end < by_address.size() && keys[by_address[end]] == keys[by_address[begin]]) ++end;
     if (end - begin >= 2) {
       Date earliest = entries[by_address[begin]].date;
       int64_t files = 0;
@@ -380,8 +354,7 @@ void MergeEntries(EntryTable& table) {
       EntryKinds sum;
       for (size_t k = begin; k < end; ++k) {
         OutboundEntry& e = entries[by_address[k]];
-        if (EarlierDate(e.date, earliest))
-          earliest = e.date;
+        if (EarlierDate(e.date, earliest)) earliest = e.date;
         files += e.files;
         bytes += e.bytes;
         e.files = 0;
@@ -392,8 +365,7 @@ void MergeEntries(EntryTable& table) {
           kinds[by_address[k]] = EntryKinds();
         }
       }
-      for (size_t k = begin; k < end; ++k)
-        entries[by_address[k]].date = earliest;
+      for (size_t k = begin; k < end; ++k) entries[by_address[k]].date = earliest;
       OutboundEntry& last = entries[by_address[end - 1]];
       last.files = files;
       last.bytes = bytes;
@@ -407,8 +379,7 @@ void OrderEntries(EntryTable& table) {
   Scratch scratch;
   std::vector<OutboundEntry>& entries = table.entries;
   std::vector<uint32_t> candidates(entries.size());
-  for (size_t p = 0; p < entries.size(); ++p)
-    candidates[p] = static_cast<uint32_t>(p);
+  for (size_t p = 0; p < entries.size(); ++p) candidates[p] = static_cast<uint32_t>(p);
   OrderWithinGroups(
       table, candidates,
       [](const OutboundEntry& e) {
@@ -424,10 +395,8 @@ void OrderEntries(EntryTable& table) {
   };
   std::vector<uint64_t> with_points;
   for (const OutboundEntry& e : entries)
-    if (e.address.point != 0)
-      with_points.push_back(node_of(e));
-  if (with_points.empty())
-    return;
+    if (e.address.point != 0) with_points.push_back(node_of(e));
+  if (with_points.empty()) return;
   std::sort(with_points.begin(), with_points.end());
   with_points.erase(std::unique(with_points.begin(), with_points.end()), with_points.end());
   candidates.clear();
@@ -435,8 +404,7 @@ void OrderEntries(EntryTable& table) {
     if (std::binary_search(with_points.begin(), with_points.end(), node_of(entries[p])))
       candidates.push_back(static_cast<uint32_t>(p));
   OrderWithinGroups(
-      table, candidates, node_of, [](const OutboundEntry& e) { return e.address.point; },
-      scratch);
+      table, candidates, node_of, [](const OutboundEntry& e) { return e.address.point; }, scratch);
 }
 
 }  // namespace quorvel

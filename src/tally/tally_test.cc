@@ -33,10 +33,9 @@ EntryTable Table(std::vector<OutboundEntry> entries) {
 }
 
 std::string Describe(const OutboundEntry& e) {
-  return AddressString(e.address) + " " +
-         std::to_string(e.date.day) + "." + std::to_string(e.date.month) + "." +
-         std::to_string(e.date.year) + " files=" + std::to_string(e.files) +
-         " bytes=" + std::to_string(e.bytes);
+  return AddressString(e.address) + " " + std::to_string(e.date.day) + "." +
+         std::to_string(e.date.month) + "." + std::to_string(e.date.year) +
+         " files=" + std::to_string(e.files) + " bytes=" + std::to_string(e.bytes);
 }
 
 std::string Describe(const EntryKinds& k) {
@@ -97,8 +96,8 @@ std::string Difference(const EntryTable& want, const EntryTable& got) {
   for (size_t p = 0; p < want.size(); ++p) {
     if (!SameEntry(want.entries[p], got.entries[p]) ||
         (p < want.kinds.size() && !SameKinds(want.kinds[p], got.kinds[p]))) {
-      return "position " + std::to_string(p + 1) + " differs\nwant:\n" + Describe(want) +
-             "got:\n" + Describe(got);
+      return "position " + std::to_string(p + 1) + " differs\nwant:\n" + Describe(want) + "got:\n" +
+             Describe(got);
     }
   }
   return "";
@@ -134,19 +133,19 @@ TEST_P(TallyExamples, EmptyTableAndSingleEntryStayAsTheyAre) {
 }
 
 TEST_P(TallyExamples, FourEntriesOfTwoNets) {
-  EntryTable t = Table({E(2, 20, 2, 0, 1, 10), E(2, 10, 2, 0, 1, 20), E(2, 20, 2, 0, 1, 30),
-                        E(2, 20, 3, 0, 1, 40)});
+  EntryTable t = Table(
+      {E(2, 20, 2, 0, 1, 10), E(2, 10, 2, 0, 1, 20), E(2, 20, 2, 0, 1, 30), E(2, 20, 3, 0, 1, 40)});
   Merge(t);
   // The sums of 2:20/2 stand at its last position.
-  EXPECT_EQ(Difference(Table({E(2, 20, 2, 0, 0, 0), E(2, 10, 2, 0, 1, 20),
-                              E(2, 20, 2, 0, 2, 40), E(2, 20, 3, 0, 1, 40)}),
+  EXPECT_EQ(Difference(Table({E(2, 20, 2, 0, 0, 0), E(2, 10, 2, 0, 1, 20), E(2, 20, 2, 0, 2, 40),
+                              E(2, 20, 3, 0, 1, 40)}),
                        t),
             "");
   Order(t);
   // The merged 2:20/2 moves to position 1, the emptied one to position 3,
   // 2:20/3 to position 4; net 10 keeps position 2.
-  EXPECT_EQ(Difference(Table({E(2, 20, 2, 0, 2, 40), E(2, 10, 2, 0, 1, 20),
-                              E(2, 20, 2, 0, 0, 0), E(2, 20, 3, 0, 1, 40)}),
+  EXPECT_EQ(Difference(Table({E(2, 20, 2, 0, 2, 40), E(2, 10, 2, 0, 1, 20), E(2, 20, 2, 0, 0, 0),
+                              E(2, 20, 3, 0, 1, 40)}),
                        t),
             "");
 }
@@ -173,17 +172,20 @@ TEST_P(TallyExamples, KindsGoWithTheSumsAndMoveWithTheirEntries) {
 TEST_P(TallyExamples, ItemsOfOneNodeAtTwoFiveSevenSumAtSeven) {
   // Flow file (3 files) at 2, packet at 5, request at 7; the earliest date
   // is the packet's, in the middle. Every member ends with that date.
-  EntryTable t = Table({E(2, 1, 1, 0, 1, 5, D(9, 9, 1999)), E(2, 241, 10, 0, 3, 3000, D(10, 3, 1998)),
-                        E(2, 241, 11, 0, 1, 7, D(8, 8, 1999)), E(2, 241, 10, 1, 1, 9, D(7, 7, 1999)),
-                        E(2, 241, 10, 0, 1, 0, D(5, 1, 1998)), E(3, 241, 10, 0, 2, 11, D(6, 6, 1999)),
-                        E(2, 241, 10, 0, 1, 0, D(20, 2, 1998))});
+  EntryTable t =
+      Table({E(2, 1, 1, 0, 1, 5, D(9, 9, 1999)), E(2, 241, 10, 0, 3, 3000, D(10, 3, 1998)),
+             E(2, 241, 11, 0, 1, 7, D(8, 8, 1999)), E(2, 241, 10, 1, 1, 9, D(7, 7, 1999)),
+             E(2, 241, 10, 0, 1, 0, D(5, 1, 1998)), E(3, 241, 10, 0, 2, 11, D(6, 6, 1999)),
+             E(2, 241, 10, 0, 1, 0, D(20, 2, 1998))});
   Merge(t);
-  EXPECT_EQ(Difference(Table({E(2, 1, 1, 0, 1, 5, D(9, 9, 1999)), E(2, 241, 10, 0, 0, 0, D(5, 1, 1998)),
-                              E(2, 241, 11, 0, 1, 7, D(8, 8, 1999)), E(2, 241, 10, 1, 1, 9, D(7, 7, 1999)),
-                              E(2, 241, 10, 0, 0, 0, D(5, 1, 1998)), E(3, 241, 10, 0, 2, 11, D(6, 6, 1999)),
-                              E(2, 241, 10, 0, 5, 3000, D(5, 1, 1998))}),
-                       t),
-            "");
+  EXPECT_EQ(
+      Difference(
+          Table({E(2, 1, 1, 0, 1, 5, D(9, 9, 1999)), E(2, 241, 10, 0, 0, 0, D(5, 1, 1998)),
+                 E(2, 241, 11, 0, 1, 7, D(8, 8, 1999)), E(2, 241, 10, 1, 1, 9, D(7, 7, 1999)),
+                 E(2, 241, 10, 0, 0, 0, D(5, 1, 1998)), E(3, 241, 10, 0, 2, 11, D(6, 6, 1999)),
+                 E(2, 241, 10, 0, 5, 3000, D(5, 1, 1998))}),
+          t),
+      "");
 }
 
 TEST_P(TallyExamples, MergedDateIsTheEarliestWholeDate) {
@@ -200,17 +202,18 @@ TEST_P(TallyExamples, MergedDateIsTheEarliestWholeDate) {
   for (const Case& c : cases) {
     EntryTable t = Table({E(2, 5, 6, 0, 1, 100, c.first), E(2, 5, 6, 0, 1, 200, c.second)});
     Merge(t);
-    EXPECT_EQ(Difference(Table({E(2, 5, 6, 0, 0, 0, c.merged), E(2, 5, 6, 0, 2, 300, c.merged)}), t),
-              "")
-        << Describe(E(0, 0, 0, 0, 0, 0, c.first)) << " with " << Describe(E(0, 0, 0, 0, 0, 0, c.second));
+    EXPECT_EQ(
+        Difference(Table({E(2, 5, 6, 0, 0, 0, c.merged), E(2, 5, 6, 0, 2, 300, c.merged)}), t), "")
+        << Describe(E(0, 0, 0, 0, 0, 0, c.first)) << " with "
+        << Describe(E(0, 0, 0, 0, 0, 0, c.second));
   }
 }
 
 TEST_P(TallyExamples, PointsAscendWithinTheNode) {
   EntryTable t = Table({E(2, 5, 6, 0, 1, 10), E(2, 5, 6, 2, 1, 20), E(2, 5, 6, 1, 1, 30)});
   Order(t);
-  EXPECT_EQ(Difference(Table({E(2, 5, 6, 0, 1, 10), E(2, 5, 6, 1, 1, 30), E(2, 5, 6, 2, 1, 20)}), t),
-            "");
+  EXPECT_EQ(
+      Difference(Table({E(2, 5, 6, 0, 1, 10), E(2, 5, 6, 1, 1, 30), E(2, 5, 6, 2, 1, 20)}), t), "");
 }
 
 TEST_P(TallyExamples, NodesAndPointsOrderAsUnsignedValues) {
@@ -225,8 +228,9 @@ TEST_P(TallyExamples, NodesAndPointsOrderAsUnsignedValues) {
 
 TEST_P(TallyExamples, UnsetAddressesMergeOnlyWithOneAnother) {
   // 0:0/0.0 entries come from flow files that list nothing.
-  EntryTable t = Table({E(0, 0, 0, 0, 0, 0, D(3, 3, 1998)), E(1, 0, 0, 0, 1, 10), E(0, 1, 0, 0, 1, 20),
-                        E(0, 0, 1, 0, 1, 30), E(0, 0, 0, 1, 1, 40), E(0, 0, 0, 0, 0, 0, D(2, 2, 1998))});
+  EntryTable t =
+      Table({E(0, 0, 0, 0, 0, 0, D(3, 3, 1998)), E(1, 0, 0, 0, 1, 10), E(0, 1, 0, 0, 1, 20),
+             E(0, 0, 1, 0, 1, 30), E(0, 0, 0, 1, 1, 40), E(0, 0, 0, 0, 0, 0, D(2, 2, 1998))});
   Merge(t);
   EXPECT_EQ(Difference(Table({E(0, 0, 0, 0, 0, 0, D(2, 2, 1998)), E(1, 0, 0, 0, 1, 10),
                               E(0, 1, 0, 0, 1, 20), E(0, 0, 1, 0, 1, 30), E(0, 0, 0, 1, 1, 40),
@@ -239,8 +243,8 @@ TEST_P(TallyExamples, EntriesWithOneNodeKeepTheOrderTheExchangesGive) {
   // Node 3 entries a, b, c (told apart by their files) around a node 1.
   // Round 3 takes node 1 to the front and moves a behind b; c then joins
   // the end. A stable sort would give a, b, c instead.
-  EntryTable t = Table({E(2, 5, 3, 0, 1, 0), E(2, 5, 3, 0, 2, 0), E(2, 5, 1, 0, 9, 0),
-                        E(2, 5, 3, 0, 3, 0)});
+  EntryTable t =
+      Table({E(2, 5, 3, 0, 1, 0), E(2, 5, 3, 0, 2, 0), E(2, 5, 1, 0, 9, 0), E(2, 5, 3, 0, 3, 0)});
   Order(t);
   EXPECT_EQ(Difference(Table({E(2, 5, 1, 0, 9, 0), E(2, 5, 3, 0, 2, 0), E(2, 5, 3, 0, 1, 0),
                               E(2, 5, 3, 0, 3, 0)}),
@@ -248,13 +252,11 @@ TEST_P(TallyExamples, EntriesWithOneNodeKeepTheOrderTheExchangesGive) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, TallyExamples,
-                         testing::Values(Passes{"Fast", MergeEntries, OrderEntries},
-                                         Passes{"Pairwise", MergeEntriesPairwise,
-                                                OrderEntriesPairwise}),
-                         [](const testing::TestParamInfo<Passes>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Both, TallyExamples,
+    testing::Values(Passes{"Fast", MergeEntries, OrderEntries},
+                    Passes{"Pairwise", MergeEntriesPairwise, OrderEntriesPairwise}),
+    [](const testing::TestParamInfo<Passes>& info) { return std::string(info.param.name); });
 
 /// Random tables with few distinct addresses, so that addresses repeat,
 /// nets interleave, and runs of one key get rotated many times. Each entry
@@ -272,7 +274,8 @@ EntryTable RandomTable(std::mt19937& rng, size_t size, int nets, int nodes, int 
       e.address.zone = static_cast<uint16_t>(1 + net % 2);
       e.address.net = static_cast<uint16_t>(net == 0 ? 65535 : 100 + net);
       // More nodes than the list holds: spread like a net's node numbers.
-      e.address.node = nodes <= 12 ? kNodes[pick(nodes)] : static_cast<uint16_t>(1 + 7 * pick(nodes));
+      e.address.node =
+          nodes <= 12 ? kNodes[pick(nodes)] : static_cast<uint16_t>(1 + 7 * pick(nodes));
       e.address.point = pick(3) == 0 ? kPoints[pick(points)] : 0;
     }  // else 0:0/0.0
     if (pick(3) == 0)
@@ -293,21 +296,18 @@ std::string CompareTables(const EntryTable& input) {
   MergeEntriesPairwise(want);
   MergeEntries(got);
   std::string diff = Difference(want, got);
-  if (!diff.empty())
-    return "merge: " + diff;
+  if (!diff.empty()) return "merge: " + diff;
 
   EntryTable want_order = input, got_order = input;
   OrderEntriesPairwise(want_order);
   OrderEntries(got_order);
   diff = Difference(want_order, got_order);
-  if (!diff.empty())
-    return "order: " + diff;
+  if (!diff.empty()) return "order: " + diff;
 
   OrderEntriesPairwise(want);
   OrderEntries(got);
   diff = Difference(want, got);
-  if (!diff.empty())
-    return "merge and order: " + diff;
+  if (!diff.empty()) return "merge and order: " + diff;
   return "";
 }
 
@@ -327,7 +327,8 @@ TEST(TallyAgainstPairwise, ManySmallTables) {
     const int points = std::uniform_int_distribution<int>(1, 5)(rng);
     const EntryTable input = RandomTable(rng, size, nets, nodes, points);
     const std::string diff = CompareWithPairwise(input);
-    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n" << Describe(input);
+    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n"
+                        << Describe(input);
   }
 }
 
@@ -342,7 +343,8 @@ TEST(TallyAgainstPairwise, LargeTablesWithLongRuns) {
     const int nodes = std::uniform_int_distribution<int>(2, 12)(rng);
     const EntryTable input = RandomTable(rng, size, nets, nodes, 5);
     const std::string diff = CompareWithPairwise(input);
-    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n" << Describe(input);
+    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n"
+                        << Describe(input);
   }
 }
 
@@ -357,7 +359,8 @@ TEST(TallyAgainstPairwise, NetsOfManyNodesWithAFewItemsEach) {
     const int nodes = std::uniform_int_distribution<int>(13, 150)(rng);
     const EntryTable input = RandomTable(rng, size, nets, nodes, 5);
     const std::string diff = CompareWithPairwise(input);
-    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n" << Describe(input);
+    ASSERT_EQ(diff, "") << "seed " << seed << ", table " << round << ", input:\n"
+                        << Describe(input);
   }
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "text/cp437.h"
 
-
 namespace quorvel {
 namespace {
 

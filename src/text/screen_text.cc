@@ -110,7 +110,7 @@ constexpr uint64_t kEveryByte(uint8_t b) { return 0x0101010101010101ULL * b; }
 /// the sums stay within each byte, so no carry crosses into the next.
 uint64_t NotPrintable(uint64_t word) {
   const uint64_t low = word & kEveryByte(0x7F);
-  const uint64_t is_del = (low + kEveryByte(0x01)) & kEveryByte(0x80);  // 127
+  const uint64_t is_del = (low + kEveryByte(0x01)) & kEveryByte(0x80);          // 127
   const uint64_t at_least_blank = (low + kEveryByte(0x60)) & kEveryByte(0x80);  // >= 32
   return (word | is_del | ~at_least_blank) & kEveryByte(0x80);
 }

@@ -29,7 +29,10 @@ TEST(ScreenText, WhatTheScreenShows) {
   const Case cases[] = {
       {"plain text", "Zone 2", "Zone 2", "Zone 2", 6},
       // Each byte that ends printable ASCII, alone among plain characters.
-      {"DEL among ASCII", "a\x7f" "b", "a\u2302b", "a?b", 3},
+      {"DEL among ASCII",
+       "a\x7f"
+       "b",
+       "a\u2302b", "a?b", 3},
       {"a blank and a tilde", " ~", " ~", " ~", 2},
       {"byte 31 among ASCII", "a\x1f", "a\u25bc", "a?", 2},
       {"byte 128 among ASCII", "a\x80", "a\u00c7", "a\x80", 2},
@@ -37,16 +40,22 @@ TEST(ScreenText, WhatTheScreenShows) {
       {"control bytes", std::string("a\x1b[2J\a\x01\x7f\x00z", 10),
        "a\u2190[2J\u2022\u263a\u2302 z", "a?[2J????z", 10},
       {"UTF-8 as it is", "\u00dcbersee \u2192 Z", "\u00dcbersee \u2192 Z",
-       "\xc3\x9c" "bersee \xe2\x86\x92 Z", 11},
+       "\xc3\x9c"
+       "bersee \xe2\x86\x92 Z",
+       11},
       {"four-byte UTF-8", "a\xF0\x9F\x98\x80\xC3\xBC", "a\xF0\x9F\x98\x80\xC3\xBC",
        "a\xF0\x9F\x98\x80\xC3\xBC", 3},
       {"control bytes in UTF-8", "\u00dc\x1b[2J", "\u00dc\u2190[2J", "\xc3\x9c?[2J", 5},
       // A UTF-8 terminal obeys U+009B as ESC [: each C1 control is "?", one
       // column, so that the row keeps its width.
       {"C1 controls in UTF-8", "Caf\u00e9\u009b2J\u009d0;T\u009c\u0080\u009f",
-       "Caf\u00e9?2J?0;T???", "Caf\xc3\xa9\xc2\x9b" "2J\xc2\x9d" "0;T\xc2\x9c\xc2\x80\xc2\x9f", 14},
-      {"the characters beside the C1 block", "~\u00a0\u00ff", "~\u00a0\u00ff",
-       "~\xc2\xa0\xc3\xbf", 3},
+       "Caf\u00e9?2J?0;T???",
+       "Caf\xc3\xa9\xc2\x9b"
+       "2J\xc2\x9d"
+       "0;T\xc2\x9c\xc2\x80\xc2\x9f",
+       14},
+      {"the characters beside the C1 block", "~\u00a0\u00ff", "~\u00a0\u00ff", "~\xc2\xa0\xc3\xbf",
+       3},
       // Not valid UTF-8: read as code page 437.
       {"a lone continuation byte", "\xc3\x9c\x9c", "\u251c\u00a3\u00a3", "\xc3\x9c\x9c", 3},
       {"an overlong form", "\xc0\xaf", "\u2514\u00bb", "\xc0\xaf", 2},
@@ -127,9 +136,24 @@ TEST(ScreenText, TextAsUtf8FollowsTheScreen) {
 // random texts of printable ASCII runs, controls, DEL, code page 437 bytes
 // and UTF-8 sequences, at every length and offset of the eight-byte steps.
 TEST(ScreenText, InPlaceBytesAgainstCharacterByCharacter) {
-  const std::string pieces[] = {"a", "Zone 2", "        ", "~", " ", "\x7f", "\x01", "\x1f",
-                                "\t", "\xb3", "\xc4\xc4", "\xda", "\xff", "\x80",
-                                "\xc3\xa4", "\xe2\x94\x82", "\xf0\x9f\x98\x80", "\xc2\x85"};
+  const std::string pieces[] = {"a",
+                                "Zone 2",
+                                "        ",
+                                "~",
+                                " ",
+                                "\x7f",
+                                "\x01",
+                                "\x1f",
+                                "\t",
+                                "\xb3",
+                                "\xc4\xc4",
+                                "\xda",
+                                "\xff",
+                                "\x80",
+                                "\xc3\xa4",
+                                "\xe2\x94\x82",
+                                "\xf0\x9f\x98\x80",
+                                "\xc2\x85"};
   std::mt19937 rng(437);
   for (int round = 0; round < 20000; ++round) {
     std::string text;

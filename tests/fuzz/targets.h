@@ -86,9 +86,7 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-inline std::string Describe(const FidoAddress& a) {
-  return AddressString(a);
-}
+inline std::string Describe(const FidoAddress& a) { return AddressString(a); }
 
 inline std::string Shown(const std::optional<std::string>& name) {
   return name ? "\"" + *name + "\"" : "(none)";
@@ -98,8 +96,8 @@ inline std::string Shown(const std::optional<std::string>& name) {
 inline std::string CheckListName(const std::optional<std::string>& name,
                                  std::string_view pre_string) {
   if (!name) return {};
-  if (name->size() != kListNameLength) return "a list name of " + std::to_string(name->size()) +
-                                               " characters: " + Shown(name);
+  if (name->size() != kListNameLength)
+    return "a list name of " + std::to_string(name->size()) + " characters: " + Shown(name);
   if (name->compare(0, pre_string.size(), pre_string) != 0)
     return "a list name without its prefix: " + Shown(name);
   return {};
@@ -222,8 +220,8 @@ inline std::string TextToNumberTarget(std::string_view data, const std::string&)
     std::string_view digits = t.substr(std::min(i, t.size()));
     if (digits.empty()) return 0;
     uint64_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                     hex ? 16 : 10);
+    auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
     if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
     if (hex) {
       if (value > 0xFFFFFFFFu) return 0;
@@ -261,8 +259,9 @@ inline std::string FlowFileLineTarget(std::string_view data, const std::string& 
     std::optional<std::string_view> path = ListedPath(line);
     size_t start = line.find_first_not_of(" #^-@");
     size_t rest = start == std::string_view::npos ? 0 : line.size() - start;
-    if (!path) return rest <= 1 ? std::string() : "a path of " + std::to_string(rest) +
-                                                      " characters was not listed";
+    if (!path)
+      return rest <= 1 ? std::string()
+                       : "a path of " + std::to_string(rest) + " characters was not listed";
     if (rest <= 1) return "a rest of 0 or 1 characters was listed";
     if (path->data() != line.data() + start) return "the path does not start after the directives";
     if (path->size() != std::min(rest, kMaxLineLength)) return "the path has the wrong length";
@@ -290,8 +289,8 @@ inline std::string NodelistTarget(std::string_view data, const std::string& scra
   if (!detail::WriteWhole(settings.nodelist, data)) return {};
 
   // The addresses the list itself makes current, and a few fixed ones.
-  std::vector<FidoAddress> addresses = {{0, 0, 0, 0}, {2, 241, 10, 0}, {1, 1, 0, 0},
-                                        {65535, 65535, 65535, 0}, {2, 2, 0, 0}};
+  std::vector<FidoAddress> addresses = {
+      {0, 0, 0, 0}, {2, 241, 10, 0}, {1, 1, 0, 0}, {65535, 65535, 65535, 0}, {2, 2, 0, 0}};
   NodelistPosition position;
   for (const std::string& line : detail::ReadLines(settings.nodelist)) {
     if (addresses.size() >= 16) break;
@@ -390,7 +389,8 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
     if (kind != KindOfItem(upper, in_zone) || kind != KindOfItem(lower, in_zone))
       return "the kind of a name depends on its case";
     if (kind != ItemKind::kNone && data.size() != 12) return "a name of another length has a kind";
-    if (kind == ItemKind::kPointDirectory && !in_zone) return "a point directory in a point directory";
+    if (kind == ItemKind::kPointDirectory && !in_zone)
+      return "a point directory in a point directory";
   }
   if (ZoneFromDirectoryName(data) != ZoneFromDirectoryName(upper))
     return "the zone of a name depends on its case";
@@ -410,8 +410,8 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   // item named as a point directory becomes one and holds the items again.
   // The zone directory's name holds no wildcard: a zone area path with one
   // stands for its first match, which need not be this directory.
-  std::replace_if(names[0].begin(), names[0].end(), [](char c) { return c == '*' || c == '?'; },
-                  '_');
+  std::replace_if(
+      names[0].begin(), names[0].end(), [](char c) { return c == '*' || c == '?'; }, '_');
   const std::string zone_dir = scratch + "/" + names[0];
   if (mkdir(zone_dir.c_str(), 0755) != 0) return {};
   for (size_t i = 1; i < names.size(); ++i) {
@@ -460,8 +460,11 @@ inline std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
   std::u32string out;
   for (size_t i = 0; i < bytes.size();) {
     const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                    : (lead >> 3) == 30 ? 4 : 0;
+    size_t length = lead < 0x80         ? 1
+                    : (lead >> 5) == 6  ? 2
+                    : (lead >> 4) == 14 ? 3
+                    : (lead >> 3) == 30 ? 4
+                                        : 0;
     if (length == 0 || i + length > bytes.size()) return std::nullopt;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -520,12 +523,15 @@ inline std::string ReportsField(std::string_view text, size_t width) {
     for (size_t k = 1; k <= 3 && k < field.size(); ++k) {
       const std::string_view tail = std::string_view(field).substr(field.size() - k);
       const unsigned char lead = static_cast<unsigned char>(tail[0]);
-      const size_t needed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
-                            : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+      const size_t needed = lead >= 0xF0 && lead <= 0xF4   ? 4
+                            : lead >= 0xE0 && lead <= 0xEF ? 3
+                            : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                           : 0;
       bool continuation = true;
       for (size_t c = 1; c < k; ++c)
         continuation = continuation && (static_cast<unsigned char>(tail[c]) >> 6) == 2;
-      if (needed > k && continuation && DecodeUtf8(std::string_view(field).substr(0, field.size() - k))) {
+      if (needed > k && continuation &&
+          DecodeUtf8(std::string_view(field).substr(0, field.size() - k))) {
         field.resize(field.size() - k);
         break;
       }
@@ -533,8 +539,8 @@ inline std::string ReportsField(std::string_view text, size_t width) {
   }
   std::string out = ReportsText(field);
   while (!out.empty() && out.back() == ' ') out.pop_back();
-  out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size()
-                                                               : out.find_first_not_of(' '));
+  out.erase(
+      0, out.find_first_not_of(' ') == std::string::npos ? out.size() : out.find_first_not_of(' '));
   return out;
 }
 
@@ -573,8 +579,8 @@ inline std::string ForeignControl(const std::u32string& shown, bool escapes_allo
     if (c == 0x1B && escapes_allowed && i + 1 < shown.size() && shown[i + 1] == U'[') {
       size_t k = i + 2;
       while (k < shown.size() && ((shown[k] >= U'0' && shown[k] <= U'9') || shown[k] == U';')) ++k;
-      if (k < shown.size() && ((shown[k] >= U'A' && shown[k] <= U'Z') ||
-                               (shown[k] >= U'a' && shown[k] <= U'z'))) {
+      if (k < shown.size() &&
+          ((shown[k] >= U'A' && shown[k] <= U'Z') || (shown[k] >= U'a' && shown[k] <= U'z'))) {
         i = k;
         continue;
       }
@@ -694,8 +700,8 @@ struct PageTexts {
 };
 
 inline PageTexts ParsePage(std::string_view page) {
-  static constexpr std::string_view kVoid[] = {"meta", "br", "hr", "img", "input", "link", "col",
-                                              "!doctype"};
+  static constexpr std::string_view kVoid[] = {"meta",  "br",   "hr",  "img",
+                                               "input", "link", "col", "!doctype"};
   PageTexts parsed;
   std::vector<std::string> open;
   auto decode = [&](std::string_view raw, std::string* out) -> bool {
@@ -707,16 +713,22 @@ inline PageTexts ParsePage(std::string_view page) {
       const size_t semi = raw.find(';', i);
       if (semi == std::string_view::npos) return false;
       std::string_view name = raw.substr(i + 1, semi - i - 1);
-      if (name == "amp") *out += '&';
-      else if (name == "lt") *out += '<';
-      else if (name == "gt") *out += '>';
-      else if (name == "quot") *out += '"';
-      else if (name == "apos" || name == "#39") *out += '\'';
+      if (name == "amp")
+        *out += '&';
+      else if (name == "lt")
+        *out += '<';
+      else if (name == "gt")
+        *out += '>';
+      else if (name == "quot")
+        *out += '"';
+      else if (name == "apos" || name == "#39")
+        *out += '\'';
       else if (name.size() > 1 && name[0] == '#') {
         uint32_t value = 0;
-        auto [end, ec] = name[1] == 'x' || name[1] == 'X'
-                             ? std::from_chars(name.data() + 2, name.data() + name.size(), value, 16)
-                             : std::from_chars(name.data() + 1, name.data() + name.size(), value);
+        auto [end, ec] =
+            name[1] == 'x' || name[1] == 'X'
+                ? std::from_chars(name.data() + 2, name.data() + name.size(), value, 16)
+                : std::from_chars(name.data() + 1, name.data() + name.size(), value);
         if (ec != std::errc() || end != name.data() + name.size()) return false;
         *out += EncodeUtf8(value);
       } else {
