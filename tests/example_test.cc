@@ -74,7 +74,7 @@ TEST(Example, CheckWarnsOfTheTwoOversizeAddresses) {
   EXPECT_EQ(r.err, "");
   const std::string line = r.out.substr(0, r.out.find(" | "));
   EXPECT_EQ(line.substr(0, line.find("the oldest for ")),
-            "QUORVEL WARNING - 2 addresses above the size limit: 2:241/10.0, 2:241/10.12; "
+            "QUORVEL WARNING - 2 addresses above the size limit: 2:241/10.0, 2:241/10.12 / "
             "7 addresses, 10 files, 35582 B waiting, ");
   EXPECT_NE(r.out.find(" | 'addresses'=7;;;0 'files'=10;;;0 'bytes'=35582B;;;0 'oldest_days'="),
             std::string::npos)

@@ -174,8 +174,8 @@ TEST(Check, StatesFromSmallOutbounds) {
        Items({{"out/00f1000a.out", 100, 29}, {"out/00f10014.out", 100, 20}}),
        "CRITICAL",
        2,
-       {"1 address waiting longer than 28 days: 2:241/10.0; 2 addresses waiting longer than 14 "
-        "days: 2:241/10.0, 2:241/20.0"},
+       {"1 address waiting longer than 28 days: 2:241/10.0 / 1 address waiting longer than 14 "
+        "days: 2:241/20.0 / 2 addresses, 2 files"},
        {{"oldest_days", "29;14;28;0;"}, {"stale", "2;0;;0;"}}},
       {"check_critical_days",
        kBase + "check_critical_days 20\r\n",
@@ -230,7 +230,7 @@ TEST(Check, StatesFromSmallOutbounds) {
        Items({{"out/00f1000a.out", 100, 0}}),
        "OK",
        0,
-       {"; no directory out.003"},
+       {" / no directory out.003"},
        {}},
       {"no configuration",
        "",
@@ -260,7 +260,7 @@ TEST(Check, StatesFromSmallOutbounds) {
     if (!c.config.empty()) WriteFile(dir.Path("quorvel.cfg"), c.config);
     if (c.outbound) c.outbound(dir);
     const std::vector<std::string> before = DirectoryNames(dir.root);
-    RunOutput r = RunQuorvel({"--check", "-m"}, dir.root, {"LC_ALL=C"});
+    RunOutput r = RunQuorvel({"--check"}, dir.root, {"LC_ALL=C"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_EQ(r.err, "") << "nothing on standard error";
     EXPECT_EQ(DirectoryNames(dir.root), before) << "no file made, no log written";
@@ -280,6 +280,57 @@ TEST(Check, StatesFromSmallOutbounds) {
       EXPECT_EQ(Printable(f->second), expected) << label;
     }
   }
+}
+
+// The words after --check as the monitoring plugins take theirs: the
+// usage and the version with exit 3, -w and -c in place of max_age and
+// check_critical_days, any other word UNKNOWN with the usage.
+TEST(Check, WordsAfterTheCheck) {
+  const std::string usage = "Usage: quorvel --check [-w DAYS] [-c DAYS]";
+  struct Case {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string out;  // the whole line, or its start when it ends in "..."
+  };
+  const std::vector<Case> cases = {
+      {{"-h"}, 3, usage},
+      {{"--help"}, 3, usage},
+      {{"-V"}, 3, "Quorvel Version 4.0 #03"},
+      {{"--version"}, 3, "Quorvel Version 4.0 #03"},
+      {{"-m"}, 3, "QUORVEL UNKNOWN - unknown argument \"-m\" / " + usage},
+      {{"-w"}, 3, "QUORVEL UNKNOWN - -w needs a number of days / " + usage},
+      {{"-c", "x"}, 3, "QUORVEL UNKNOWN - -c: \"x\" is no number of days / " + usage},
+      // An item of ten days; the configuration's max_age is 14.
+      {{}, 0, "QUORVEL OK - 1 address, 1 file..."},
+      {{"-w", "9"}, 1, "QUORVEL WARNING - 1 address waiting longer than 9 days: 2:241/10.0 / ..."},
+      // -w alone: critical after twice its days.
+      {{"-w", "4"}, 2, "QUORVEL CRITICAL - 1 address waiting longer than 8 days: 2:241/10.0 / ..."},
+      {{"-w", "5"}, 1, "QUORVEL WARNING - 1 address waiting longer than 5 days: 2:241/10.0 / ..."},
+      {{"-w", "5", "-c", "12"}, 1, "QUORVEL WARNING - 1 address waiting longer than 5 days: ..."},
+      {{"-c", "9"}, 2, "QUORVEL CRITICAL - 1 address waiting longer than 9 days: 2:241/10.0 / ..."},
+  };
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"), kBase + "check_critical_days 40\r\n");
+  WriteFile(dir.Path("out/00f1000a.out"), std::string(100, 'x'), NoonDaysBefore(10));
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& w : c.words) words += " " + w;
+    SCOPED_TRACE("--check" + words);
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    RunOutput r = RunQuorvel(args, dir.root, {"LC_ALL=C"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
+    EXPECT_EQ(r.err, "");
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    if (c.out.ends_with("...")) {
+      const std::string start = c.out.substr(0, c.out.size() - 3);
+      EXPECT_EQ(r.out.substr(0, start.size()), start) << r.out;
+    } else {
+      EXPECT_EQ(r.out, c.out + "\n");
+    }
+  }
+  EXPECT_EQ(DirectoryNames(dir.root), (std::vector<std::string>{"out", "quorvel.cfg"}));
 }
 
 // A flow file that the user may not read: the run waits 40 seconds for

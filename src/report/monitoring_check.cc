@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "base/fido_address.h"
 
@@ -27,18 +29,29 @@ std::string Count(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+/// The separator of the summary's parts.
+constexpr std::string_view kApart = " / ";
+
 /// One reason of the state: how many addresses, what they do, and the
-/// first few of them.
-void AddReason(std::string& summary, const std::vector<std::string>& addresses,
-               const std::string& what) {
+/// worst few of them. An address named under a worse reason (`named`) is
+/// left out, and a reason left with none is not told.
+void AddReason(std::string& summary, std::vector<CheckAddress> addresses, const std::string& what,
+               std::set<std::string>& named) {
+  std::erase_if(addresses, [&](const CheckAddress& a) { return named.count(a.address) != 0; });
   if (addresses.empty()) return;
-  if (!summary.empty()) summary += "; ";
+  std::stable_sort(addresses.begin(), addresses.end(),
+                   [](const CheckAddress& a, const CheckAddress& b) {
+                     if (a.days != b.days) return a.days > b.days;
+                     return a.bytes > b.bytes;
+                   });
+  if (!summary.empty()) summary += kApart;
   summary +=
       Count(static_cast<int64_t>(addresses.size()), "address", "addresses") + " " + what + ": ";
   for (size_t i = 0; i < addresses.size() && i < kNamed; ++i)
-    summary += (i ? ", " : "") + addresses[i];
+    summary += (i ? ", " : "") + addresses[i].address;
   if (addresses.size() > kNamed)
     summary += " and " + std::to_string(addresses.size() - kNamed) + " more";
+  for (const CheckAddress& a : addresses) named.insert(a.address);
 }
 
 /// One figure: 'label'=value[UOM];[warn];[crit];[min];[max]. A threshold
@@ -75,7 +88,7 @@ void CheckWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 
 void CheckWriter::Row(const AddressRecord& row) {
   CheckFigures& f = figures_;
-  const std::string address = AddressString(row.address);
+  const CheckAddress address{AddressString(row.address), row.oldest_days, row.bytes};
   ++f.addresses;
   f.files += row.files;
   f.bytes += row.bytes;
@@ -91,7 +104,7 @@ void CheckWriter::Row(const AddressRecord& row) {
 }
 
 void CheckWriter::Other(const AddressRecord& other) {
-  const std::string address = AddressString(other.address);
+  const CheckAddress address{AddressString(other.address), other.oldest_days, other.bytes};
   if (other.busy_stale) figures_.busy_stale.push_back(address);
   if (other.missing_count > 0) figures_.missing.push_back(address);
 }
@@ -108,13 +121,15 @@ std::string CheckLine(const CheckFigures& f, const Settings& s) {
   if (StateOf(f) == CheckState::kUnknown)
     return UnknownCheckLine({"no zone area directory exists: " + f.absent.front()});
   const int64_t critical = CriticalDays(s);
+  // The reasons worst first, each address under the first that names it.
   std::string reasons;
-  AddReason(reasons, f.critical, "waiting longer than " + Count(critical, "day", "days"));
+  std::set<std::string> named;
+  AddReason(reasons, f.critical, "waiting longer than " + Count(critical, "day", "days"), named);
   AddReason(reasons, f.busy_stale,
-            "locked longer than " + Count(s.busy_stale_hours, "hour", "hours"));
-  AddReason(reasons, f.stale, "waiting longer than " + Count(s.max_age, "day", "days"));
-  AddReason(reasons, f.oversize, "above the size limit");
-  AddReason(reasons, f.missing, "listing files that are gone");
+            "locked longer than " + Count(s.busy_stale_hours, "hour", "hours"), named);
+  AddReason(reasons, f.stale, "waiting longer than " + Count(s.max_age, "day", "days"), named);
+  AddReason(reasons, f.oversize, "above the size limit", named);
+  AddReason(reasons, f.missing, "listing files that are gone", named);
   std::string summary;
   if (f.addresses == 0) {
     summary = "nothing waits";
@@ -123,8 +138,8 @@ std::string CheckLine(const CheckFigures& f, const Settings& s) {
               ", " + std::to_string(f.bytes) + " B waiting, the oldest for " +
               Count(f.oldest_days, "day", "days");
   }
-  if (!reasons.empty()) summary = reasons + "; " + summary;
-  for (const std::string& path : f.absent) summary += "; no directory " + path;
+  if (!reasons.empty()) summary = reasons + std::string(kApart) + summary;
+  for (const std::string& path : f.absent) summary += std::string(kApart) + "no directory " + path;
 
   const bool sizes = s.max_size_node > 0 || s.max_size_nonode > 0;
   const bool locks = s.busy_stale_hours > 0;

@@ -16,6 +16,14 @@ namespace quorvel {
 /// The states in the order of their exit codes.
 enum class CheckState { kOk = 0, kWarning = 1, kCritical = 2, kUnknown = 3 };
 
+/// An address that a reason of the state names, with what orders it
+/// among the others: the longest waiting first, then the most bytes.
+struct CheckAddress {
+  std::string address;  // as text
+  int64_t days = 0;     // how many days it waits
+  int64_t bytes = 0;
+};
+
 /// What the check gathers from the records, row by row.
 struct CheckFigures {
   int64_t zone_areas = 0;
@@ -25,14 +33,14 @@ struct CheckFigures {
   int64_t files = 0;
   int64_t bytes = 0;
   int64_t oldest_days = 0;
-  /// Addresses (as text, in the table's order) waiting longer than the
-  /// critical days, longer than max_age, above their size limit, with a
-  /// lock left behind, with listed files that are gone.
-  std::vector<std::string> critical;
-  std::vector<std::string> stale;
-  std::vector<std::string> oversize;
-  std::vector<std::string> busy_stale;
-  std::vector<std::string> missing;
+  /// Addresses (in the table's order) waiting longer than the critical
+  /// days, longer than max_age, above their size limit, with a lock left
+  /// behind, with listed files that are gone.
+  std::vector<CheckAddress> critical;
+  std::vector<CheckAddress> stale;
+  std::vector<CheckAddress> oversize;
+  std::vector<CheckAddress> busy_stale;
+  std::vector<CheckAddress> missing;
 };
 
 /// Days of waiting above which the check is critical: check_critical_days
@@ -64,7 +72,10 @@ class CheckWriter : public QueueReportWriter {
 /// check would look at nothing.
 CheckState StateOf(const CheckFigures& figures);
 
-/// The check's line (without its line end) for a complete picture.
+/// The check's line (without its line end) for a complete picture. Its
+/// reasons, worst first, are separated by " / " (a monitoring system turns
+/// ";" into ":"), each names its addresses worst first, and an address
+/// stands only under the worst reason it has.
 std::string CheckLine(const CheckFigures& figures, const Settings& settings);
 
 /// The line of a check whose picture is incomplete: its reasons, the

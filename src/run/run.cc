@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "report/queue_report.h"
 #include "report/report_outputs.h"
 #include "report/rows.h"
+#include "run/check_options.h"
 #include "run/config_dump.h"
 #include "run/quiet.h"
 #include "run/run_as.h"
@@ -192,7 +194,19 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
 
 /// --check: the run with nothing shown, logged or written and no waiting,
 /// judged in one line on standard output; the exit code is the state's.
-int Check(RunEnvironment& env) {
+/// `words` are those after --check; the usage, the version and words it
+/// does not know give exit 3, as the monitoring plugins do.
+int Check(RunEnvironment& env, std::span<const std::string> words) {
+  const CheckOptions options = ReadCheckOptions(words);
+  if (options.asks != CheckOptions::Asks::kCheck) {
+    if (options.asks == CheckOptions::Asks::kUsage) env.console.Write(kCheckUsage);
+    if (options.asks == CheckOptions::Asks::kVersion) env.console.Write(VersionLine());
+    if (options.asks == CheckOptions::Asks::kNothingKnown)
+      env.console.Write(UnknownCheckLine({options.why + " / " + std::string(kCheckUsage)}));
+    env.console.LineEnd();
+    env.console.Flush();
+    return static_cast<int>(CheckState::kUnknown);
+  }
   QuietConsole quiet;
   NoWaiting no_waiting;
   RunEnvironment quiet_env{quiet,           no_waiting,         env.clock,
@@ -207,6 +221,7 @@ int Check(RunEnvironment& env) {
   if (std::optional<std::string> refused = TakeRunAsIdentityOrTell(settings))
     failures.kept.push_back("cannot run as " + settings.run_as + ": " + *refused);
 
+  ApplyCheckOptions(options, &settings);
   RunContext run{std::move(settings), {}, false, false, start_time, {}, {}};
   run.check = true;
   CheckWriter check(run.settings);
@@ -273,7 +288,8 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     c.LineEnd();
     return kExitOk;
   }
-  if (!args.empty() && args[0] == "--check") return Check(env);
+  if (!args.empty() && args[0] == "--check")
+    return Check(env, std::span<const std::string>(args).subspan(1));
   if (!args.empty() && args[0] == "--dump-config") return DumpConfiguration(env);
 
   const auto begun = std::chrono::steady_clock::now();
