@@ -10,7 +10,8 @@
 #
 #   share/man/man1/quorvel.1.gz
 #   share/doc/quorvel/{copyright,changelog.gz,README.md.gz,quorvel-report.schema.json}
-#   share/doc/quorvel/examples/{quorvel.cfg.example,quorvel.service,quorvel.timer}
+#   share/doc/quorvel/examples/{quorvel.cfg.example,quorvel.logrotate,quorvel.service,
+#                               quorvel.timer}
 #
 # The manual page and the service name their files under /usr. They are
 # written at installation time with the prefix of that installation, so
@@ -73,6 +74,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright
               ${CMAKE_CURRENT_SOURCE_DIR}/docs/quorvel-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.cfg.example
+              ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.logrotate
               ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.timer
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

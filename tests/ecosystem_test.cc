@@ -252,6 +252,32 @@ TEST(ManPage, DocumentsEveryKeywordAndTheSections) {
   for (const char* verb : {"open", "create", "write", "append to", "list", "read"})
     EXPECT_NE(page.find(std::string("\n.BI \"quorvel: cannot ") + verb + " \""), std::string::npos)
         << "no DIAGNOSTICS entry for: quorvel: cannot " << verb;
+  // One entry a keyword.
+  for (const KeywordPlace& keyword : ConfigurationKeywords()) {
+    const std::string entry = "\n.TP\n.BI " + std::string(keyword.word) + " ";
+    EXPECT_EQ(page.find(entry, page.find(entry) + 1), std::string::npos)
+        << "two entries for " << keyword.word;
+  }
+  // The peers and the monitoring tools that the page tells of.
+  const std::string see_also = page.substr(page.find("\n.SH SEE ALSO\n"));
+  for (const char* peer :
+       {"binkd (8)", "binkdlogstat (8)", "crashmail (1)", "jq (1)", "icinga2 (8)", "nagios4 (8)",
+        "prometheus (1)", "prometheus\\-node\\-exporter (1)", "promtool (1)", "logrotate (8)"})
+    EXPECT_NE(see_also.find(std::string("\n.BR ") + peer), std::string::npos) << peer;
+}
+
+// The paths that the manual page gives for installed files are those of the
+// installation (the schema, the examples), not those of the source tree.
+TEST(ManPage, NamesTheInstalledFiles) {
+  const std::string page = ReadFile(SourcePath("docs/quorvel.1"));
+  for (const char* source : {"docs/quorvel-report.schema.json", "examples/quorvel."})
+    EXPECT_EQ(page.find(std::string(" ") + source), std::string::npos) << source;
+  const size_t json = page.find("\n.BI json_file ");
+  ASSERT_NE(json, std::string::npos);
+  const std::string entry = page.substr(json, page.find("\n.TP\n", json + 1) - json);
+  EXPECT_NE(entry.find("\n.I /usr/share/doc/quorvel/quorvel-report.schema.json\n"),
+            std::string::npos)
+      << entry;
 }
 
 // The documents a user reads: the help words with "?" are quoted wherever a
@@ -273,6 +299,9 @@ TEST(Documents, QuoteTheHelpWordsAndNameTheBuildPackages) {
   std::string line = readme.substr(apt + 16, readme.find('`', apt) - apt - 16);
   std::replace(line.begin(), line.end(), '\n', ' ');
   EXPECT_EQ(line, packages) << "the README's apt line and .ci/deps differ";
+  // Paths are used whole, however long.
+  EXPECT_EQ(ReadFile(SourcePath("examples/quorvel.cfg.example")).find("79 characters"),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,6 +323,7 @@ const std::set<std::string> kInstalled = {"bin/quorvel",
                                           "share/doc/quorvel/README.md.gz",
                                           "share/doc/quorvel/quorvel-report.schema.json",
                                           "share/doc/quorvel/examples/quorvel.cfg.example",
+                                          "share/doc/quorvel/examples/quorvel.logrotate",
                                           "share/doc/quorvel/examples/quorvel.service",
                                           "share/doc/quorvel/examples/quorvel.timer"};
 
@@ -350,7 +380,7 @@ void ExpectDocumentation(const std::string& root, const std::string& prefix) {
   EXPECT_EQ(service, UnderPrefix(ReadFile(SourcePath("examples/quorvel.service")), prefix));
   EXPECT_NE(service.find("\nExecStart=" + prefix + "/bin/quorvel "), std::string::npos);
   EXPECT_EQ(ReadFile(doc + "copyright"), ReadFile(SourcePath("packaging/copyright")));
-  for (const char* example : {"quorvel.cfg.example", "quorvel.timer"})
+  for (const char* example : {"quorvel.cfg.example", "quorvel.logrotate", "quorvel.timer"})
     EXPECT_EQ(ReadFile(doc + "examples/" + example),
               ReadFile(SourcePath(std::string("examples/") + example)));
 }
@@ -473,7 +503,8 @@ TEST(SystemdUnits, RunTheProgramAsTheMailersUserFromItsConfiguration) {
 }
 
 // The service runs hardened: systemd's own measure of what it may do
-// scores it as the mailer's unit or better, and it may write only where
+// scores it as the mailer's unit or better, also with the lines for the
+// Prometheus file and a log of its own taken in, and it may write only where
 // its outputs and the log are.
 TEST(SystemdUnits, TheServiceRunsHardened) {
   const std::string service = ReadFile(SourcePath("examples/quorvel.service"));
@@ -482,7 +513,8 @@ TEST(SystemdUnits, TheServiceRunsHardened) {
   EXPECT_EQ(UnitValue(s, "[Service]NoNewPrivileges"), "yes");
   EXPECT_EQ(UnitValue(s, "[Service]PrivateTmp"), "yes");
   // The display files' directory (where the example's JSON report and web
-  // page lie too) and the log's, nothing else.
+  // page lie too) is the state directory, systemd makes it; the log's is
+  // the one other place to write.
   const std::string exec = UnitValue(s, "[Service]ExecStart");
   const std::string output = exec.substr(exec.find(' ') + 1, exec.rfind(' ') - exec.find(' ') - 1);
   const std::string config = ReadFile(SourcePath("examples/quorvel.cfg.example"));
@@ -493,25 +525,46 @@ TEST(SystemdUnits, TheServiceRunsHardened) {
     const size_t from = at + keyword.size() + 2;
     return RightTrimmed(config.substr(from, config.find('\n', from) - from));
   };
-  EXPECT_EQ(UnitValue(s, "[Service]ReadWritePaths"),
-            directory_of(output) + " " + directory_of(configured("log_file")));
+  EXPECT_EQ("/var/lib/" + UnitValue(s, "[Service]StateDirectory"), directory_of(output));
+  EXPECT_EQ(UnitValue(s, "[Service]ReadWritePaths"), directory_of(configured("log_file")));
   EXPECT_EQ(directory_of(configured("json_file")), directory_of(output));
   EXPECT_EQ(directory_of(configured("html_file")), directory_of(output));
+  // The commented lines name the directories of the README's prom_file and
+  // of its log of its own.
+  const std::string readme = ReadFile(SourcePath("README.md"));
+  std::vector<std::string> commented;
+  for (const auto& line : Lines(service))
+    if (line.rfind("#ReadWritePaths=", 0) == 0) commented.push_back(line);
+  ASSERT_EQ(commented.size(), 2u) << service;
+  auto readme_directories = [&](const std::string& keyword) {
+    std::set<std::string> directories;
+    for (const auto& line : Lines(readme))
+      if (line.rfind("    " + keyword + " ", 0) == 0)
+        directories.insert(directory_of(line.substr(keyword.size() + 5)));
+    return directories;
+  };
+  EXPECT_EQ(readme_directories("prom_file").count(commented[0].substr(16)), 1u) << commented[0];
+  EXPECT_EQ(readme_directories("log_file").count(commented[1].substr(16)), 1u) << commented[1];
 
   if (!ToolExists("systemd-analyze")) {
     if (getenv("QUORVEL_SYSTEMD_REQUIRED")) FAIL() << "systemd-analyze is not installed";
     GTEST_SKIP() << "systemd-analyze is not installed";
   }
-  TempDir dir;
-  WriteFile(dir.Path("quorvel.service"),
-            ReplacedAll(service, "/usr/bin/quorvel", fs::absolute(QUORVEL_BINARY).string()));
-  RunOutput r = RunTool(
-      {"systemd-analyze", "security", "--offline=yes", "--no-pager", dir.Path("quorvel.service")});
-  const std::string overall = "Overall exposure level for quorvel.service: ";
-  const size_t at = r.out.find(overall);
-  ASSERT_NE(at, std::string::npos) << r.out << r.err;
-  const double exposure = std::stod(r.out.substr(at + overall.size()));
-  EXPECT_LE(exposure, 2.0) << r.out;
+  std::string all_taken_in = service;
+  for (const auto& line : commented)
+    all_taken_in = ReplacedAll(all_taken_in, "\n" + line + "\n", "\n" + line.substr(1) + "\n");
+  for (const std::string& unit : {service, all_taken_in}) {
+    TempDir dir;
+    WriteFile(dir.Path("quorvel.service"),
+              ReplacedAll(unit, "/usr/bin/quorvel", fs::absolute(QUORVEL_BINARY).string()));
+    RunOutput r = RunTool({"systemd-analyze", "security", "--offline=yes", "--no-pager",
+                           dir.Path("quorvel.service")});
+    const std::string overall = "Overall exposure level for quorvel.service: ";
+    const size_t at = r.out.find(overall);
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    const double exposure = std::stod(r.out.substr(at + overall.size()));
+    EXPECT_LE(exposure, 2.0) << r.out;
+  }
 }
 
 // ---------------------------------------------------------------------------
