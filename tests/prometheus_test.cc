@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -116,6 +117,36 @@ TEST(PrometheusFile, LabelsAreEscapedAndAddressesWithoutARowAreThere) {
   if (!Promtool()) GTEST_SKIP() << kNoPromtool;
   RunOutput check = CheckMetrics(dir.Path("q.prom"));
   EXPECT_EQ(check.out + check.err, "") << "promtool's findings";
+}
+
+// A call file alone locks its address as a busy file does: the gauge is 1
+// and the page tells since when the call runs, for an address with a row
+// and for one that waits without a row.
+TEST(PrometheusFile, ACallFileAloneIsALockInTheGaugeAndOnThePage) {
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(out)name\"Z\"end\r\nprom_file q.prom\r\n"
+            "html_file q.html\r\n");
+  const long long now = time(nullptr);
+  WriteFile(dir.Path("out/00f1000a.out"), std::string(100, 'p'));
+  WriteFile(dir.Path("out/00f1000a.csy"), "", now - 600);
+  WriteFile(dir.Path("out/00f10014.csy"), "", now - 600);
+  WriteFile(dir.Path("out/00f1001e.out"), std::string(50, 'p'));
+  RunOutput r = RunQuorvel({"ohne"}, dir.root, {"LC_ALL=C"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string prom = ReadFile(dir.Path("q.prom"));
+  const std::string busy = "quorvel_address_busy{zone_area=\"out\",address=";
+  EXPECT_TRUE(HasLine(prom, busy + "\"2:241/10\"} 1")) << prom;
+  EXPECT_TRUE(HasLine(prom, busy + "\"2:241/20\"} 1")) << prom;
+  EXPECT_TRUE(HasLine(prom, busy + "\"2:241/30\"} 0")) << prom;
+  const std::string page = ReadFile(dir.Path("q.html"));
+  const size_t row = page.find(">2:241/10.0 ");
+  const size_t other = page.find(">2:241/20.0 ");
+  ASSERT_NE(row, std::string::npos) << page;
+  ASSERT_NE(other, std::string::npos) << page;
+  EXPECT_NE(page.find("calling since ", row), std::string::npos);
+  EXPECT_LT(page.find("calling since ", row), page.find("</tr>", row));
+  EXPECT_LT(page.find("calling since ", other), page.find("</tr>", other));
 }
 
 // The file is an extra: the screen, the display files and the log are

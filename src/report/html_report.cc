@@ -53,7 +53,6 @@ void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
   size_t plain = 0;                      // start of the run of bytes that stand as they are
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
-    // Most bytes: one look in the table.
     if (kStandsAsItIs[static_cast<unsigned char>(ch)] & stands) continue;
     const unsigned char b = static_cast<unsigned char>(ch);
     std::string_view shown;
@@ -81,7 +80,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool cp437) {
 }
 
 /// The name column as the screen shows it: 31 columns, a half character
-/// left by the cut dropped. A row's plain name takes AddPlainNameCell.
+/// left by the cut dropped.
 void AppendNameCell(std::string& out, const std::string& name) {
   AppendEscaped(out, FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true),
                 false);
@@ -118,40 +117,26 @@ std::string ShortTime(long long unix_seconds) {
   return text;
 }
 
-/// The flavour letters that have a word of their own.
-constexpr size_t kNamedFlavours = 6;
-
-/// The word for a flavour letter the mailers share; empty for any other.
-std::string_view KnownFlavourName(char f) {
-  switch (f) {
-    case 'c': return "crash"sv;
-    case 'd': return "direct"sv;
-    case 'f':
-    case 'o': return "normal"sv;
-    case 'h': return "hold"sv;
-    case 'i': return "immediate"sv;
-  }
-  return {};
-}
-
+/// The word for a flavour letter the mailers share; any other stands as
+/// it is.
 std::string FlavourName(char f) {
-  const std::string_view known = KnownFlavourName(f);
-  return known.empty() ? PageText(std::string_view(&f, 1)) : std::string(known);
+  switch (f) {
+    case 'c': return "crash";
+    case 'd': return "direct";
+    case 'f':
+    case 'o': return "normal";
+    case 'h': return "hold";
+    case 'i': return "immediate";
+  }
+  return PageText(std::string_view(&f, 1));
 }
 
-// The words are literals, so that each is copied by its known size.
-template <size_t kOne, size_t kMany>
-void AddPlural(TextPiece& p, int64_t n, const char (&one)[kOne], const char (&many)[kMany]) {
+void AddPlural(TextPiece& p, int64_t n, std::string_view one, std::string_view many) {
   p.Number(n);
-  p << ' ';
-  if (n == 1)
-    p << std::string_view(one, kOne - 1);
-  else
-    p << std::string_view(many, kMany - 1);
+  p << ' ' << (n == 1 ? one : many);
 }
 
-template <size_t kOne, size_t kMany>
-std::string Plural(int64_t n, const char (&one)[kOne], const char (&many)[kMany]) {
+std::string Plural(int64_t n, std::string_view one, std::string_view many) {
   TextPiece p;
   AddPlural(p, n, one, many);
   std::string text;
@@ -180,9 +165,7 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
     out += text;
     out += "</span>"sv;
   };
-  if (r.flavours.size() == 1) {
-    add("flavours", FlavourName(r.flavours[0]), "");  // most rows: one flavour
-  } else if (!r.flavours.empty()) {
+  if (!r.flavours.empty()) {
     // Each flavour named once: "f" and "o" are both normal, and the sorted
     // letters put others between them ("fho"); every other letter has a
     // name of its own.
@@ -232,12 +215,11 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
 
 /// One kind of the row's files in its tooltip, when it has any; `first`
 /// says whether none came before it.
-template <size_t kLabel>
-void AddKind(TextPiece& p, bool& first, const char (&label)[kLabel], const KindCount& c) {
+void AddKind(TextPiece& p, bool& first, std::string_view label, const KindCount& c) {
   if (c.files == 0 && c.bytes == 0) return;
   p << (first ? " title=\""sv : "; "sv);
   first = false;
-  p << std::string_view(label, kLabel - 1) << ": "sv;
+  p << label << ": "sv;
   AddPlural(p, c.files, "file", "files");
   p << ", "sv;
   AddPlural(p, c.bytes, "byte", "bytes");
@@ -256,55 +238,6 @@ void AddKindsTitle(TextPiece& p, const ItemKinds& k) {
     AddPlural(p, k.requests, "request", "requests");
   }
   if (!first) p << '"';
-}
-
-/// The notes cell of a row that tells of nothing but flavours that have
-/// names and of being oversize, or of nothing at all (most rows), as
-/// AppendNotesCell writes it; false, with nothing added, for any other.
-bool AddPlainNotesCell(TextPiece& p, const AddressRecord& r) {
-  if (r.busy || r.call || r.hold_until || r.last_try || r.missing_count > 0 || r.stale ||
-      r.flavours.size() > kNamedFlavours)
-    return false;
-  for (char f : r.flavours)
-    if (KnownFlavourName(f).empty()) return false;
-  p << "<td class=\"notes t\">"sv;
-  if (!r.flavours.empty()) {
-    p << "<span class=\"flavours\">"sv;
-    const bool normal = r.flavours.find('f') != std::string::npos;
-    bool first = true;
-    for (char f : r.flavours) {
-      if (f == 'o' && normal) continue;
-      if (!first) p << ", "sv;
-      first = false;
-      p << KnownFlavourName(f);
-    }
-    p << "</span>"sv;
-  }
-  if (r.oversize)
-    p << (r.flavours.empty() ? "<span class=\"oversize\">oversize</span>"sv
-                             : " · <span class=\"oversize\">oversize</span>"sv);
-  p << "</td>"sv;
-  return true;
-}
-
-/// The printable ASCII bytes that stand in the page's text as they are.
-constexpr std::array<bool, 256> kPlainInPage = [] {
-  std::array<bool, 256> plain{};
-  for (int b = 0x20; b < 0x7f; ++b)
-    plain[b] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
-  return plain;
-}();
-
-/// A name's cell text when it is printable ASCII with nothing to escape
-/// (most names): its first kNameWidth bytes filled up with blanks, as
-/// AppendNameCell gives it; false, with nothing added, for any other.
-bool AddPlainNameCell(TextPiece& p, std::string_view name) {
-  for (char c : name)
-    if (!kPlainInPage[static_cast<unsigned char>(c)]) return false;
-  const size_t mark = p.size();
-  p << name.substr(0, std::min(name.size(), kNameWidth));
-  p.Fit(mark, kNameWidth);
-  return true;
 }
 
 constexpr std::string_view kStyle = R"(html, body { margin: 0; padding: 0; }
@@ -483,8 +416,6 @@ void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
   text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n"sv;
 }
 
-// A row is a hub's many: what most rows hold is put together in one piece
-// and appended at once; what few hold goes to the text after it.
 void HtmlReportWriter::Row(const AddressRecord& r) {
   std::string& row = text_;
   TextPiece p;
@@ -498,20 +429,8 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   // A name from the nodelist or a pointlist stands out, as on the screen.
   const bool listed = r.name_found && r.name_source != "table";
   p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
-  if (r.name_found) {
-    if (!AddPlainNameCell(p, r.name)) {
-      p.AppendTo(row);
-      AppendNameCell(row, r.name);
-    }
-  } else {
-    if (not_found_.empty()) AppendNameCell(not_found_, NotFoundColumn(settings_));
-    if (not_found_.size() <= kNameWidth * 6) {  // every byte escaped, at most
-      p << not_found_;
-    } else {
-      p.AppendTo(row);
-      row += not_found_;
-    }
-  }
+  p.AppendTo(row);
+  AppendNameCell(row, r.name_found ? r.name : NotFoundColumn(settings_));
   p << "</td><td class=\"t date\">"sv;
   p.RightAligned(r.oldest.day, 2);
   p << '.';
@@ -523,14 +442,9 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   p << "</td><td class=\"t files\">"sv;
   p.RightAligned(r.files, 5);
   p << "</td>"sv;
-  if (AddPlainNotesCell(p, r)) {
-    p << "</tr>\n"sv;
-    p.AppendTo(row);
-  } else {
-    p.AppendTo(row);
-    AppendNotesCell(row, r, settings_);
-    row += "</tr>\n"sv;
-  }
+  p.AppendTo(row);
+  AppendNotesCell(row, r, settings_);
+  row += "</tr>\n"sv;
   Flush();
 }
 

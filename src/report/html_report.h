@@ -76,9 +76,8 @@ class HtmlReportWriter : public QueueReportWriter {
 
   ReplacementFile& file_;
   const Settings& settings_;
-  std::string text_;       // what is made and not yet handed to the file
-  std::string others_;     // the rows of the table below the queue
-  std::string not_found_;  // the name cell of a row without a name, once made
+  std::string text_;    // what is made and not yet handed to the file
+  std::string others_;  // the rows of the table below the queue
   long long started_ = 0;
 };
 

@@ -228,6 +228,41 @@ TEST(HtmlReportTest, NotesCellTellsEachNoteInItsOrder) {
   }
 }
 
+// A busy file, a call file or both lock an address, and the cell says
+// which, since when (the UTC instant in the tooltip) and whether the lock
+// was left behind.
+TEST(HtmlReportTest, NotesCellTellsOfALockByItsKind) {
+  const struct {
+    bool busy, call, stale;
+    std::string cell;
+  } cases[] = {
+      {true, false, false, "<span class=\"busy\" title=\"2026-12-24T01:00:00Z\">busy since "},
+      {false, true, false, "<span class=\"busy\" title=\"2026-12-24T01:00:00Z\">calling since "},
+      {true, true, false, "<span class=\"busy\" title=\"2026-12-24T01:00:00Z\">busy since "},
+      {false, true, true,
+       "<span class=\"busy stale\" title=\"2026-12-24T01:00:00Z\">calling since "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    AddressRecord r;
+    r.address = {2, 241, 10, 0};
+    r.files = 1;
+    r.busy = c.busy;
+    r.call = c.call;
+    r.busy_since = 1798074000;  // 2026-12-24T01:00:00Z
+    r.busy_stale = c.stale;
+    const std::string page = PageOfOneRow(r);
+    const size_t at = page.find(c.cell);
+    ASSERT_NE(at, std::string::npos) << page.substr(page.find("<td class=\"notes"), 200);
+    EXPECT_EQ(page.find("(left behind: older than 6 h)", at) != std::string::npos, c.stale);
+  }
+  AddressRecord unlocked;
+  unlocked.address = {2, 241, 10, 0};
+  unlocked.files = 1;
+  unlocked.busy_since = 1798074000;
+  EXPECT_EQ(PageOfOneRow(unlocked).find("since"), std::string::npos);
+}
+
 TEST(HtmlReportTest, EachFlavourIsNamedOnce) {
   const struct {
     const char* letters;  // sorted, as the walk notes them

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_report.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 
 #include "base/version.h"
@@ -21,143 +19,90 @@ using namespace std::string_view_literals;
 /// A report file is handed its text in pieces of about this size.
 constexpr size_t kFlushBytes = 1 << 16;
 
-/// A plain name up to this long goes into a record's piece; the name
-/// column holds 31.
-constexpr size_t kPlainNameBytes = 64;
-
-// A record's members, appended to a line of its own, each after a comma
-// but the first: `out += ",\"key\":"` and its value.
-
 void AppendNumber(std::string& out, int64_t value) {
   char digits[24];
   const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, r.ptr);
 }
 
-void AppendBool(std::string& out, bool value) { out += value ? "true"sv : "false"sv; }
+// A record is made in a piece: the members' names, numbers, dates and
+// instants go into it, and a text from outside, of any length, goes to the
+// report's text after what the piece holds so far.
 
-void AppendInstant(std::string& out, const std::optional<int64_t>& at) {
-  if (!at) {
-    out += "null"sv;
-    return;
-  }
-  out += '"';
-  out += UtcInstant(*at);
-  out += '"';
+/// `text` as a JSON string after what `p` holds.
+void AddString(TextPiece& p, std::string& out, std::string_view text) {
+  p.AppendTo(out);
+  AppendJsonString(out, text);
+}
+
+void AddInstant(TextPiece& p, const std::optional<int64_t>& at) {
+  if (at)
+    p << '"' << UtcInstant(*at) << '"';
+  else
+    p << "null"sv;
 }
 
 /// `{"address":"Z:N/F.P","zone":Z,"net":N,"node":F,"point":P` (the object
 /// left open).
-void AddressMembers(TextPiece& p, const FidoAddress& a) {
-  // Each number is written twice: made once.
-  char digits[4][TextPiece::kDigitsRoom] = {};
-  size_t length[4];
-  const uint16_t parts[4] = {a.zone, a.net, a.node, a.point};
-  for (int i = 0; i < 4; ++i) length[i] = TextPiece::Decimal(digits[i], parts[i]);
+void AddAddressMembers(TextPiece& p, const FidoAddress& a) {
   p << "{\"address\":\""sv;
-  p.Digits(digits[0], length[0]);
-  p << ':';
-  p.Digits(digits[1], length[1]);
-  p << '/';
-  p.Digits(digits[2], length[2]);
-  p << '.';
-  p.Digits(digits[3], length[3]);
+  p.Address(a);
   p << "\",\"zone\":"sv;
-  p.Digits(digits[0], length[0]);
+  p.Number(a.zone);
   p << ",\"net\":"sv;
-  p.Digits(digits[1], length[1]);
+  p.Number(a.net);
   p << ",\"node\":"sv;
-  p.Digits(digits[2], length[2]);
+  p.Number(a.node);
   p << ",\"point\":"sv;
-  p.Digits(digits[3], length[3]);
+  p.Number(a.point);
 }
 
-// What most addresses are: neither locked nor held, not tried, no file
-// missing.
-bool Unlocked(const AddressRecord& r) { return !r.busy && !r.call && !r.hold_until; }
-constexpr std::string_view kUnlocked = ",\"busy\":false,\"call\":false,\"hold_until\":null"sv;
-bool Untried(const AddressRecord& r) { return !r.busy_since && !r.busy_stale && !r.last_try; }
-constexpr std::string_view kUntried =
-    ",\"busy_since\":null,\"busy_stale\":false,\"last_try\":null"sv;
-bool NoneMissing(const AddressRecord& r) { return r.missing.empty() && r.missing_count == 0; }
-constexpr std::string_view kNoneMissing = ",\"missing\":[],\"missing_count\":0}"sv;
-
-void AppendBusyCallHold(std::string& out, const AddressRecord& r) {
-  if (Unlocked(r)) {
-    out += kUnlocked;
-    return;
-  }
-  out += ",\"busy\":"sv;
-  AppendBool(out, r.busy);
-  out += ",\"call\":"sv;
-  AppendBool(out, r.call);
-  out += ",\"hold_until\":"sv;
-  AppendInstant(out, r.hold_until);
+void AddBusyCallHold(TextPiece& p, const AddressRecord& r) {
+  p << ",\"busy\":"sv;
+  p.Bool(r.busy);
+  p << ",\"call\":"sv;
+  p.Bool(r.call);
+  p << ",\"hold_until\":"sv;
+  AddInstant(p, r.hold_until);
 }
 
 /// The lock's age and the last call, as both kinds of record carry them.
-void AppendWaiting(std::string& out, const AddressRecord& r) {
-  if (Untried(r)) {
-    out += kUntried;
+void AddWaiting(TextPiece& p, std::string& out, const AddressRecord& r) {
+  p << ",\"busy_since\":"sv;
+  AddInstant(p, r.busy_since);
+  p << ",\"busy_stale\":"sv;
+  p.Bool(r.busy_stale);
+  p << ",\"last_try\":"sv;
+  if (!r.last_try) {
+    p << "null"sv;
     return;
   }
-  out += ",\"busy_since\":"sv;
-  AppendInstant(out, r.busy_since);
-  out += ",\"busy_stale\":"sv;
-  AppendBool(out, r.busy_stale);
-  out += ",\"last_try\":"sv;
-  if (r.last_try) {
-    out += "{\"text\":"sv;
-    AppendJsonString(out, PathText(r.last_try->text));
-    out += ",\"good\":"sv;
-    AppendNumber(out, r.last_try->good);
-    out += ",\"failed\":"sv;
-    AppendNumber(out, r.last_try->failed);
-    out += ",\"at\":"sv;
-    AppendInstant(out, r.last_try->at);
-    out += '}';
-  } else {
-    out += "null"sv;
-  }
+  p << "{\"text\":"sv;
+  AddString(p, out, PathText(r.last_try->text));
+  p << ",\"good\":"sv;
+  p.Number(r.last_try->good);
+  p << ",\"failed\":"sv;
+  p.Number(r.last_try->failed);
+  p << ",\"at\":"sv;
+  AddInstant(p, r.last_try->at);
+  p << '}';
 }
 
 /// The missing files and their count, and the end of the record.
-void AppendMissing(std::string& out, const AddressRecord& r) {
-  if (NoneMissing(r)) {
-    out += kNoneMissing;
-    return;
-  }
-  out += ",\"missing\":["sv;
+void AddMissing(TextPiece& p, std::string& out, const AddressRecord& r) {
+  p << ",\"missing\":["sv;
   for (size_t i = 0; i < r.missing.size(); ++i) {
-    if (i) out += ',';
-    AppendJsonString(out, PathText(r.missing[i]));
+    if (i) p << ',';
+    AddString(p, out, PathText(r.missing[i]));
   }
-  out += "],\"missing_count\":"sv;
-  AppendNumber(out, r.missing_count);
-  out += '}';
+  p << "],\"missing_count\":"sv;
+  p.Number(r.missing_count);
+  p << '}';
 }
-
-/// The bytes that stand in a JSON string as they are and are ASCII.
-constexpr std::array<bool, 256> kPlainInJson = [] {
-  std::array<bool, 256> plain{};
-  for (int b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\';
-  return plain;
-}();
 
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
-  // Most texts are ASCII that needs no escape: one look at each byte, one
-  // append.
-  size_t plain_ascii = 0;
-  while (plain_ascii < text.size() && kPlainInJson[static_cast<unsigned char>(text[plain_ascii])])
-    ++plain_ascii;
-  if (plain_ascii == text.size()) {
-    out += '"';
-    out += text;
-    out += '"';
-    return;
-  }
   if (!IsUtf8(text)) {
     AppendJsonString(out, Cp437TextToUtf8(text));
     return;
@@ -189,27 +134,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-namespace {
-
-/// Levels of indent that a line break takes in one append.
-constexpr size_t kBreakLevels = 16;
-/// A comma, a line's end and the indent of kBreakLevels levels.
-constexpr std::array<char, 2 + 2 * kBreakLevels> kBreak = [] {
-  std::array<char, 2 + 2 * kBreakLevels> b{};
-  b[0] = ',';
-  b[1] = '\n';
-  for (size_t i = 2; i < b.size(); ++i) b[i] = ' ';
-  return b;
-}();
-
-}  // namespace
-
 void JsonStream::NewLine(size_t depth, bool comma) {
-  // Every record of a report begins with one: made in one append.
-  if (depth <= kBreakLevels) {
-    out_.append(kBreak.data() + (comma ? 0 : 1), (comma ? 2 : 1) + 2 * depth);
-    return;
-  }
   if (comma) out_ += ',';
   out_ += '\n';
   out_.append(2 * depth, ' ');
@@ -317,48 +242,18 @@ void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 }
 
 // Each record stands on a line of its own: a report of many rows stays
-// small, and a line is a record for grep. A row is a hub's many: what most
-// rows hold is put together in one piece and appended at once; what few
-// hold goes to the text after it.
+// small, and a line is a record for grep.
 void JsonReportWriter::Row(const AddressRecord& r) {
   std::string& out = json_.Value();
   TextPiece p;
-  AddressMembers(p, r.address);
+  AddAddressMembers(p, r.address);
   p << ",\"name\":"sv;
-  if (!r.name_found) {
-    p << "null,\"name_source\":null"sv;
-  } else {
-    const std::string_view name = r.name;
-    if (PlainAsciiPrefix(name) == name.size()) {
-      // Most names: printable ASCII, whole and UTF-8 already, and most
-      // hold neither a quote nor a backslash, the two that need an escape.
-      const size_t first = name.find_first_not_of(' ');
-      const std::string_view shown =
-          first == std::string_view::npos
-              ? std::string_view()
-              : name.substr(first, name.find_last_not_of(' ') - first + 1);
-      if (shown.size() <= kPlainNameBytes && shown.find('"') == std::string_view::npos &&
-          shown.find('\\') == std::string_view::npos) {
-        p << '"' << shown << '"';
-      } else {
-        p.AppendTo(out);
-        AppendJsonString(out, shown);
-      }
-    } else {
-      p.AppendTo(out);
-      AppendJsonString(out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
-    }
+  if (r.name_found) {
+    AddString(p, out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
     p << ",\"name_source\":"sv;
-    // One of the program's own few words: plain, but it is checked.
-    const std::string_view source = r.name_source;
-    if (source.size() <= kPlainNameBytes && std::all_of(source.begin(), source.end(), [](char c) {
-          return kPlainInJson[static_cast<unsigned char>(c)];
-        })) {
-      p << '"' << source << '"';
-    } else {
-      p.AppendTo(out);
-      AppendJsonString(out, source);
-    }
+    AddString(p, out, r.name_source);
+  } else {
+    p << "null,\"name_source\":null"sv;
   }
   p << ",\"oldest\":\""sv;
   p.RightAligned(r.oldest.year, 4, '0');
@@ -375,34 +270,15 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   p << ",\"flavours\":["sv;
   for (size_t i = 0; i < r.flavours.size(); ++i) {
     if (i) p << ',';
-    const char f = r.flavours[i];
-    if (kPlainInJson[static_cast<unsigned char>(f)]) {
-      p << '"' << f << '"';
-      // However many letters an address has, the piece keeps room for the
-      // rest of the record.
-      if (p.size() > 512) p.AppendTo(out);
-    } else {
-      p.AppendTo(out);
-      AppendJsonString(out, std::string_view(&f, 1));
-    }
+    AddString(p, out, std::string_view(&r.flavours[i], 1));
   }
   p << ']';
-  if (Unlocked(r)) {
-    p << kUnlocked;
-  } else {
-    p.AppendTo(out);
-    AppendBusyCallHold(out, r);
-  }
+  AddBusyCallHold(p, r);
   p << ",\"oversize\":"sv;
   p.Bool(r.oversize);
   p << ",\"stale\":"sv;
   p.Bool(r.stale);
-  if (Untried(r)) {
-    p << kUntried;
-  } else {
-    p.AppendTo(out);
-    AppendWaiting(out, r);
-  }
+  AddWaiting(p, out, r);
   const ItemKinds& k = r.kinds;
   p << ",\"kinds\":{\"netmail\":{\"files\":"sv;
   p.Number(k.netmail.files);
@@ -419,13 +295,8 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   p << "},\"requests\":"sv;
   p.Number(k.requests);
   p << '}';
-  if (NoneMissing(r)) {
-    p << kNoneMissing;
-    p.AppendTo(out);
-  } else {
-    p.AppendTo(out);
-    AppendMissing(out, r);
-  }
+  AddMissing(p, out, r);
+  p.AppendTo(out);
   Flush();
 }
 
@@ -438,11 +309,11 @@ void JsonReportWriter::Other(const AddressRecord& r) {
   }
   std::string& out = json_.Value();
   TextPiece p;
-  AddressMembers(p, r.address);
+  AddAddressMembers(p, r.address);
+  AddBusyCallHold(p, r);
+  AddWaiting(p, out, r);
+  AddMissing(p, out, r);
   p.AppendTo(out);
-  AppendBusyCallHold(out, r);
-  AppendWaiting(out, r);
-  AppendMissing(out, r);
   Flush();
 }
 
