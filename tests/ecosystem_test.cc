@@ -185,7 +185,8 @@ TEST(ExampleConfiguration, GivesWhatItsCommentsPromise) {
 
 // The README's configuration for a second network beside FidoNet, run over
 // the directories of binkd's matching domain lines: the second network's
-// directory has no zone extension and takes the zone its line gives.
+// directory has no zone extension and takes the zone its line gives, and
+// each network's nodes are named from its own nodelist.
 TEST(SecondNetwork, TheReadmeConfigurationGivesEachNetworkItsZone) {
   const std::vector<std::string> readme = Lines(ReadFile(SourcePath("README.md")));
   auto block = std::find(readme.begin(), readme.end(), "    # quorvel.cfg");
@@ -194,12 +195,22 @@ TEST(SecondNetwork, TheReadmeConfigurationGivesEachNetworkItsZone) {
   std::string config;
   for (auto line = block + 1; line != readme.end() && line->rfind("    ", 0) == 0; ++line) {
     std::string text = line->substr(4);
-    const std::string spool = "/var/spool/ftn";
-    if (size_t at = text.find(spool); at != std::string::npos)
-      text.replace(at, spool.size(), dir.Path("spool"));
+    const std::pair<std::string, std::string> places[] = {{"/var/spool/ftn", "spool"},
+                                                          {"/var/lib/ftn", "lib"}};
+    for (const auto& [from, to] : places)
+      if (size_t at = text.find(from); at != std::string::npos)
+        text.replace(at, from.size(), dir.Path(to));
     config += text + "\r\n";
   }
   WriteFile(dir.Path("quorvel.cfg"), config);
+  WriteFile(dir.Path("lib/nodelist.txt"),
+            "Zone,2,Europe,Brussels,Zc,-Unpublished-,300\r\n"
+            "Host,241,Ruhr_Net,Essen,Nc,-Unpublished-,300\r\n"
+            ",10,Fido_Ten,Essen,Op,-Unpublished-,300\r\n");
+  WriteFile(dir.Path("lib/fsxnet.txt"),
+            "Zone,21,fsxNet,NZ,Zc,-Unpublished-,300\r\n"
+            "Host,1,fsxNet_Admin,NZ,Nc,-Unpublished-,300\r\n"
+            ",100,Fsx_Hundred,NZ,Op,-Unpublished-,300\r\n");
   WriteFile(dir.Path("spool/outb/00f1000a.out"), std::string(100, 'p'));
   WriteFile(dir.Path("spool/fsxnet/00010064.out"), std::string(200, 'p'));
   WriteFile(dir.Path("spool/fsxnet/00010064.pnt/00000002.out"), std::string(300, 'p'));
@@ -208,10 +219,13 @@ TEST(SecondNetwork, TheReadmeConfigurationGivesEachNetworkItsZone) {
   options.timeout_seconds = 30;
   RunOutput r = RunQuorvelWith({"ohne"}, dir.root, options);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(RowOf(r.out, "2:241/10.0")) << r.out;
-  EXPECT_TRUE(RowOf(r.out, "21:1/100.0")) << r.out;
+  ASSERT_TRUE(RowOf(r.out, "2:241/10.0")) << r.out;
+  ASSERT_TRUE(RowOf(r.out, "21:1/100.0")) << r.out;
   EXPECT_TRUE(RowOf(r.out, "21:1/100.2")) << r.out;
   EXPECT_FALSE(RowOf(r.out, "2:1/100.0")) << r.out;
+  EXPECT_EQ(RowOf(r.out, "2:241/10.0")->name, "Fido_Ten") << r.out;
+  EXPECT_EQ(RowOf(r.out, "21:1/100.0")->name, "Fsx_Hundred") << r.out;
+  EXPECT_EQ(RowOf(r.out, "21:1/100.2")->name, "-- unlisted --") << r.out;
 }
 
 // ---------------------------------------------------------------------------

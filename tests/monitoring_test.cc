@@ -369,7 +369,9 @@ TEST(Check, UnreadableFlowFileIsUnknownAtOnce) {
 TEST(Check, NoPauseForNodelistLines) {
   TempDir dir;
   std::string config = kBase;
-  for (int i = 0; i < 30; ++i) config += "nodelist nodelist.txt\r\n";
+  // Zones' own lists, each with its pause: a replaced plain line would be
+  // a finding of the dump.
+  for (int i = 0; i < 30; ++i) config += "nodelist " + std::to_string(i + 1) + ",nodelist.txt\r\n";
   WriteFile(dir.Path("quorvel.cfg"), config);
   WriteFile(dir.Path("nodelist.txt"), "");
   WriteFile(dir.Path("out/00f1000a.out"), "packet", NoonDaysBefore(1));
@@ -497,6 +499,36 @@ TEST(DumpConfig, PathsThatAreNotThere) {
   // The first log_file is replaced by the last: only that one counts.
   EXPECT_NE(r.out.find("log_file: path \"logs/quorvel.log\" (line 10 replaces it)"),
             std::string::npos)
+      << r.out;
+}
+
+// A second plain nodelist line replaces the first, which then names
+// nothing: a finding, while a zone's own list adds to them.
+TEST(DumpConfig, AReplacedNodelistIsAFinding) {
+  TempDir dir;
+  MakeDirs(dir.Path("out"));
+  for (const char* list : {"fidonet.txt", "fsxnet.txt"}) WriteFile(dir.Path(list), "");
+  WriteFile(dir.Path("quorvel.cfg"),
+            "zonepath(out)name\"Z\"end\n"
+            "nodelist fidonet.txt\n"
+            "nodelist fsxnet.txt\n"
+            "nodelist 21,fsxnet.txt\n");
+  RunOutput r = RunQuorvel({"--dump-config"}, dir.root, {"LC_ALL=C"});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::vector<std::string> lines = Lines(r.out);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            (std::vector<std::string>{
+                "   2  nodelist fidonet.txt",
+                "        nodelist: path \"fidonet.txt\" (line 3 replaces it)",
+                "      ! nodelist: line 3 replaces it: only the last plain nodelist line counts, "
+                "this list names nothing (a second network's list is written nodelist "
+                "ZONE,PATH)",
+                "   3  nodelist fsxnet.txt",
+                "        nodelist: path \"fsxnet.txt\"",
+                "   4  nodelist 21,fsxnet.txt",
+                "        nodelist: zone 21, path \"fsxnet.txt\"",
+                "4 lines, 1 finding",
+            }))
       << r.out;
 }
 

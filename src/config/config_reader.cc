@@ -44,7 +44,7 @@ std::string FixedWidth(std::string_view text, size_t length) {
 /// The keyword's note of the line, made when the line is being noted.
 KeywordReading* Took(LineReading* reading, std::string_view keyword, bool adds_row = false) {
   if (!reading) return nullptr;
-  reading->keywords.push_back({std::string(keyword), {}, {}, {}, adds_row});
+  reading->keywords.push_back({std::string(keyword), {}, {}, {}, adds_row, {}});
   return &reading->keywords.back();
 }
 
@@ -325,6 +325,31 @@ void NotePathValue(KeywordReading* k, PathRole role, const std::string& path) {
   if (!path.empty()) NotePath(k, role, path);
 }
 
+/// A nodelist line: "Z,PATH" when the text before its first comma is
+/// decimal digits (blanks around them aside) adds a list for the nodes of
+/// zone Z; anything else gives the plain nodelist, which a later plain
+/// line replaces.
+void ReadNodelistLine(std::string_view rest, Settings* settings, LineReading* reading) {
+  const size_t comma = rest.find(',');
+  const std::string zone = comma == kNpos ? std::string() : TrimBlanks(rest.substr(0, comma));
+  if (!zone.empty() && zone.find_first_not_of("0123456789") == std::string::npos) {
+    NodelistRef ref{static_cast<uint16_t>(TextToNumber(zone)), TrimBlanks(rest.substr(comma + 1))};
+    if (KeywordReading* k = Took(reading, "nodelist", true)) {
+      NoteNumber(k, "zone", zone, Widened(ReadNumber(zone)), ref.zone);
+      NotePathValue(k, PathRole::kFile, ref.path);
+    }
+    settings->zone_nodelists.push_back(std::move(ref));
+    return;
+  }
+  settings->nodelist = TrimBlanks(rest);
+  if (KeywordReading* k = Took(reading, "nodelist")) {
+    NotePathValue(k, PathRole::kFile, settings->nodelist);
+    k->when_replaced =
+        "only the last plain nodelist line counts, this list names nothing (a second network's "
+        "list is written nodelist ZONE,PATH)";
+  }
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -447,7 +472,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     ReadPointlistLine(*rest, settings, Took(reading, "pointlist", true));
 
   if (auto rest = TextAfter(line, "nodelist")) {
-    path("nodelist", *rest, PathRole::kFile, &settings->nodelist);
+    ReadNodelistLine(*rest, settings, reading);
     timing.Wait(1000);
   }
 

@@ -52,6 +52,9 @@ struct KeywordReading {
   /// Whether the keyword adds a row (a name, a zone area, a pointlist);
   /// the others replace what an earlier line gave.
   bool adds_row = false;
+  /// What it costs when a later line replaces this one, for a value whose
+  /// replacement is a finding (a plain nodelist); empty for the others.
+  std::string when_replaced;
 };
 
 /// One line of the configuration as the reader took it.

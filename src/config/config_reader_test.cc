@@ -37,6 +37,8 @@ std::string Describe(const Settings& s) {
     << s.ansi_highlight_color << "] [" << s.ansi_text_color << "]\n";
   for (const PointlistRef& p : s.pointlists) o << "pointlist " << p.zone << " [" << p.path << "]\n";
   o << "nodelist [" << s.nodelist << "]\n";
+  for (const NodelistRef& n : s.zone_nodelists)
+    o << "nodelist " << n.zone << " [" << n.path << "]\n";
   o << "pre_string [" << s.pre_string << "]\n";
   o << "not_found [" << s.not_found << "]\n";
   o << "max_size_nonode " << s.max_size_nonode << "\n";
@@ -315,6 +317,19 @@ TEST(ReadConfiguration, LinesGiveSettings) {
       {"nodelist: the second line wins, position 4 is ignored",
        {"nodelist /a", "  nodelist  /nl/nodelist.122 ", "   nodelist /c"},
        [&](Settings& s) { s.nodelist = "/nl/nodelist.122"; }},
+      {"nodelist Z,PATH adds a zone's list and leaves the plain one",
+       {"nodelist /a", "nodelist 21,/fsx/nodelist.txt", "nodelist  39 , amiga.txt ",
+        "nodelist 21,/fsx/segment"},
+       [&](Settings& s) {
+         s.nodelist = "/a";
+         s.zone_nodelists = {{21, "/fsx/nodelist.txt"}, {39, "amiga.txt"}, {21, "/fsx/segment"}};
+       }},
+      {"nodelist: a path with a comma is plain unless digits stand before it",
+       {"nodelist /lists/a,b", "nodelist 2x,/c", "nodelist ,/d", "nodelist 65557,/e"},
+       [&](Settings& s) {
+         s.nodelist = ",/d";
+         s.zone_nodelists = {{21, "/e"}};
+       }},
       {"pre_string with one blank keeps 7 characters",
        {"pre_string \"ABCDEFGHIJ\""},
        [&](Settings& s) { s.pre_string = "ABCDEFG"; }},
@@ -632,15 +647,16 @@ TEST(ReadConfiguration, EveryNodelistLineWaitsOneSecond) {
   TempDir dir;
   WriteFile(dir.Path("quorvel.cfg"),
             "nodelist /a\r\nname 2:2/2.0= x\r\n  nodelist /b\r\nNodelist /c\r\n"
-            "   nodelist /d\r\n;nodelist /e\r\nmainzone 2\r\n");
+            "   nodelist /d\r\n;nodelist /e\r\nmainzone 2\r\nnodelist 21,/f\r\n");
   MemoryConsole console;
   CountingTiming timing;
   Settings settings;
   ASSERT_TRUE(ReadConfiguration(dir.Path("quorvel.cfg"), console, timing, &settings).ok());
-  EXPECT_EQ(2, timing.waits);
-  EXPECT_EQ(2000, timing.waited_ms);
+  EXPECT_EQ(3, timing.waits);
+  EXPECT_EQ(3000, timing.waited_ms);
   EXPECT_EQ(0, timing.tones);
   EXPECT_EQ("/b", settings.nodelist);
+  EXPECT_EQ((std::vector<NodelistRef>{{21, "/f"}}), settings.zone_nodelists);
 }
 
 TEST(ReadConfiguration, LineEndsCtrlZAndLongLines) {

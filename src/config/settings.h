@@ -41,6 +41,14 @@ struct PointlistRef {
   friend bool operator==(const PointlistRef&, const PointlistRef&) = default;
 };
 
+/// A nodelist for the nodes of one zone ("nodelist Z,PATH"), such as a
+/// second network's.
+struct NodelistRef {
+  uint16_t zone = 0;
+  std::string path;
+  friend bool operator==(const NodelistRef&, const NodelistRef&) = default;
+};
+
 struct Settings {
   uint16_t mainzone = 0;
   std::vector<NameEntry> name_table;
@@ -50,7 +58,11 @@ struct Settings {
   std::string ansi_highlight_color;
   std::string ansi_text_color;
   std::vector<PointlistRef> pointlists;
+  /// The plain nodelist line's list: it names the nodes of every zone
+  /// that has no list of its own in `zone_nodelists`.
   std::string nodelist;
+  /// The zones' own nodelists, in configuration order.
+  std::vector<NodelistRef> zone_nodelists;
   std::string pre_string;       // at most 8 characters once its quotes are gone
   std::string not_found;        // empty, or exactly 31 characters
   int64_t max_size_nonode = 0;  // limits are 64-bit, like the sizes

@@ -18,16 +18,19 @@ OpenResult OpenListFile(const LineReaderOpener& open, const std::string& path, L
 std::optional<std::string> NodelistNameByScan(const Settings& settings, const FidoAddress& address,
                                               const LineReaderOpener& open) {
   if (address.point != 0) return std::nullopt;
-  LineReader reader;
-  if (!OpenListFile(open, settings.nodelist, &reader).ok()) return std::nullopt;
   std::optional<std::string> name;
-  NodelistPosition position;
-  std::string line;
-  while (reader.ReadLine(&line)) {
-    std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
-    if (field && position.zone == address.zone && position.net == address.net &&
-        position.node == address.node) {
-      name = NameText(*field, settings.pre_string);
+  for (const NodelistFile& file : NodelistFilesOf(settings, address.zone)) {
+    LineReader reader;
+    if (!OpenListFile(open, *file.path, &reader).ok()) continue;
+    NodelistPosition position;
+    if (file.zone) position.zone = *file.zone;
+    std::string line;
+    while (reader.ReadLine(&line)) {
+      std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
+      if (field && position.zone == address.zone && position.net == address.net &&
+          position.node == address.node) {
+        name = NameText(*field, settings.pre_string);
+      }
     }
   }
   return name;

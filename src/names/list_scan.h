@@ -19,8 +19,8 @@ struct Console;
 /// An empty path is a list that cannot be opened; nothing is asked then.
 OpenResult OpenListFile(const LineReaderOpener& open, const std::string& path, LineReader* reader);
 
-/// Reads the whole nodelist; the last line that names `address` (point 0)
-/// gives the name.
+/// Reads the whole of each list of the address's zone (NodelistFilesOf);
+/// the last line that names `address` (point 0) gives the name.
 std::optional<std::string> NodelistNameByScan(const Settings& settings, const FidoAddress& address,
                                               const LineReaderOpener& open = {});
 

@@ -52,7 +52,7 @@ struct NameSources {
   const LineReaderOpener open_list;
   const NameSearches searches;
 
-  /// The nodelist's index, once a row has needed it.
+  /// The plain nodelist's index, once a row has needed it.
   const NodelistIndex* nodelist_index() const { return nodelist_.get(); }
 
  private:
@@ -61,6 +61,8 @@ struct NameSources {
   friend const NameEntry* FindName(NameSources&, const FidoAddress&);
 
   std::unique_ptr<NodelistIndex> nodelist_;
+  /// The index of each zone's own lists, once a row of that zone needed it.
+  std::vector<std::pair<uint16_t, std::unique_ptr<NodelistIndex>>> zone_nodelists_;
   std::unique_ptr<PointlistIndex> pointlists_;
   /// The name table's naming rows sorted by address, each beside its key
   /// so that a search reads one array; built on first use.

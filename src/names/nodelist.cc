@@ -13,36 +13,61 @@
 namespace quorvel {
 namespace {
 
-// Reads the whole nodelist once. Every line that names a system adds a row
-// for the system it makes current; the last such row of an address wins,
-// as when the file is searched to its end for one address.
-std::unique_ptr<NodelistIndex> ReadNodelist(const NameSources& sources) {
+// Reads the lists of a zone's nodes once, in their order. Every line that
+// names a system adds a row for the system it makes current; the last such
+// row of an address wins, as when the files are searched to their end for
+// one address.
+std::unique_ptr<NodelistIndex> ReadNodelists(const NameSources& sources,
+                                             const std::vector<NodelistFile>& files) {
   auto index = std::make_unique<NodelistIndex>();
   const Settings& settings = sources.settings;
-  LineReader reader;
-  if (OpenListFile(sources.open_list, settings.nodelist, &reader).ok()) {
+  const size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
+  for (const NodelistFile& file : files) {
+    LineReader reader;
+    if (!OpenListFile(sources.open_list, *file.path, &reader).ok()) continue;
     index->opened = true;
-    size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
     NodelistPosition position;
+    if (file.zone) position.zone = *file.zone;
     std::string_view line;
     while (reader.ReadLine(&line)) {
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
-      if (field)
+      if (field && (!file.zone || position.zone == *file.zone))
         index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }
-    if (reader.error()) sources.warnings.Cannot("read", settings.nodelist, reader.error());
+    if (reader.error()) sources.warnings.Cannot("read", *file.path, reader.error());
   }
   index->names.Seal(NameIndex::Keep::kLast);
   return index;
 }
 
+bool HasOwnLists(const Settings& settings, uint16_t zone) {
+  return std::any_of(settings.zone_nodelists.begin(), settings.zone_nodelists.end(),
+                     [&](const NodelistRef& list) { return list.zone == zone; });
+}
+
 }  // namespace
+
+std::vector<NodelistFile> NodelistFilesOf(const Settings& settings, uint16_t zone) {
+  if (!HasOwnLists(settings, zone)) return {{&settings.nodelist, std::nullopt}};
+  std::vector<NodelistFile> files;
+  for (const NodelistRef& list : settings.zone_nodelists)
+    if (list.zone == zone) files.push_back({&list.path, list.zone});
+  return files;
+}
 
 std::optional<std::string> NodelistName(NameSources& sources, const FidoAddress& address) {
   if (address.point != 0) return std::nullopt;
-  if (!sources.nodelist_) sources.nodelist_ = ReadNodelist(sources);
+  std::unique_ptr<NodelistIndex>* index = &sources.nodelist_;
+  if (HasOwnLists(sources.settings, address.zone)) {
+    auto& zones = sources.zone_nodelists_;
+    auto at = std::find_if(zones.begin(), zones.end(),
+                           [&](const auto& zone) { return zone.first == address.zone; });
+    if (at == zones.end()) at = zones.insert(zones.end(), {address.zone, nullptr});
+    index = &at->second;
+  }
+  if (!*index) *index = ReadNodelists(sources, NodelistFilesOf(sources.settings, address.zone));
   std::optional<std::string_view> field =
-      sources.nodelist_->names.Find(NodeKey(address.zone, address.net, address.node));
+      (*index)->names.Find(NodeKey(address.zone, address.net, address.node));
   if (!field) return std::nullopt;
   return NameText(*field, sources.settings.pre_string);
 }

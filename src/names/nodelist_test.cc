@@ -196,6 +196,68 @@ TEST_F(NodelistTest, DirectoryIsNoNodelist) {
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
 }
 
+// A second network's nodelist beside the plain one: the nodes of a zone
+// with lists of its own are named from those lists only, in their order
+// (the last line that names a node wins, as in one list), and every other
+// node from the plain list; a zone's list starts in its zone and names
+// nothing of another zone.
+TEST_F(NodelistTest, AZoneWithItsOwnListsIsNamedFromThemOnly) {
+  test::WriteFile(dir.Path("fsxnet.txt"),
+                  "Zone,21,fsxNet_Zone,NZ,Zc,-Unpublished-,300\r\n"
+                  "Host,1,fsxNet_Admin,NZ,Nc,-Unpublished-,300\r\n"
+                  ",100,Fsx_Hundred,NZ,Op,-Unpublished-,300\r\n"
+                  ",101,Fsx_First,NZ,Op,-Unpublished-,300\r\n"
+                  // Another zone's lines in that list name nothing.
+                  "Zone,2,Not_Here,Brussels,Zc,-Unpublished-,300\r\n"
+                  "Host,241,Not_Here_Either,Essen,Nc,-Unpublished-,300\r\n");
+  // A net segment without a Zone line: its lines stand in the list's zone.
+  test::WriteFile(dir.Path("fsxnet-segment.txt"),
+                  "Host,3,Fsx_Net_Three,NZ,Nc,-Unpublished-,300\r\n"
+                  ",7,Fsx_Seven,NZ,Op,-Unpublished-,300\r\n"
+                  "Host,1,Fsx_Net_One_Again,NZ,Nc,-Unpublished-,300\r\n"
+                  ",101,Fsx_Later,NZ,Op,-Unpublished-,300\r\n");
+  // Zone 3 in the plain list, zone 21 only in the plain list as well.
+  test::WriteFile(dir.Path("plain-too.txt"), std::string(kNodelist).substr(0, 1000) +
+                                                 "Zone,21,Plain_21,NZ,Zc,-Unpublished-,300\r\n"
+                                                 ",100,Plain_Hundred,NZ,Op\r\n");
+  settings.nodelist = dir.Path("plain-too.txt");
+  settings.zone_nodelists = {{21, dir.Path("fsxnet.txt")},
+                             {39, dir.Path("no-such-amiganet.txt")},
+                             {21, dir.Path("fsxnet-segment.txt")}};
+  const NodeCase cases[] = {
+      {{21, 21, 0, 0}, "fsxNet_Zone"},
+      {{21, 1, 0, 0}, "Fsx_Net_One_Again"},  // the later list's line
+      {{21, 1, 100, 0}, "Fsx_Hundred"},      // never the plain list's
+      {{21, 1, 101, 0}, "Fsx_Later"},
+      {{21, 3, 7, 0}, "Fsx_Seven"},
+      {{21, 3, 0, 0}, "Fsx_Net_Three"},
+      {{2, 241, 10, 0}, "Ten_BBS"},  // zone 2 from the plain list
+      {{2, 241, 0, 0}, "Ruhr_Net"},
+      {{39, 1, 1, 0}, nullptr},  // its own list is missing: no plain name
+      {{21, 1, 100, 1}, nullptr},
+  };
+  OpenCounter counter;
+  Warnings warnings = Warnings::Kept(console);
+  NameSources sources(settings, console, warnings, counter.opener());
+  for (const NodeCase& c : cases) {
+    SCOPED_TRACE(AddressString(c.address));
+    std::optional<std::string> scanned = NodelistNameByScan(settings, c.address);
+    std::optional<std::string> indexed = NodelistName(sources, c.address);
+    if (c.field == nullptr) {
+      EXPECT_FALSE(scanned.has_value());
+      EXPECT_FALSE(indexed.has_value());
+    } else {
+      EXPECT_EQ(scanned, Column(c.field));
+      EXPECT_EQ(indexed, Column(c.field));
+    }
+  }
+  // Each list is read once for the run.
+  EXPECT_EQ(counter.opens, (std::map<std::string, int>{{dir.Path("fsxnet.txt"), 1},
+                                                       {dir.Path("fsxnet-segment.txt"), 1},
+                                                       {dir.Path("no-such-amiganet.txt"), 1},
+                                                       {dir.Path("plain-too.txt"), 1}}));
+}
+
 // The distributed nodelist of day 122, 2014; the expected names were read
 // off its lines by hand.
 TEST(RealNodelistTest, NamesReadOffTheList) {

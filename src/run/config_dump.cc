@@ -135,10 +135,13 @@ int WriteConfigurationDump(Console& c, const std::string& path,
       for (const auto& [field, value] : k.values)
         values += (values.empty() ? "" : ", ") + field + " " + value;
       const auto last = last_line.find(k.keyword);
-      const bool replaced = last != last_line.end() && last->second != line.number;
+      const bool replaced = !k.adds_row && last != last_line.end() && last->second != line.number;
       if (replaced) values += " (line " + std::to_string(last->second) + " replaces it)";
       Line(c, std::string(kNote) + k.keyword + ": ", values);
       for (const std::string& m : k.misread) finding(k.keyword + ": " + m);
+      if (replaced && !k.when_replaced.empty())
+        finding(k.keyword + ": line " + std::to_string(last->second) +
+                " replaces it: " + k.when_replaced);
       if (replaced) continue;
       for (const auto& [role, p] : k.paths)
         if (std::optional<std::string> problem = PathProblem(role, p)) finding(*problem);
