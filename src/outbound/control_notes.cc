@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
+#include <algorithm>
 #include <bit>
+#include <cassert>
+#include <utility>
 
 #include "platform/line_reader.h"
 #include "platform/small_file.h"
@@ -59,6 +62,29 @@ void AreaNotes::Clear() {
   blocks_.clear();
   slots_.clear();
   shift_ = 64;
+  pending_.clear();
+}
+
+ControlNotes& AreaNotes::Note(const FidoAddress& address) {
+  // An item notes one address, often more than once.
+  if (!pending_.empty() && pending_.back().address == address) return pending_.back().notes;
+  if (pending_.size() >= kBatch) Finish();
+  pending_.push_back({address, ControlNotes()});
+  return pending_.back().notes;
+}
+
+void AreaNotes::Finish() {
+  // First every address's slot, then its key and notes, with no system
+  // call in between to push them out of the cache again; then the merge.
+  for (const Pending& p : pending_) PrefetchSlot(p.address);
+  for (const Pending& p : pending_) PrefetchNotes(p.address);
+  for (Pending& p : pending_) MergeNotes(For(p.address), std::move(p.notes));
+  pending_.clear();
+}
+
+size_t AreaNotes::size() const {
+  assert(pending_.empty() && "the walk finishes its notes before they are counted");
+  return keys_.size();
 }
 
 size_t AreaNotes::SlotOf(uint64_t key) const {
@@ -89,6 +115,7 @@ ControlNotes& AreaNotes::For(const FidoAddress& address) {
 }
 
 const ControlNotes* AreaNotes::Find(const FidoAddress& address) const {
+  assert(pending_.empty() && "the walk finishes its notes before they are looked up");
   if (slots_.empty()) return nullptr;
   const uint32_t index = slots_[SlotOf(AddressKey(address))];
   return index == 0 ? nullptr : &At(index - 1);
@@ -109,14 +136,19 @@ void AreaNotes::PrefetchNotes(const FidoAddress& address) const {
   PrefetchLines(At(index - 1));
 }
 
-void AreaNotes::FindEach(const OutboundEntry* entries, size_t count,
-                         const ControlNotes** notes) const {
-  for (size_t i = 0; i < count; ++i) PrefetchSlot(entries[i].address);
-  for (size_t i = 0; i < count; ++i) {
-    const ControlNotes* found = Find(entries[i].address);
-    notes[i] = found;
-    if (found) PrefetchLines(*found);  // the caller reads them soon
+const ControlNotes* EntryNotes::operator[](size_t index) {
+  assert(index < entries_.size());
+  if (index - first_ >= count_) {
+    // A batch from `index` on: first every slot, then the notes found.
+    first_ = index;
+    count_ = std::min(kBatch, entries_.size() - index);
+    for (size_t i = 0; i < count_; ++i) notes_.PrefetchSlot(entries_[first_ + i].address);
+    for (size_t i = 0; i < count_; ++i) {
+      found_[i] = notes_.Find(entries_[first_ + i].address);
+      if (found_[i]) AreaNotes::PrefetchLines(*found_[i]);  // the caller reads them soon
+    }
   }
+  return found_[index - first_];
 }
 
 ControlNotes::ControlNotes(const ControlNotes& other)

@@ -87,30 +87,27 @@ std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCW
 /// listing order and the report looks each up again, so they stay in one
 /// open-addressed table of indices over notes kept in blocks: no
 /// allocation per address, no copy of them all when the table grows (a
-/// hub's peak memory holds them once), and a reference handed out stays
-/// valid while more addresses are noted.
-struct AreaNotes {
+/// hub's peak memory holds them once), and notes found stay where they are
+/// while more addresses are noted.
+class AreaNotes {
+ public:
   /// The zone of the zone directory; nothing when it was not found.
   std::optional<uint16_t> zone;
 
   void Clear();
-  /// The notes of `address`, made empty when there are none yet.
-  ControlNotes& For(const FidoAddress& address);
+  /// Where an item notes what it finds of `address`. The notes wait in a
+  /// batch with those of the items before it and are added to the table
+  /// when the batch is full or at Finish: added together, between system
+  /// calls, their lookups in a table far larger than the cache overlap.
+  /// The reference holds until notes of another address are asked for.
+  ControlNotes& Note(const FidoAddress& address);
+  /// Adds the batch to the table: the walk's last step in a zone area,
+  /// before its notes are looked up.
+  void Finish();
+
   /// The notes of `address`, or nullptr.
   const ControlNotes* Find(const FidoAddress& address) const;
-  size_t size() const { return keys_.size(); }
-  /// The notes of each of `count` entries' addresses (nullptr: none) into
-  /// `notes`. The lookups of one call overlap: the notes of a hub's rows lie
-  /// anywhere in memory, and one at a time each would wait for it.
-  void FindEach(const OutboundEntry* entries, size_t count, const ControlNotes** notes) const;
-  /// Starts to bring the table's slot of `address` into the cache, for a
-  /// For of it soon after.
-  void PrefetchSlot(const FidoAddress& address) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(AddressKey(address))]);
-  }
-  /// Starts to bring the key and the notes in the home slot of `address`
-  /// into the cache, once the slot is there.
-  void PrefetchNotes(const FidoAddress& address) const;
+  size_t size() const;
   /// Calls `visit(address, notes)` for every address with notes, in the
   /// order they were first noted.
   template <typename Visit>
@@ -119,9 +116,19 @@ struct AreaNotes {
   }
 
  private:
+  friend class EntryNotes;
   static constexpr uint32_t kBlockShift = 10;
   static constexpr uint32_t kBlock = 1u << kBlockShift;
+  /// How many items' notes wait to be added at once.
+  static constexpr size_t kBatch = 256;
 
+  struct Pending {
+    FidoAddress address;
+    ControlNotes notes;
+  };
+
+  /// The notes of `address` in the table, made empty when there are none yet.
+  ControlNotes& For(const FidoAddress& address);
   ControlNotes& At(uint32_t i) { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
   const ControlNotes& At(uint32_t i) const { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
   size_t Home(uint64_t key) const {
@@ -129,6 +136,13 @@ struct AreaNotes {
     // hash spreads them over the whole table.
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
+  /// Starts to bring the table's slot of `address` into the cache.
+  void PrefetchSlot(const FidoAddress& address) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(AddressKey(address))]);
+  }
+  /// Starts to bring the key and the notes in the home slot of `address`
+  /// into the cache, once the slot is there.
+  void PrefetchNotes(const FidoAddress& address) const;
   /// Starts to bring both cache lines of `notes` in.
   static void PrefetchLines(const ControlNotes& notes);
   /// The slot that holds `key`, or the empty slot where it belongs.
@@ -137,8 +151,31 @@ struct AreaNotes {
 
   std::vector<uint64_t> keys_;  // of the notes at each index
   std::vector<std::unique_ptr<ControlNotes[]>> blocks_;
-  std::vector<uint32_t> slots_;  // index + 1 of the notes, 0 for none
-  unsigned shift_ = 64;          // 64 - log2 of slots_.size()
+  std::vector<uint32_t> slots_;   // index + 1 of the notes, 0 for none
+  unsigned shift_ = 64;           // 64 - log2 of slots_.size()
+  std::vector<Pending> pending_;  // the batch, not yet in the table
+};
+
+/// The notes of a table's entries, asked for by the entry's position. They
+/// are looked up a batch at a time, whose lookups overlap: the notes of a
+/// hub's rows lie anywhere in memory, and one at a time each would wait for
+/// its own.
+class EntryNotes {
+ public:
+  /// `notes` finished and `entries` left as they are while this is asked.
+  EntryNotes(const AreaNotes& notes, const std::vector<OutboundEntry>& entries)
+      : notes_(notes), entries_(entries) {}
+  /// The notes of entry `index`'s address (nullptr: none).
+  const ControlNotes* operator[](size_t index);
+
+ private:
+  static constexpr size_t kBatch = 64;
+
+  const AreaNotes& notes_;
+  const std::vector<OutboundEntry>& entries_;
+  size_t first_ = 0;  // the entry of found_[0]
+  size_t count_ = 0;  // how many of found_ are looked up
+  const ControlNotes* found_[kBatch] = {};
 };
 
 /// Adds what a later item noted of an address (`later`, taken) to what the

@@ -519,33 +519,49 @@ TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
 
   AreaNotes notes;
   EXPECT_EQ(notes.Find({2, 5020, 1, 0}), nullptr);
-  std::vector<ControlNotes*> made;
+  // The first few in the table before the rest make it grow.
+  constexpr size_t kEarly = 50;
+  std::vector<const ControlNotes*> early;
   for (size_t i = 0; i < addresses.size(); ++i) {
-    ControlNotes& n = notes.For(addresses[i]);
-    n.rare().missing_count = static_cast<int64_t>(i);
-    made.push_back(&n);
+    notes.Note(addresses[i]).rare().missing_count = static_cast<int64_t>(i);
+    if (i + 1 == kEarly) {
+      notes.Finish();
+      for (size_t k = 0; k < kEarly; ++k) early.push_back(notes.Find(addresses[k]));
+    }
   }
+  notes.Finish();
   ASSERT_EQ(notes.size(), addresses.size());
+  std::vector<const ControlNotes*> made;
   for (size_t i = 0; i < addresses.size(); ++i) {
-    // A second For gives the same notes, where the first one put them.
-    EXPECT_EQ(&notes.For(addresses[i]), made[i]) << i;
-    ASSERT_EQ(notes.Find(addresses[i]), made[i]) << i;
+    made.push_back(notes.Find(addresses[i]));
+    ASSERT_NE(made[i], nullptr) << i;
     EXPECT_EQ(made[i]->rare().missing_count, static_cast<int64_t>(i));
+    if (i < kEarly) {
+      EXPECT_EQ(made[i], early[i]) << i;
+    }
+  }
+  // Notes of the same addresses again, in batches, add to the notes where
+  // the first ones put them.
+  for (size_t i = 0; i < addresses.size(); ++i) notes.Note(addresses[i]).rare().missing_count = 1;
+  notes.Finish();
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    ASSERT_EQ(notes.Find(addresses[i]), made[i]) << i;
+    EXPECT_EQ(made[i]->rare().missing_count, static_cast<int64_t>(i) + 1);
   }
   EXPECT_EQ(notes.size(), addresses.size());
   EXPECT_EQ(notes.Find({2, 5020, 1500, 0}), nullptr);
   EXPECT_EQ(notes.Find({2, 5020, 42, 700}), nullptr);
   EXPECT_EQ(notes.Find({3, 0, 1, 0}), nullptr);
 
-  std::vector<OutboundEntry> entries(3);
-  entries[0].address = addresses[5];
-  entries[1].address = {2, 5020, 1500, 0};  // without notes
-  entries[2].address = addresses.back();
-  const ControlNotes* found[3];
-  notes.FindEach(entries.data(), entries.size(), found);
-  EXPECT_EQ(found[0], made[5]);
-  EXPECT_EQ(found[1], nullptr);
-  EXPECT_EQ(found[2], made.back());
+  // Entries asked for by position, in order and out of it, across batches.
+  std::vector<OutboundEntry> entries(200);
+  for (size_t i = 0; i < entries.size(); ++i)
+    entries[i].address = i % 3 == 1 ? FidoAddress{2, 5020, 1500, 0} : addresses[i * 7];
+  EntryNotes entry_notes(notes, entries);
+  for (size_t i : {size_t{0}, size_t{1}, size_t{2}, size_t{63}, size_t{64}, size_t{199}, size_t{5},
+                   size_t{130}, size_t{129}}) {
+    EXPECT_EQ(entry_notes[i], i % 3 == 1 ? nullptr : made[i * 7]) << i;
+  }
 
   size_t visited = 0;
   notes.ForEach([&](const FidoAddress& address, const ControlNotes& n) {
@@ -560,7 +576,8 @@ TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
   EXPECT_EQ(notes.size(), 0u);
   EXPECT_EQ(notes.zone, std::nullopt);
   EXPECT_EQ(notes.Find(addresses[0]), nullptr);
-  EXPECT_FALSE(notes.For(addresses[7]).has_rare());
+  EXPECT_FALSE(notes.Note(addresses[7]).has_rare());
+  notes.Finish();
   EXPECT_EQ(notes.size(), 1u);
 }
 

@@ -38,7 +38,7 @@ bool IsGone(int error, const std::string& path) {
 }
 
 OpenResult OpenFlowFile(Scanner& scanner, const Item& item, LineReader* reader) {
-  if (scanner.open_flow_file) return scanner.open_flow_file(item.path, reader);
+  if (scanner.given.open_flow_file) return scanner.given.open_flow_file(item.path, reader);
   // From the listed directory, the name alone: no walk along the path.
   if (item.directory) return reader->OpenIn(item.directory->fd(), std::string(item.name));
   return reader->Open(item.path);
@@ -76,15 +76,15 @@ Opened OpenWithWaiting(Scanner& scanner, const Item& item, LineReader* reader, i
   OpenResult r = OpenFlowFile(scanner, item, reader);
   if (r.ok()) return Opened::kOpen;
   if (IsGone(r.error, path)) return Opened::kGone;
-  if (!scanner.wait_while_locked) {
+  if (!scanner.given.options.wait_while_locked) {
     *error = r.error;
     return Opened::kUnreadable;
   }
   for (int cycle = 1; cycle <= kWaitCycles; ++cycle) {
-    WaitCycle(scanner.console, scanner.timing);
+    WaitCycle(scanner.given.console, scanner.given.timing);
     r = OpenFlowFile(scanner, item, reader);
     if (r.ok() || IsGone(r.error, path)) {
-      ClearWaitLine(scanner.console);
+      ClearWaitLine(scanner.given.console);
       return r.ok() ? Opened::kOpen : Opened::kGone;
     }
   }
@@ -117,14 +117,14 @@ std::optional<std::string_view> ListedPath(std::string_view line) {
 
 ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   // The entry takes its place in the table now, before any waiting.
-  const size_t position = scanner.table.size();
-  scanner.table.Append();
+  const size_t position = scanner.given.table.size();
+  scanner.given.table.Append();
 
-  LineReader& reader = scanner.flow_reader;
+  LineReader& reader = scanner.caches.flow_reader;
   int error = 0;
   switch (OpenWithWaiting(scanner, item, &reader, &error)) {
     case Opened::kOpen: break;
-    case Opened::kGone: scanner.table.DropLast(); return {};
+    case Opened::kGone: scanner.given.table.DropLast(); return {};
     case Opened::kUnreadable: return ScanResult{false, item.path, error};
   }
 
@@ -146,17 +146,18 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     std::optional<std::string_view> path = ListedPath(line);
     if (!path) continue;
     // A path with wildcards stands for its first match only.
-    std::optional<FoundFile> listed = scanner.listed_files.Find(*path, SearchMask::kEverything);
+    std::optional<FoundFile> listed =
+        scanner.caches.listed_files.Find(*path, SearchMask::kEverything);
     if (!listed) {
-      if (scanner.keep_notes && !IsSkippedLine(*path)) NoteMissing(noted(), *path);
+      if (scanner.given.options.keep_notes && !IsSkippedLine(*path)) NoteMissing(noted(), *path);
       continue;
     }
     if (listed->size == 0) continue;
     ++files;
     bytes += listed->size;
-    scanner.totals.bytes += listed->size;
-    if (scanner.keep_notes) {
-      ItemKinds& kinds = scanner.table.kinds[position].kinds;
+    scanner.given.totals.bytes += listed->size;
+    if (scanner.given.options.keep_notes) {
+      ItemKinds& kinds = scanner.given.table.kinds[position].kinds;
       KindCount& kind = IsMailBundleName(listed->name) ? kinds.echomail : kinds.files;
       kind.files += 1;
       kind.bytes += listed->size;
@@ -166,8 +167,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   // run); its names before the failure were matched.
   std::string unlisted;
   int unlisted_error = 0;
-  while (scanner.listed_files.TakeFailure(&unlisted, &unlisted_error))
-    scanner.warnings.Cannot("list", unlisted, unlisted_error);
+  while (scanner.caches.listed_files.TakeFailure(&unlisted, &unlisted_error))
+    scanner.given.warnings.Cannot("list", unlisted, unlisted_error);
   // A read that failed part way would leave files and bytes out unseen:
   // the run ends as for a flow file that stays unreadable.
   if (int failed = reader.error()) {
@@ -176,7 +177,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   }
   reader.Close();
 
-  OutboundEntry& entry = scanner.table.entries[position];
+  OutboundEntry& entry = scanner.given.table.entries[position];
   entry.date = self;
   // Nothing to send: the entry keeps address 0:0/0.0 and never shows as a
   // row, but it still makes the zone area's bar appear.
@@ -184,8 +185,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   entry.address = item.address;
   entry.files = files;
   entry.bytes = bytes;
-  scanner.console.SetColor(kWhite);
-  scanner.totals.files += files;
+  scanner.given.console.SetColor(kWhite);
+  scanner.given.totals.files += files;
   return {};
 }
 

@@ -95,7 +95,8 @@ struct FlowFixture : ::testing::Test {
 
   /// An opener that fails with `error` `times` times, then opens for real.
   void FailOpen(int error, int times) {
-    scanner.open_flow_file = [this, error, times](const std::string& path, LineReader* reader) {
+    scanner.given.open_flow_file = [this, error, times](const std::string& path,
+                                                        LineReader* reader) {
       ++opens;
       if (opens <= times) return OpenResult{error};
       return reader->Open(path);
@@ -298,7 +299,7 @@ TEST_F(FlowFixture, WithoutWaitingOneFailedOpenEndsTheScan) {
   WriteFlow("");
   FailOpen(EACCES, 1000);
   Scanner no_wait(settings, console, timing, totals, table, warnings, {false, false},
-                  scanner.open_flow_file);
+                  scanner.given.open_flow_file);
   ScanResult r = ReadFlowFile(no_wait, item);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failed_path, item.path);
@@ -316,7 +317,7 @@ TEST_F(FlowFixture, WithoutWaitingOneFailedOpenEndsTheScan) {
 TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {
   WriteFlow("");
   int calls = 0;
-  scanner.open_flow_file = [&](const std::string&, LineReader*) {
+  scanner.given.open_flow_file = [&](const std::string&, LineReader*) {
     return OpenResult{++calls == 1 ? EACCES : ENOENT};
   };
   ASSERT_TRUE(ReadFlowFile(scanner, item).ok);
@@ -333,7 +334,7 @@ TEST_F(FlowFixture, DateAndLinesComeFromTheFileAsItWasOpened) {
   const std::string other = dir.Path("other.flo");
   WriteFile(dir.Path("A.ZIP"), std::string(300, 'a'));
   WriteFile(other, dir.Path("A.ZIP") + "\r\n", test::LocalTimeOf(2001, 9, 8));
-  scanner.open_flow_file = [&](const std::string&, LineReader* reader) {
+  scanner.given.open_flow_file = [&](const std::string&, LineReader* reader) {
     return reader->Open(other);
   };
   ASSERT_TRUE(ReadFlowFile(scanner, item).ok);

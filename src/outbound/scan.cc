@@ -33,19 +33,19 @@ uint16_t NameField(std::string_view upper, size_t from, size_t count) {
 void NoteUnlisted(Scanner& scanner, const std::string& dir) {
   // A path that is missing, or that names a plain file, lists nothing and
   // is no failure.
-  if (errno != ENOENT && errno != ENOTDIR) scanner.warnings.Cannot("list", dir, errno);
+  if (errno != ENOENT && errno != ENOTDIR) scanner.given.warnings.Cannot("list", dir, errno);
 }
 
 /// Notes the flavour of a flow file or packet beside its entry (made at
 /// position `before`); a flow file that lists nothing to send, or an item
 /// gone meanwhile, shows no flavour.
 void NoteFlavour(Scanner& scanner, const Item& item, size_t before) {
-  if (!scanner.keep_notes || scanner.table.size() <= before ||
-      scanner.table.entries[before].files == 0)
+  if (!scanner.given.options.keep_notes || scanner.given.table.size() <= before ||
+      scanner.given.table.entries[before].files == 0)
     return;
   const char flavour = FlavourOf(item.name);
   if (const uint32_t bit = FlavourLetterBit(flavour)) {
-    scanner.table.kinds[before].flavour_letters |= bit;
+    scanner.given.table.kinds[before].flavour_letters |= bit;
     return;
   }
   AddFlavour(NotesOf(scanner, item.address)->rare().flavours, flavour);
@@ -53,21 +53,21 @@ void NoteFlavour(Scanner& scanner, const Item& item, size_t before) {
 
 /// Notes the kind of a packet or request whose entry was just made.
 void NoteSingleFile(Scanner& scanner, ItemKind kind, size_t before) {
-  if (!scanner.keep_notes || scanner.table.size() <= before) return;
-  ItemKinds& kinds = scanner.table.kinds[before].kinds;
+  if (!scanner.given.options.keep_notes || scanner.given.table.size() <= before) return;
+  ItemKinds& kinds = scanner.given.table.kinds[before].kinds;
   if (kind == ItemKind::kRequest) {
     kinds.requests = 1;
     return;
   }
   kinds.netmail.files = 1;
-  kinds.netmail.bytes = scanner.table.entries[before].bytes;
+  kinds.netmail.bytes = scanner.given.table.entries[before].bytes;
 }
 
 /// Notes a busy, call, hold or try file of the item's address. Each is
 /// looked at from its listed directory, by its name alone, as its entries
 /// are.
 void NoteControlFile(Scanner& scanner, const Item& item) {
-  if (!scanner.keep_notes) return;
+  if (!scanner.given.options.keep_notes) return;
   const ControlKind kind = ControlKindOf(item.name);
   if (kind == ControlKind::kNone) return;
   ControlNotes& notes = *NotesOf(scanner, item.address);
@@ -106,7 +106,7 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
 /// Hands a listed item to the code that makes its entry, or enters it when
 /// it is a point directory.
 ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
-  const size_t before = scanner.table.size();
+  const size_t before = scanner.given.table.size();
   switch (kind) {
     case ItemKind::kFlowFile: {
       ScanResult r = ReadFlowFile(scanner, item);
@@ -132,67 +132,30 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
 
 Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals,
                  EntryTable& entry_table, Warnings& w, WalkOptions options, LineReaderOpener open)
-    : settings(s),
-      console(c),
-      timing(t),
-      totals(run_totals),
-      table(entry_table),
-      warnings(w),
-      keep_notes(options.keep_notes),
-      wait_while_locked(options.wait_while_locked),
-      open_flow_file(std::move(open)) {
-  table.with_kinds = keep_notes;
-  // An item adds at most one address, and the batch goes into the area's
-  // notes only between two items, once it holds kPendingNotes: it never
-  // grows, so a reference into it stays valid for the item in hand.
-  if (keep_notes) pending_notes.reserve(kPendingNotes + 1);
+    : given{s, c, t, run_totals, entry_table, w, options, std::move(open)} {
+  entry_table.with_kinds = options.keep_notes;
 }
 
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address) {
-  if (!scanner.keep_notes) return nullptr;
-  std::vector<PendingNotes>& pending = scanner.pending_notes;
-  // An item notes one address, often more than once.
-  if (pending.empty() || !(pending.back().address == address))
-    pending.push_back({address, ControlNotes()});
-  return &pending.back().notes;
+  return scanner.given.options.keep_notes ? &scanner.notes.Note(address) : nullptr;
 }
-
-void AddPendingNotes(Scanner& scanner) {
-  std::vector<PendingNotes>& pending = scanner.pending_notes;
-  // First every address's slot, then its key and notes, with no system
-  // call in between to push them out of the cache again; then the merge.
-  for (const PendingNotes& p : pending) scanner.notes.PrefetchSlot(p.address);
-  for (const PendingNotes& p : pending) scanner.notes.PrefetchNotes(p.address);
-  for (PendingNotes& p : pending) MergeNotes(scanner.notes.For(p.address), std::move(p.notes));
-  pending.clear();
-}
-
-namespace {
-
-/// After an item: what its address noted waits with those of the items
-/// before it until there are enough of them.
-void ItemDone(Scanner& scanner) {
-  if (scanner.pending_notes.size() >= kPendingNotes) AddPendingNotes(scanner);
-}
-
-}  // namespace
 
 Date ItemDate(Scanner& scanner, long long mtime) {
-  const LocalTime date = scanner.dates.DateOf(mtime);
+  const LocalTime date = scanner.caches.dates.DateOf(mtime);
   return Date{static_cast<uint16_t>(date.day), static_cast<uint16_t>(date.month),
               static_cast<uint16_t>(date.year)};
 }
 
 void Spinner(Scanner& scanner) {
   static constexpr char kMarks[] = {'\\', '|', '/', '-'};
-  if (scanner.spinner_phase == 5) scanner.spinner_phase = 1;
-  if (scanner.spinner_phase >= 1 && scanner.spinner_phase <= 4)
-    scanner.console.Write(std::string_view(&kMarks[scanner.spinner_phase - 1], 1));
-  ++scanner.spinner_phase;
+  if (scanner.caches.spinner_phase == 5) scanner.caches.spinner_phase = 1;
+  if (scanner.caches.spinner_phase >= 1 && scanner.caches.spinner_phase <= 4)
+    scanner.given.console.Write(std::string_view(&kMarks[scanner.caches.spinner_phase - 1], 1));
+  ++scanner.caches.spinner_phase;
   // Back onto the mark, so that the next one overwrites it; in column 1
   // (nothing written yet) the move to column 0 is ignored.
-  scanner.console.MoveToColumn(scanner.console.Column() - 1);
-  scanner.console.Flush();
+  scanner.given.console.MoveToColumn(scanner.given.console.Column() - 1);
+  scanner.given.console.Flush();
 }
 
 namespace {
@@ -214,13 +177,13 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
                                        ? FindIn(*item.directory, item.name, SearchMask::kEverything)
                                        : FindExact(item.path, SearchMask::kEverything);
   if (!found) return;
-  OutboundEntry& entry = scanner.table.Append();
-  scanner.console.SetColor(kWhite);
+  OutboundEntry& entry = scanner.given.table.Append();
+  scanner.given.console.SetColor(kWhite);
   entry.address = item.address;
   entry.date = ItemDate(scanner, found->mtime);
   entry.files = 1;
   entry.bytes = found->size;
-  scanner.totals.files += 1;
+  scanner.given.totals.files += 1;
 }
 
 ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
@@ -245,7 +208,6 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
     item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/false), item);
     if (!r.ok) return r;
-    ItemDone(scanner);
   }
   return {};
 }
@@ -266,14 +228,13 @@ ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t 
     item.name = entry;
     ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);
     if (!r.ok) return r;
-    ItemDone(scanner);
   }
   return {};
 }
 
 ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
-  if (index >= scanner.settings.zone_areas.size()) return {};
-  const ZoneArea& area = scanner.settings.zone_areas[index];
+  if (index >= scanner.given.settings.zone_areas.size()) return {};
+  const ZoneArea& area = scanner.given.settings.zone_areas[index];
   scanner.notes.Clear();
 
   std::optional<FoundFile> found = FindExact(area.path, SearchMask::kFilesAndDirectories);
@@ -283,15 +244,15 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
   std::optional<uint16_t> directory_zone = ZoneFromDirectoryName(found->name);
   Spinner(scanner);
   const uint16_t zone =
-      directory_zone ? *directory_zone : area.zone.value_or(scanner.settings.mainzone);
+      directory_zone ? *directory_zone : area.zone.value_or(scanner.given.settings.mainzone);
   scanner.notes.zone = zone;
   Spinner(scanner);
   ScanResult r = ScanZoneDirectory(scanner, area.path, zone);
-  AddPendingNotes(scanner);
+  scanner.notes.Finish();
   // A flow file that stayed unreadable ends the run where it stands.
   if (!r.ok) return r;
   Spinner(scanner);
-  scanner.console.SetColor(kWhite);
+  scanner.given.console.SetColor(kWhite);
   return {};
 }
 

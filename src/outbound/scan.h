@@ -35,8 +35,6 @@ struct Item {
   const ListedDirectory* directory = nullptr;
 };
 
-/// The walk's share of the run: what it reads, where it writes, and the
-/// spinner, whose phase carries over from one zone area to the next.
 /// How a walk goes beyond what it reads.
 struct WalkOptions {
   /// Whether the per-address notes and the entries' kinds are gathered at
@@ -49,33 +47,23 @@ struct WalkOptions {
   bool wait_while_locked = true;
 };
 
-/// What one item noted of its address, before it is added to the area's
-/// notes.
-struct PendingNotes {
-  FidoAddress address;
-  ControlNotes notes;
-};
-
-/// How many items' notes wait to be added to the area's at once: adding
-/// them together, between system calls, lets their lookups in a table far
-/// larger than the cache overlap.
-inline constexpr size_t kPendingNotes = 256;
-
-struct Scanner {
-  /// `warnings` takes a directory that exists but cannot be listed.
-  Scanner(const Settings& settings, Console& console, Timing& timing, RunTotals& totals,
-          EntryTable& table, Warnings& warnings, WalkOptions options = {},
-          LineReaderOpener open_flow_file = {});
-
+/// The walk's share of the run: what it reads, where it writes and how.
+struct WalkShare {
   const Settings& settings;
   Console& console;
   Timing& timing;
   RunTotals& totals;
   EntryTable& table;
+  /// Takes a directory that exists but cannot be listed.
   Warnings& warnings;
-  const bool keep_notes;
-  const bool wait_while_locked;
+  WalkOptions options;
   LineReaderOpener open_flow_file;  // empty: LineReader::Open
+};
+
+/// What the walk keeps for itself from item to item and from one zone area
+/// to the next.
+struct WalkCaches {
+  /// The spinner's phase.
   int spinner_phase = 0;
   /// The reader of every flow file in turn, so that its buffer is taken
   /// once for the run.
@@ -84,23 +72,27 @@ struct Scanner {
   ListedFileFinder listed_files;
   /// The local dates of the items' modification times.
   LocalDates dates;
-  /// The zone area in hand beside its entries and their kinds: its zone,
-  /// and per address control files, missing files and flavours that are no
-  /// letter; cleared when ScanZoneArea starts.
+};
+
+/// The walk: what it is given, its own caches, and what it notes of the
+/// zone area in hand beside the entries and their kinds.
+struct Scanner {
+  Scanner(const Settings& settings, Console& console, Timing& timing, RunTotals& totals,
+          EntryTable& table, Warnings& warnings, WalkOptions options = {},
+          LineReaderOpener open_flow_file = {});
+
+  WalkShare given;
+  WalkCaches caches;
+  /// The zone area's zone, and per address control files, missing files
+  /// and flavours that are no letter; cleared when ScanZoneArea starts and
+  /// finished when it ends.
   AreaNotes notes{};
-  /// The latest items' notes, not yet in `notes`.
-  std::vector<PendingNotes> pending_notes;
 };
 
 /// Where the item in hand notes what it finds of `address` (its own
-/// address); nullptr when the walk keeps no notes. The reference holds
-/// until the item is done; what it notes is added to the area's notes by
-/// AddPendingNotes, which the walk calls after every kPendingNotes items
-/// and at the end of the zone area.
+/// address); nullptr when the walk keeps no notes. The pointer holds while
+/// the item is in hand.
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address);
-
-/// Adds the pending items' notes to the area's.
-void AddPendingNotes(Scanner& scanner);
 
 /// The local calendar date of a modification time (Unix seconds), as an
 /// entry keeps it.

@@ -223,7 +223,7 @@ TEST(SpinnerTest, MarkIsWrittenAtTheCursorAndTheCursorStepsBack) {
   EntryTable table;
   Warnings warnings = Warnings::Kept(console);
   Scanner scanner(settings, console, timing, totals, table, warnings);
-  scanner.spinner_phase = 2;
+  scanner.caches.spinner_phase = 2;
   console.Write("ab");
   Spinner(scanner);
   EXPECT_EQ(console.Line(1), "ab|");

@@ -73,12 +73,6 @@ void ShowRunInformation(Console& c, const RunContext& run) {
   c.SetColor(kWhite);
 }
 
-/// Scans, shows and releases every zone area in configuration order, and
-/// hands each row's record to the report's writers as the row is written;
-/// after the rows, the addresses whose notes tell why they wait but that
-/// got no row (nothing they list exists, or only a lock or a try file
-/// stands in the outbound). Not ok when a flow file stayed unreadable (the
-/// run ends).
 /// Where each row goes: the table's outputs with the names and the log it
 /// asks, and the report's writers.
 struct RowWriters {
@@ -88,6 +82,12 @@ struct RowWriters {
   QueueReport& report;
 };
 
+/// Scans, shows and releases every zone area in configuration order, and
+/// hands each row's record to the report's writers as the row is written;
+/// after the rows, the addresses whose notes tell why they wait but that
+/// got no row (nothing they list exists, or only a lock or a try file
+/// stands in the outbound). Not ok when a flow file stayed unreadable (the
+/// run ends).
 ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriters& writers) {
   ReportOutputs& out = writers.out;
   QueueReport& report = writers.report;
@@ -117,16 +117,12 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
       has_row.assign(waiting.size(), false);
     }
     const std::vector<OutboundEntry>& entries = run.table.entries;
-    // The rows' notes, looked up a batch at a time.
-    constexpr size_t kBatch = 64;
-    const ControlNotes* notes[kBatch];
+    EntryNotes notes(scanner.notes, entries);
     for (size_t e = 0; e < entries.size(); ++e) {
       const OutboundEntry& entry = entries[e];
-      if (records && e % kBatch == 0)
-        scanner.notes.FindEach(&entry, std::min(kBatch, entries.size() - e), notes);
       RowResult row = WriteEntryRow(out, writers.names, writers.log, entry);
       if (!records || !row.written) continue;
-      const ControlNotes* row_notes = notes[e % kBatch];
+      const ControlNotes* row_notes = notes[e];
       if (row_notes && TellsOfWaiting(*row_notes)) {
         const auto at = std::lower_bound(waiting.begin(), waiting.end(), AddressKey(entry.address));
         has_row[at - waiting.begin()] = true;
