@@ -14,17 +14,25 @@
 // two reports, in paired rounds.
 //
 //   quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] [--slope N,N...]
-//                        [--nodelist-mb N] [--instructions] BINARY [BINARY...]
+//                        [--nodelist-mb N] [--nodelist-addresses N] [--instructions]
+//                        BINARY [BINARY...]
 //
 // Sizes are numbers of addresses (default 20000,160000); everything else in
 // the fixture (points, listed files, nodelist, pointlists) grows with them.
 // --slope measures "ohne" at each of the sizes given and prints the log-log
 // slope of the CPU time over them (1 is linear growth). --nodelist-mb runs
-// "ohne" on the outbound of 20,000 addresses with the nodelist grown to at
-// least N MB by the same generator, and prints the peak memory against the
-// nodelist's size. --instructions counts, instead of timing, the user-space
-// instructions of each mode at each size with valgrind's callgrind: the
-// counts are the same from run to run even on a busy machine.
+// "ohne" on a small outbound (--nodelist-addresses, default 400) with the
+// nodelist grown to at least N MB by the same generator, the common hub
+// that lists a few of the nodelist's nodes, beside the floor, and prints
+// the peak memory against the nodelist's size. --instructions counts,
+// instead of timing, the user-space instructions of each mode at each size
+// with valgrind's callgrind: the counts are the same from run to run even
+// on a busy machine.
+//
+// Every run is started by a launcher process forked before the benchmark
+// holds anything: a child's peak memory counts what it inherited from its
+// parent until its exec, and the benchmark's heap grows as it compares
+// outputs.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +40,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +74,7 @@ void Write(const std::string& path, const std::string& content) {
 // address over four zones; three pointlists of half an address each; a
 // name table for a tenth. At 20,000 addresses: 2,000 points, 30,000 listed
 // files, 40,000 nodes, pointlists of 10,000 points.
-// With `node_count` above that the nodelist goes on over more zones.
+// With `node_count` above that the four zones hold more nets.
 void Generate(const std::string& root, int addresses, int node_count) {
   std::mt19937 rng(20261222);
   fs::create_directories(root + "/files");
@@ -142,10 +151,11 @@ void Generate(const std::string& root, int addresses, int node_count) {
   for (const auto& l : name_lines) cfg += l + "\r\n";
 
   // The nodelist in the realistic layout of a distribution list: four
-  // zones with the outbound's nets, 100 nodes a net.
+  // zones with the outbound's nets and as many more as `node_count` needs,
+  // 100 nodes a net, ten nets a region.
   std::string nl = ";A FidoNet Nodelist for a benchmark\r\n;\r\n";
   int nodes = 0;
-  const int regions = std::max(1, (nets + 9) / 10);
+  const int regions = std::max({1, (nets + 9) / 10, (node_count + 3999) / 4000});
   const char* kinds[] = {"", "", "", "", "", "Hub", "Pvt", "Hold", "Down", ""};
   for (int zone = 1; nodes < node_count; ++zone) {
     nl += "Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
@@ -199,9 +209,9 @@ struct Usage {
 };
 
 /// Runs `argv` in `dir` with standard output to `out`; the child's usage.
-/// The benchmark itself stays small, so that the peak memory that the
-/// child inherits until its exec stays below that of what it runs.
-Usage Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& out) {
+/// Called only in the launcher, which holds nothing the child would carry.
+Usage RunHere(const std::vector<std::string>& argv, const std::string& dir,
+              const std::string& out) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -221,6 +231,104 @@ Usage Run(const std::vector<std::string>& argv, const std::string& dir, const st
   u.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + u.sys;
   u.peak_kib = ru.ru_maxrss;
   u.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return u;
+}
+
+bool ReadAll(int fd, void* to, size_t size) {
+  char* p = static_cast<char*>(to);
+  while (size > 0) {
+    ssize_t n = read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* from, size_t size) {
+  const char* p = static_cast<const char*>(from);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+/// The process that starts every measured run, and the pipes to it. A
+/// request is its length and then the directory, the output file and the
+/// arguments, each ended by a NUL; the answer is the run's Usage.
+struct Launcher {
+  pid_t pid = -1;
+  int requests = -1;
+  int usages = -1;
+};
+
+/// The launcher's loop: runs each request until the benchmark closes its
+/// end of the pipe.
+[[noreturn]] void Serve(int requests, int usages) {
+  for (;;) {
+    uint32_t size = 0;
+    if (!ReadAll(requests, &size, sizeof size)) _exit(0);
+    std::string text(size, '\0');
+    if (!ReadAll(requests, text.data(), size)) _exit(1);
+    std::vector<std::string> fields;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\0', at);
+      fields.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    const std::vector<std::string> argv(fields.begin() + 2, fields.end());
+    const Usage u = RunHere(argv, fields[0], fields[1]);
+    if (!WriteAll(usages, &u, sizeof u)) _exit(1);
+  }
+}
+
+/// Forks the launcher; called first, while the benchmark holds nothing.
+Launcher StartLauncher() {
+  int to[2], from[2];
+  if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) {
+    perror("pipe2");
+    exit(2);
+  }
+  Launcher launcher;
+  launcher.pid = fork();
+  if (launcher.pid == 0) {
+    close(to[1]);
+    close(from[0]);
+    Serve(to[0], from[1]);
+  }
+  close(to[0]);
+  close(from[1]);
+  launcher.requests = to[1];
+  launcher.usages = from[0];
+  return launcher;
+}
+
+void StopLauncher(const Launcher& launcher) {
+  close(launcher.requests);
+  close(launcher.usages);
+  waitpid(launcher.pid, nullptr, 0);
+}
+
+/// Runs `argv` in `dir` with standard output to `out`, started by the
+/// launcher; the run's usage.
+Usage Run(const Launcher& launcher, const std::vector<std::string>& argv, const std::string& dir,
+          const std::string& out) {
+  std::string text = dir + '\0' + out + '\0';
+  for (const std::string& a : argv) text += a + '\0';
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  Usage u;
+  u.code = -1;
+  if (!WriteAll(launcher.requests, &size, sizeof size) ||
+      !WriteAll(launcher.requests, text.data(), text.size()) ||
+      !ReadAll(launcher.usages, &u, sizeof u)) {
+    fprintf(stderr, "quorvel_outbound_run: the launcher is gone\n");
+    exit(2);
+  }
   return u;
 }
 
@@ -253,14 +361,14 @@ double LogLogSlope(const std::vector<double>& x, const std::vector<double>& y) {
 
 /// The user-space instructions of `argv` run in `dir` under callgrind; 0
 /// when valgrind is missing or the run failed.
-long long Instructions(const std::vector<std::string>& argv, const std::string& dir,
-                       const std::string& out) {
+long long Instructions(const Launcher& launcher, const std::vector<std::string>& argv,
+                       const std::string& dir, const std::string& out) {
   const std::string counts = dir + "/callgrind.out";
   std::vector<std::string> traced{"valgrind", "--tool=callgrind", "--quiet",
                                   "--callgrind-out-file=" + counts};
   traced.insert(traced.end(), argv.begin(), argv.end());
   unlink(counts.c_str());
-  if (Run(traced, dir, out).code != 0) return 0;
+  if (Run(launcher, traced, dir, out).code != 0) return 0;
   std::ifstream f(counts);
   long long total = 0;
   for (std::string line; std::getline(f, line);)
@@ -346,15 +454,16 @@ struct Measured {
 /// both, then paired rounds, or with `instructions` one counted run of
 /// each. Every binary after the first must write the same outputs as the
 /// first.
-Measured Measure(const std::string& root, const std::string& floor, const std::string& binary,
-                 int index, const Mode& mode, int rounds, bool instructions) {
+Measured Measure(const Launcher& launcher, const std::string& root, const std::string& floor,
+                 const std::string& binary, int index, const Mode& mode, int rounds,
+                 bool instructions) {
   Measured result;
   const std::string out = root + "/out", log = root + "/q.log", screen = root + "/screen.txt";
   std::vector<std::string> program{binary, mode.display_files ? out : "ohne"};
   if (mode.oversize_log) program.push_back("-m");
 
   unlink(log.c_str());
-  Usage warm = Run(program, root, screen);
+  Usage warm = Run(launcher, program, root, screen);
   if (warm.code != 0) {
     printf("%s %s: exit %d\n", binary.c_str(), mode.label, warm.code);
     return result;
@@ -377,16 +486,16 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
   else
     Keep(root, mode.label, 0);
   unlink(log.c_str());
-  Run(floor_args, root, "/dev/null");
+  Run(launcher, floor_args, root, "/dev/null");
 
   if (instructions) {
     unlink(log.c_str());
-    const long long counted = Instructions(program, root, screen);
+    const long long counted = Instructions(launcher, program, root, screen);
     // Under callgrind the screen must still be byte for byte the warm-up's.
     if (Contents(screen, false) != Contents(Kept(root, mode.label, index).screen, false))
       differences += " screen under callgrind";
     unlink(log.c_str());
-    const long long floor_counted = Instructions(floor_args, root, "/dev/null");
+    const long long floor_counted = Instructions(launcher, floor_args, root, "/dev/null");
     printf("  %-7s instructions %8.1f M  floor %8.1f M  ratio %5.2f\n", mode.label, counted / 1e6,
            floor_counted / 1e6,
            floor_counted > 0 ? static_cast<double>(counted) / floor_counted : 0.0);
@@ -400,9 +509,9 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
   long peak = 0, floor_peak = 0;
   for (int r = 0; r < rounds; ++r) {
     unlink(log.c_str());
-    Usage p = Run(program, root, "/dev/null");
+    Usage p = Run(launcher, program, root, "/dev/null");
     unlink(log.c_str());
-    Usage f = Run(floor_args, root, "/dev/null");
+    Usage f = Run(launcher, floor_args, root, "/dev/null");
     if (p.code != 0) return result;
     cpu.push_back(p.cpu);
     sys.push_back(p.sys);
@@ -433,7 +542,8 @@ Measured Measure(const std::string& root, const std::string& floor, const std::s
 /// (a second configuration, named by QUORVEL_CONFIG), in paired rounds
 /// after a warm-up run of both. The screen, the display files and the log
 /// must be the same in both. False when a run failed or an output differed.
-bool MeasureReports(const std::string& root, const std::string& binary, int rounds) {
+bool MeasureReports(const Launcher& launcher, const std::string& root, const std::string& binary,
+                    int rounds) {
   const std::string out = root + "/out", log = root + "/q.log", screen = root + "/screen.txt";
   std::ifstream plain_cfg(root + "/quorvel.cfg", std::ios::binary);
   std::string cfg((std::istreambuf_iterator<char>(plain_cfg)), std::istreambuf_iterator<char>());
@@ -443,10 +553,10 @@ bool MeasureReports(const std::string& root, const std::string& binary, int roun
   const std::vector<std::string> plain{"env", "QUORVEL_CONFIG=quorvel.cfg", binary, out};
   const std::vector<std::string> reports{"env", "QUORVEL_CONFIG=reports.cfg", binary, out};
   unlink(log.c_str());
-  if (Run(plain, root, screen).code != 0) return false;
+  if (Run(launcher, plain, root, screen).code != 0) return false;
   const Outputs kept = Keep(root, "reports-without", 0);
   unlink(log.c_str());
-  if (Run(reports, root, screen).code != 0) return false;
+  if (Run(launcher, reports, root, screen).code != 0) return false;
   const std::string differences = Differences(kept, Keep(root, "reports-with", 0), true);
   const long long json_bytes = FileSize(root + "/queue.json");
   const long long html_bytes = FileSize(root + "/queue.html");
@@ -455,9 +565,9 @@ bool MeasureReports(const std::string& root, const std::string& binary, int roun
   std::vector<double> peak, report_peak, peak_more;
   for (int r = 0; r < rounds; ++r) {
     unlink(log.c_str());
-    Usage p = Run(plain, root, "/dev/null");
+    Usage p = Run(launcher, plain, root, "/dev/null");
     unlink(log.c_str());
-    Usage w = Run(reports, root, "/dev/null");
+    Usage w = Run(launcher, reports, root, "/dev/null");
     if (p.code != 0 || w.code != 0) return false;
     cpu.push_back(p.cpu);
     report_cpu.push_back(w.cpu);
@@ -505,8 +615,10 @@ std::vector<int> Sizes(const char* list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, while the benchmark holds nothing.
+  const Launcher launcher = StartLauncher();
   bool keep = false, instructions = false;
-  int rounds = 21, nodelist_mb = 0;
+  int rounds = 21, nodelist_mb = 0, nodelist_addresses = 400;
   std::vector<int> sizes{20000, 160000}, slope_sizes;
   std::vector<std::string> binaries;
   for (int i = 1; i < argc; ++i) {
@@ -522,6 +634,9 @@ int main(int argc, char** argv) {
       slope_sizes = Sizes(argv[++i]);
     } else if (strcmp(argv[i], "--nodelist-mb") == 0 && i + 1 < argc) {
       nodelist_mb = std::max(1, atoi(argv[++i]));
+    } else if (strcmp(argv[i], "--nodelist-addresses") == 0 && i + 1 < argc) {
+      nodelist_addresses = std::max(200, atoi(argv[++i]));
+      nodelist_addresses -= nodelist_addresses % 2;
     } else {
       binaries.push_back(fs::absolute(argv[i]));
     }
@@ -529,7 +644,7 @@ int main(int argc, char** argv) {
   if (binaries.empty()) {
     fprintf(stderr,
             "usage: quorvel_outbound_run [--keep] [--rounds N] [--sizes N,N...] [--slope N,N...] "
-            "[--nodelist-mb N] [--instructions] BINARY [BINARY...]\n");
+            "[--nodelist-mb N] [--nodelist-addresses N] [--instructions] BINARY [BINARY...]\n");
     return 2;
   }
   const std::string floor = (fs::absolute(argv[0]).parent_path() / "quorvel_floor").string();
@@ -557,9 +672,11 @@ int main(int argc, char** argv) {
     for (size_t b = 0; b < binaries.size(); ++b) {
       printf(" %s\n", binaries[b].c_str());
       for (const Mode& mode : modes)
-        if (!Measure(root, floor, binaries[b], static_cast<int>(b), mode, rounds, instructions).ok)
+        if (!Measure(launcher, root, floor, binaries[b], static_cast<int>(b), mode, rounds,
+                     instructions)
+                 .ok)
           rc = 1;
-      if (!instructions && !MeasureReports(root, binaries[b], rounds)) rc = 1;
+      if (!instructions && !MeasureReports(launcher, root, binaries[b], rounds)) rc = 1;
     }
     if (!keep) fs::remove_all(root);
   }
@@ -576,7 +693,7 @@ int main(int argc, char** argv) {
         const std::string root = base + "/slope-" + std::to_string(size);
         GenerateApart(root, size, size * 2);
         printf("  %d addresses\n", size);
-        Measured m = Measure(root, floor, binaries[b], 0, ohne, slope_rounds, false);
+        Measured m = Measure(launcher, root, floor, binaries[b], 0, ohne, slope_rounds, false);
         if (!m.ok || m.cpu <= 0 || m.floor_cpu <= 0) {
           rc = 1;
         } else {
@@ -592,24 +709,26 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Memory: a large nodelist beside the outbound of 20,000 addresses. A
-  // node line of the generator takes about 95 bytes.
+  // The common hub: a large nodelist beside a small outbound, so that what
+  // follows the nodelist rather than the outbound shows. A node line of the
+  // generator takes about 95 bytes.
   if (nodelist_mb > 0) {
-    const int size = 20000;
+    const int size = nodelist_addresses;
     const std::string root = base + "/nodelist-" + std::to_string(nodelist_mb);
     GenerateApart(root, size, static_cast<int>(nodelist_mb * 1048576LL / 90));
     const long long bytes = FileSize(root + "/nodelist.txt");
-    printf("nodelist of %.1f MiB beside %d addresses (\"ohne\", 3 paired rounds)\n",
-           bytes / 1048576.0, size);
+    printf("nodelist of %.1f MiB beside %d addresses (\"ohne\")\n", bytes / 1048576.0, size);
     for (size_t b = 0; b < binaries.size(); ++b) {
       printf(" %s\n", binaries[b].c_str());
-      Measured m = Measure(root, floor, binaries[b], 0, ohne, 3, false);
+      Measured m =
+          Measure(launcher, root, floor, binaries[b], static_cast<int>(b), ohne, rounds, false);
       if (!m.ok) rc = 1;
-      printf("  peak memory %.1f MiB = %.2f times the nodelist's size\n", m.peak_kib / 1024.0,
-             m.peak_kib * 1024.0 / static_cast<double>(bytes));
+      printf("          peak memory %.1f MiB = %.3f times the nodelist's size\n",
+             m.peak_kib / 1024.0, m.peak_kib * 1024.0 / static_cast<double>(bytes));
     }
-    fs::remove_all(root);
+    if (!keep) fs::remove_all(root);
   }
+  StopLauncher(launcher);
   if (!keep) fs::remove_all(base);
   return rc;
 }
