@@ -56,6 +56,19 @@ std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd) {
   return note;
 }
 
+HoldState HoldStateAt(const std::optional<int64_t>& hold_until, long long now) {
+  if (!hold_until) return HoldState::kNone;
+  return *hold_until > now ? HoldState::kHeld : HoldState::kEnded;
+}
+
+bool TellsOfGoodSession(std::string_view text) { return text.starts_with("CONNECT"); }
+
+bool LastCallFailed(const TryNote& note) {
+  return note.failed > 0 || !TellsOfGoodSession(note.text);
+}
+
+bool IsPendingPoll(char flavour, int64_t size) { return size == 0 && flavour != 'h'; }
+
 void AreaNotes::Clear() {
   zone.reset();
   keys_.clear();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fido_address.h"
@@ -82,6 +83,30 @@ std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd = AT_FDC
 /// and that many bytes of text, and nothing more. Nothing when it cannot be
 /// read or is shorter, longer or otherwise not of that form.
 std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCWD);
+
+/// How an address's hold file stands at a moment: none, held (its time
+/// lies ahead), or a hold that has ended (its time has passed; the mailer
+/// calls again and removes the file then).
+enum class HoldState { kNone, kHeld, kEnded };
+
+/// The state of the hold until `hold_until` at `now` (Unix seconds).
+HoldState HoldStateAt(const std::optional<int64_t>& hold_until, long long now);
+
+/// Whether a try file's text tells of a good session: binkd writes one
+/// beginning with the exact bytes "CONNECT" ("CONNECT/BND"), and the reason
+/// of a failed call otherwise ("Connection refused", "Bad password").
+bool TellsOfGoodSession(std::string_view text);
+
+/// Whether the last call that the try file tells of failed: failed calls
+/// since the last good one, or a text that is no good session's. When
+/// binkd puts an address on hold after failed calls it zeroes both
+/// counters, and only the text still tells of the failure.
+bool LastCallFailed(const TryNote& note);
+
+/// Whether a flow file of `flavour` (its letter, lower case) and `size`
+/// bytes is a pending poll: an empty one of any flavour but hold asks the
+/// mailer to call with nothing to send.
+bool IsPendingPoll(char flavour, int64_t size);
 
 /// The notes of a zone area's addresses. The walk meets the addresses in
 /// listing order and the report looks each up again, so they stay in one

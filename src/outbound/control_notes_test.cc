@@ -248,13 +248,16 @@ TEST(ControlNotesTest, TryFilesAsBinkdWritesThem) {
     int good;
     int failed;
     const char* text;
+    bool failing;  // the last call failed
   } cases[] = {
-      {"good1-failed0-connect.try", 1, 0, "CONNECT/BND"},
-      {"good0-failed1-bad-password.try", 0, 1, "Bad password"},
-      {"good0-failed1-refused.try", 0, 1, "Connection refused"},
-      {"good1-failed2-refused.try", 1, 2, "Connection refused"},
-      {"good0-failed0-after-hold.try", 0, 0, "Connection refused"},
-      {"good0-failed2-timeout.try", 0, 2, "Timeout!"},
+      {"good1-failed0-connect.try", 1, 0, "CONNECT/BND", false},
+      {"good0-failed1-bad-password.try", 0, 1, "Bad password", true},
+      {"good0-failed1-refused.try", 0, 1, "Connection refused", true},
+      {"good1-failed2-refused.try", 1, 2, "Connection refused", true},
+      // binkd put the address on hold and zeroed both counters: only the
+      // text tells of the failures.
+      {"good0-failed0-after-hold.try", 0, 0, "Connection refused", true},
+      {"good0-failed2-timeout.try", 0, 2, "Timeout!", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -264,6 +267,7 @@ TEST(ControlNotesTest, TryFilesAsBinkdWritesThem) {
     EXPECT_EQ(note->good, c.good);
     EXPECT_EQ(note->failed, c.failed);
     EXPECT_EQ(note->text, c.text);
+    EXPECT_EQ(LastCallFailed(*note), c.failing);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(note->at, st.st_mtime);
@@ -271,6 +275,45 @@ TEST(ControlNotesTest, TryFilesAsBinkdWritesThem) {
   // binkd's hold file is its time without a line end.
   EXPECT_EQ(ReadHoldTime(TestData("binkd/after-three-failures.hld")),
             std::optional<int64_t>(1798108904));
+}
+
+TEST(ControlNotesTest, OnlyAnUpperCaseConnectIsAGoodSession) {
+  const struct {
+    const char* text;
+    int failed;
+    bool failing;
+  } cases[] =
+      {
+          {"CONNECT/BND", 0, false}, {"CONNECT", 0, false},
+          {"CONNECT/BND", 1, true},  // failed calls since the good one
+          {"connect/bnd", 0, true},  {" CONNECT/BND", 0, true},
+          {"CONNEC", 0, true},       {"", 0, true},
+      };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LastCallFailed(TryNote{c.text, 1, c.failed, 0}), c.failing);
+  }
+}
+
+// A hold holds while its time lies ahead; from that second on it has
+// ended, and never reads as current.
+TEST(ControlNotesTest, AHoldEndsAtItsTime) {
+  const std::optional<int64_t> hold = ReadHoldTime(TestData("binkd/after-three-failures.hld"));
+  ASSERT_EQ(hold, std::optional<int64_t>(1798108904));
+  EXPECT_EQ(HoldStateAt(hold, *hold - 600), HoldState::kHeld);
+  EXPECT_EQ(HoldStateAt(hold, *hold - 1), HoldState::kHeld);
+  EXPECT_EQ(HoldStateAt(hold, *hold), HoldState::kEnded);
+  EXPECT_EQ(HoldStateAt(hold, *hold + 3600), HoldState::kEnded);
+  EXPECT_EQ(HoldStateAt(std::nullopt, *hold), HoldState::kNone);
+}
+
+TEST(ControlNotesTest, AnEmptyFlowFileButAHoldOneIsAPoll) {
+  for (char flavour : {'c', 'd', 'f', 'i', 'o'}) {
+    SCOPED_TRACE(flavour);
+    EXPECT_TRUE(IsPendingPoll(flavour, 0));
+    EXPECT_FALSE(IsPendingPoll(flavour, 1));
+  }
+  EXPECT_FALSE(IsPendingPoll('h', 0));
 }
 
 TEST(ControlNotesTest, GarbledTryFilesGiveNothing) {
