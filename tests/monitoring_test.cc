@@ -532,6 +532,78 @@ TEST(DumpConfig, AReplacedNodelistIsAFinding) {
       << r.out;
 }
 
+// Each output is tried as the run's user would write it (started as root,
+// as the run_as user): a directory where it can be made or replaced, or a
+// file that can be rewritten in place; the log appended to or made.
+TEST(DumpConfig, OutputsTheRunsUserCannotWrite) {
+  TempDir dir;
+  MakeDirs(dir.Path("out"));
+  MakeDirs(dir.Path("open"));
+  MakeDirs(dir.Path("www"));
+  WriteFile(dir.Path("www/page.html"), "old");
+  WriteFile(dir.Path("www/q.log"), "old");
+  WriteFile(dir.Path("www/old.prom"), "old");
+  ASSERT_EQ(chmod(dir.Path("open").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path("www/page.html").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path("www/q.log").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.Path("www/old.prom").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.Path("www").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  std::string config =
+      "zonepath(out)name\"Z\"end\n"
+      "json_file open/q.json\n"
+      "html_file www/page.html\n"
+      "prom_file www/q.prom\n"
+      "log_file www/q.log\n";
+  if (RunningAsRoot()) {
+    config += "run_as nobody\n";
+    options.program = ProgramCopy(dir.root);
+  }
+  auto findings = [&](const std::string& text) {
+    WriteFile(dir.Path("quorvel.cfg"), text);
+    RunOutput r = RunQuorvelWith({"--dump-config"}, dir.root, options);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(r.out))
+      if (line.rfind("      ! ", 0) == 0 || (line.size() > 3 && isdigit(line[3])))
+        found.push_back(line);
+    return std::make_pair(r.exit_code, found);
+  };
+  auto [code, lines] = findings(config);
+  EXPECT_EQ(code, 1);
+  const std::vector<std::string> expected_start = {
+      "   1  zonepath(out)name\"Z\"end",
+      "   2  json_file open/q.json",
+      "   3  html_file www/page.html",
+      "   4  prom_file www/q.prom",
+      "      ! cannot create www/q.prom: Permission denied (the directory www may not be "
+      "written)",
+      "   5  log_file www/q.log",
+      "      ! cannot append to www/q.log: Permission denied",
+  };
+  ASSERT_GE(lines.size(), expected_start.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected_start.size()),
+            expected_start);
+  EXPECT_EQ(lines.size(), expected_start.size() + (RunningAsRoot() ? 1 : 0));
+
+  std::tie(code, lines) = findings("prom_file www/old.prom\nlog_file open/new.log\n" +
+                                   std::string(RunningAsRoot() ? "run_as nobody\n" : ""));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{
+                "   1  prom_file www/old.prom",
+                "      ! cannot write www/old.prom: Permission denied (neither the directory "
+                "www nor the file may be written)",
+                "   2  log_file open/new.log",
+                RunningAsRoot() ? "   3  run_as nobody" : "2 lines, 1 finding",
+            }));
+  EXPECT_FALSE(Exists(dir.Path("open/q.json")));
+  EXPECT_FALSE(Exists(dir.Path("open/new.log")));
+  ASSERT_EQ(chmod(dir.Path("www").c_str(), 0755), 0);
+}
+
 TEST(DumpConfig, MissingConfiguration) {
   TempDir dir;
   RunOutput r = RunQuorvel({"--dump-config"}, dir.root);

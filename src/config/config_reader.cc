@@ -494,7 +494,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     limit("max_size_node", *rest, &settings->max_size_node);
 
   if (auto rest = TextAfter(line, "log_file"))
-    path("log_file", *rest, PathRole::kFileToWrite, &settings->log_file);
+    path("log_file", *rest, PathRole::kFileToAppend, &settings->log_file);
 
   if (auto rest = TextAfter(line, "json_file"))
     path("json_file", *rest, PathRole::kFileToWrite, &settings->json_file);

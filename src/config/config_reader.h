@@ -36,9 +36,10 @@ std::span<const KeywordPlace> ConfigurationKeywords();
 /// What a path of the configuration names, so that --dump-config can tell
 /// whether it is there.
 enum class PathRole {
-  kDirectory,    // a zone area's directory
-  kFile,         // a list the run reads
-  kFileToWrite,  // an output or the log: its directory must exist
+  kDirectory,     // a zone area's directory
+  kFile,          // a list the run reads
+  kFileToWrite,   // an output, replaced whole or rewritten in place: its directory must exist
+  kFileToAppend,  // the log: its directory must exist
 };
 
 /// How one keyword took a line: the values it gave, as the run uses them

@@ -2,12 +2,15 @@
 #include "run/config_dump.h"
 
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <optional>
 
 #include "base/right_aligned.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/warning.h"
+#include "platform/write_access.h"
 
 namespace quorvel {
 namespace {
@@ -23,6 +26,28 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+/// Why the running user (the run_as user, whose identity the dump has
+/// taken) cannot write an output as the run would: a regular file is
+/// replaced in its directory, or rewritten in place when only the file
+/// may be written; a device or FIFO is written in place; the log is
+/// appended to, or made in its directory. Nothing when it can.
+std::optional<std::string> WriteProblem(PathRole role, const std::string& path,
+                                        const std::optional<FoundFile>& found,
+                                        const std::string& dir) {
+  const int file_error = found ? WriteAccessError(path, false) : ENOENT;
+  if (found && (role == PathRole::kFileToAppend || !found->is_regular)) {
+    if (file_error == 0) return std::nullopt;
+    return CannotText(role == PathRole::kFileToAppend ? "append to" : "write", path, file_error);
+  }
+  const int dir_error = WriteAccessError(dir, true);
+  if (dir_error == 0 || file_error == 0) return std::nullopt;
+  if (!found)
+    return CannotText("create", path, dir_error) + " (the directory " + dir +
+           " may not be written)";
+  return CannotText("write", path, dir_error) + " (neither the directory " + dir +
+         " nor the file may be written)";
+}
+
 /// What is wrong with a path of the configuration; nothing when it is
 /// there as its role needs it.
 std::optional<std::string> PathProblem(PathRole role, const std::string& path) {
@@ -36,13 +61,14 @@ std::optional<std::string> PathProblem(PathRole role, const std::string& path) {
       if (!found) return "no such file: " + path;
       if (!found->is_regular) return "not a regular file: " + path;
       return std::nullopt;
-    case PathRole::kFileToWrite: {
+    case PathRole::kFileToWrite:
+    case PathRole::kFileToAppend: {
       if (found && found->is_directory) return "a directory, not a file: " + path;
       const std::string dir = DirectoryOf(path);
       std::optional<FoundFile> parent = FindExact(dir, SearchMask::kEverything);
       if (!parent) return "no such directory: " + dir + " (for " + path + ")";
       if (!parent->is_directory) return "not a directory: " + dir + " (for " + path + ")";
-      return std::nullopt;
+      return WriteProblem(role, path, found, dir);
     }
   }
   return std::nullopt;
