@@ -68,43 +68,42 @@ uint16_t ListNumber(std::string_view text) {
   return static_cast<uint16_t>(static_cast<uint32_t>(TextToNumber(text)));
 }
 
+NodelistLine KindOfNodelistLine(std::string_view line) {
+  std::string_view first = FirstField(line);
+  if (first == "Zone") return NodelistLine::kZone;
+  if (first == "Region" || first == "Host") return NodelistLine::kNet;
+  if (first == "Hub" || first == "Pvt" || first == "Hold" || first == "Down" ||
+      (first.empty() && !line.empty()))
+    return NodelistLine::kNode;
+  return NodelistLine::kOther;
+}
+
 std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
                                                   NodelistPosition* position) {
-  enum class Kind { kZone, kNet, kNode };
-  std::string_view first = FirstField(line);
-  Kind kind;
-  if (first == "Zone") {
-    kind = Kind::kZone;
-  } else if (first == "Region" || first == "Host") {
-    kind = Kind::kNet;
-  } else if (first == "Hub" || first == "Pvt" || first == "Hold" || first == "Down" ||
-             (first.empty() && !line.empty())) {
-    // The empty first field of a plain node line: the line begins with ",".
-    kind = Kind::kNode;
-  } else {
-    return std::nullopt;
-  }
+  const NodelistLine kind = KindOfNodelistLine(line);
+  if (kind == NodelistLine::kOther) return std::nullopt;
   std::string_view rest = DropThroughComma(line);
   uint16_t number = ListNumber(CutAtComma(rest));
   switch (kind) {
-    case Kind::kZone:
+    case NodelistLine::kZone:
       // A zone is also a net: its coordinator is Z:Z/0.
       position->zone = number;
       position->net = number;
       position->node = 0;
       break;
-    case Kind::kNet:
+    case NodelistLine::kNet:
       position->net = number;
       position->node = 0;
       break;
-    case Kind::kNode: position->node = number; break;
+    case NodelistLine::kNode: position->node = number; break;
+    case NodelistLine::kOther: break;
   }
   return CutAtComma(DropThroughComma(rest));
 }
 
 std::optional<PointLine> ApplyPointlistLine(std::string_view line, PointlistHost* host) {
   if (line.empty()) return std::nullopt;
-  if (line.front() == ',') {
+  if (IsPointLine(line)) {
     std::string_view rest = line.substr(1);
     PointLine point;
     point.point = ListNumber(CutAtComma(rest).substr(0, 8));

@@ -56,13 +56,18 @@ struct NodelistPosition {
   uint16_t node = 0;
 };
 
-/// Applies one nodelist line to `position`. The kind of the line is its
-/// first field: "Zone" makes the zone coordinator Z:Z/0 current, "Region"
-/// and "Host" the coordinator R/0 or net/0, and "Hub", "Pvt", "Hold", "Down"
-/// and the empty field of a plain node line the node of the current net.
-/// Such a line describes the system it makes current, and the result is its
-/// third field (the system name). Any other line (a comment, an empty line,
-/// an unknown keyword) changes nothing and names nothing.
+/// The kind of a nodelist line, which its first field names: "Zone" a
+/// zone, "Region" and "Host" a net, "Hub", "Pvt", "Hold", "Down" and the
+/// empty field of a plain node line (the line begins with ",") a node;
+/// anything else (a comment, an empty line, an unknown keyword) is other.
+enum class NodelistLine { kOther, kZone, kNet, kNode };
+NodelistLine KindOfNodelistLine(std::string_view line);
+
+/// Applies one nodelist line to `position`. A zone line makes the zone
+/// coordinator Z:Z/0 current, a net line the coordinator R/0 or net/0, and
+/// a node line the node of the current net. Such a line describes the
+/// system it makes current, and the result is its third field (the system
+/// name). Any other line changes nothing and names nothing.
 std::optional<std::string_view> ApplyNodelistLine(std::string_view line,
                                                   NodelistPosition* position);
 
@@ -81,11 +86,13 @@ struct PointLine {
   std::string_view name_field;
 };
 
+/// Whether a pointlist line is a point line: it begins with a comma.
+inline bool IsPointLine(std::string_view line) { return !line.empty() && line.front() == ','; }
+
 /// Applies one pointlist line. A line whose first field is "Host" (net/node
 /// in its third field) or "Boss" (an address in its second field) moves
-/// `host`; a line that begins with a comma is a point line and is returned;
-/// every other line (comments, and the Pvt, Hold and Down point lines of the
-/// Boss format) changes nothing.
+/// `host`; a point line is returned; every other line (comments, and the
+/// Pvt, Hold and Down point lines of the Boss format) changes nothing.
 std::optional<PointLine> ApplyPointlistLine(std::string_view line, PointlistHost* host);
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/address_set.h"
 #include "names/list_scan.h"
 #include "names/list_test_support.h"
 #include "names/name_sources.h"
@@ -119,6 +120,16 @@ std::vector<FidoAddress> AllAddresses(const std::vector<uint16_t>& zones,
 
 std::string Label(const FidoAddress& a) { return AddressString(a); }
 
+/// A random part of `addresses`, as an outbound holds some of the systems
+/// a list names: from none of them to all.
+AddressSet SomeOf(const std::vector<FidoAddress>& addresses, Random& r) {
+  const int percent = r.Pick(std::vector<int>{0, 10, 50, 90, 100});
+  std::vector<FidoAddress> some;
+  for (const FidoAddress& a : addresses)
+    if (r.Below(100) < percent) some.push_back(a);
+  return AddressSet(some);
+}
+
 const std::vector<std::string> kPrefixes = {"", "* ", "[NL] ", "0123456789"};
 
 TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnRandomLists) {
@@ -134,10 +145,14 @@ TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnRandomLists) {
     settings.pre_string = r.Pick(kPrefixes);
     OpenCounter counter;
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings, counter.opener());
-    for (const FidoAddress& a :
-         AllAddresses({0, 1, 2, 3, 4, 65535}, {0, 1, 2, 3, 4, 65535}, {0, 0, 0, 1}, r)) {
-      ASSERT_EQ(NodelistName(sources, a), NodelistNameByScan(settings, a)) << Label(a);
+    const std::vector<FidoAddress> addresses =
+        AllAddresses({0, 1, 2, 3, 4, 65535}, {0, 1, 2, 3, 4, 65535}, {0, 0, 0, 1}, r);
+    const AddressSet held = SomeOf(addresses, r);
+    NameSources sources(settings, held, console, warnings, counter.opener());
+    for (const FidoAddress& a : addresses) {
+      std::optional<std::string> expected =
+          held.Contains(a) ? NodelistNameByScan(settings, a) : std::nullopt;
+      ASSERT_EQ(NodelistName(sources, a), expected) << Label(a);
     }
     EXPECT_EQ(counter.total(), 1);
   }
@@ -166,15 +181,19 @@ TEST(ListIndexTest, PointlistIndexAgreesWithTheScanOnRandomLists) {
     }
     OpenCounter counter;
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings, counter.opener());
-    for (const FidoAddress& a : AllAddresses({1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, r)) {
-      std::optional<std::string> expected = PointlistNameByScan(settings, console, a);
+    const std::vector<FidoAddress> addresses =
+        AllAddresses({1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, r);
+    const AddressSet held = SomeOf(addresses, r);
+    NameSources sources(settings, held, console, warnings, counter.opener());
+    for (const FidoAddress& a : addresses) {
+      std::optional<std::string> scanned = PointlistNameByScan(settings, console, a);
+      std::optional<std::string> expected = held.Contains(a) ? scanned : std::nullopt;
       ASSERT_EQ(PointlistName(sources, a), expected) << Label(a);
       found += expected.has_value();
     }
     for (const auto& [path, count] : counter.opens) EXPECT_EQ(count, 1) << path;
   }
-  EXPECT_GT(found, 100);  // the random lists do name points
+  EXPECT_GT(found, 50);  // the random lists do name held points
 }
 
 // Every system of the real nodelist, and addresses next to them that it
@@ -195,22 +214,30 @@ TEST(ListIndexTest, NodelistIndexAgreesWithTheScanOnTheRealList) {
     }
   }
   ASSERT_GT(systems.size(), 2600u);
-  MemoryConsole console;
-  Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
-  std::vector<FidoAddress> addresses;
+  std::vector<FidoAddress> addresses, held;
   size_t count = 0;
   for (const auto& [zone, net, node] : systems) {
-    addresses.push_back({zone, net, node, 0});
-    // Every eighth system also gives two neighbours, mostly absent ones.
-    if (count++ % 8 == 0) {
-      addresses.push_back({zone, net, static_cast<uint16_t>(node + 1), 0});
-      addresses.push_back({static_cast<uint16_t>(zone + 4), net, node, 0});
+    const FidoAddress system{zone, net, node, 0};
+    addresses.push_back(system);
+    held.push_back(system);
+    // Every eighth system also gives two neighbours, mostly absent ones;
+    // every sixteenth's are held as well.
+    if (count % 8 == 0) {
+      const FidoAddress neighbours[] = {{zone, net, static_cast<uint16_t>(node + 1), 0},
+                                        {static_cast<uint16_t>(zone + 4), net, node, 0}};
+      addresses.insert(addresses.end(), std::begin(neighbours), std::end(neighbours));
+      if (count % 16 == 0) held.insert(held.end(), std::begin(neighbours), std::end(neighbours));
     }
+    ++count;
   }
+  const AddressSet held_set(held);
+  MemoryConsole console;
+  Warnings warnings = Warnings::Kept(console);
+  NameSources sources(settings, held_set, console, warnings);
   int named = 0;
   for (const FidoAddress& a : addresses) {
-    std::optional<std::string> expected = NodelistNameByScan(settings, a);
+    std::optional<std::string> expected =
+        held_set.Contains(a) ? NodelistNameByScan(settings, a) : std::nullopt;
     ASSERT_EQ(NodelistName(sources, a), expected) << Label(a);
     named += expected.has_value();
   }
@@ -237,12 +264,25 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   settings.nodelist = dir.Path("NODELIST.BIG");
   MemoryConsole console;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  std::vector<FidoAddress> every_system = {{2, 2, 0, 0}};
+  for (uint16_t net = 100; net < 300; ++net)
+    for (uint16_t node = 0; node < 200; ++node) every_system.push_back({2, net, node, 0});
+  NameSources sources(settings, AddressSet(every_system), console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 299, 199, 0}), test::Column("System_Name_299199"));
   EXPECT_EQ(NodelistName(sources, {2, 117, 0, 0}), test::Column("Host_Name_Of_Net_117"));
   ASSERT_NE(sources.nodelist_index(), nullptr);
   EXPECT_EQ(sources.nodelist_index()->names.size(), 40001u);
   EXPECT_LT(sources.nodelist_index()->names.MemoryBytes(), 40001u * 40);
+
+  // An outbound that holds a few of them keeps a few names.
+  NameSources few(settings, AddressSet({{2, 299, 199, 0}, {2, 117, 0, 0}, {2, 117, 5, 7}}), console,
+                  warnings);
+  EXPECT_EQ(NodelistName(few, {2, 299, 199, 0}), test::Column("System_Name_299199"));
+  EXPECT_EQ(NodelistName(few, {2, 117, 0, 0}), test::Column("Host_Name_Of_Net_117"));
+  EXPECT_FALSE(NodelistName(few, {2, 117, 5, 0}).has_value());
+  ASSERT_NE(few.nodelist_index(), nullptr);
+  EXPECT_EQ(few.nodelist_index()->names.size(), 2u);
+  EXPECT_LT(few.nodelist_index()->names.MemoryBytes(), 100000u);
 }
 
 TEST(NameIndexTest, KeepsFirstOrLastRowOfAKey) {

@@ -5,9 +5,14 @@
 
 namespace quorvel {
 
-NameSources::NameSources(const Settings& s, Console& c, Warnings& w, LineReaderOpener open,
-                         NameSearches search)
-    : settings(s), console(c), warnings(w), open_list(std::move(open)), searches(search) {}
+NameSources::NameSources(const Settings& s, AddressSet h, Console& c, Warnings& w,
+                         LineReaderOpener open, NameSearches search)
+    : settings(s),
+      held(std::move(h)),
+      console(c),
+      warnings(w),
+      open_list(std::move(open)),
+      searches(search) {}
 
 NameSources::~NameSources() = default;
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/address_set.h"
 #include "config/settings.h"
 #include "names/nodelist.h"
 #include "names/pointlist.h"
@@ -37,16 +38,19 @@ struct NameSearches {
 };
 
 /// The name sources of a run. The nodelist and the pointlists are read at
-/// most once per run, when the first row needs them.
+/// most once per run, when the first row needs them, and only the names of
+/// the held addresses are kept: the lists name no other address.
 struct NameSources {
-  /// `warnings` takes a list whose reading failed part way (such a list
-  /// names nothing from its later lines); `open` opens the lists (empty:
-  /// LineReader::Open).
-  NameSources(const Settings& settings, Console& console, Warnings& warnings,
+  /// `held` holds every address a row may ask for (those the outbound
+  /// holds); `warnings` takes a list whose reading failed part way (such a
+  /// list names nothing from its later lines); `open` opens the lists
+  /// (empty: LineReader::Open).
+  NameSources(const Settings& settings, AddressSet held, Console& console, Warnings& warnings,
               LineReaderOpener open = {}, NameSearches searches = {});
   ~NameSources();
 
   const Settings& settings;
+  const AddressSet held;
   Console& console;
   Warnings& warnings;
   const LineReaderOpener open_list;

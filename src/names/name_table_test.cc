@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "base/address_set.h"
 #include "names/name_sources.h"
 #include "names/name_table.h"
 
@@ -100,7 +101,7 @@ TEST(FindNameTest, IndexAgreesWithThePlainPass) {
       settings.name_table.push_back(e);
     }
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings);
+    NameSources sources(settings, AddressSet(), console, warnings);
     for (uint16_t z = 0; z < 2; ++z)
       for (uint16_t n = 0; n < 3; ++n)
         for (uint16_t f = 0; f < 3; ++f)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/address_set.h"
 #include "names/list_scan.h"
 #include "names/name_index.h"
 #include "names/name_sources.h"
@@ -13,14 +14,17 @@
 namespace quorvel {
 namespace {
 
-// Reads the lists of a zone's nodes once, in their order. Every line that
-// names a system adds a row for the system it makes current; the last such
+// Reads the lists of a zone's nodes once, in their order, and keeps the
+// names of the held nodes. Every line that names a held system of the
+// list's zones adds a row for the system it makes current; the last such
 // row of an address wins, as when the files are searched to their end for
-// one address.
+// one address. A node line of a net that holds nothing is passed over
+// unparsed: it could only name a node of that net.
 std::unique_ptr<NodelistIndex> ReadNodelists(const NameSources& sources,
                                              const std::vector<NodelistFile>& files) {
   auto index = std::make_unique<NodelistIndex>();
   const Settings& settings = sources.settings;
+  const AddressSet& held = sources.held;
   const size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
   for (const NodelistFile& file : files) {
     LineReader reader;
@@ -28,10 +32,18 @@ std::unique_ptr<NodelistIndex> ReadNodelists(const NameSources& sources,
     index->opened = true;
     NodelistPosition position;
     if (file.zone) position.zone = *file.zone;
+    auto net_held = [&] {
+      return (!file.zone || position.zone == *file.zone) &&
+             held.HoldsNet(position.zone, position.net);
+    };
+    bool in_held_net = net_held();
     std::string_view line;
     while (reader.ReadLine(&line)) {
+      const NodelistLine kind = KindOfNodelistLine(line);
+      if (kind == NodelistLine::kOther || (kind == NodelistLine::kNode && !in_held_net)) continue;
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
-      if (field && (!file.zone || position.zone == *file.zone))
+      if (kind != NodelistLine::kNode) in_held_net = net_held();
+      if (field && in_held_net && held.Contains({position.zone, position.net, position.node, 0}))
         index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }
     if (reader.error()) sources.warnings.Cannot("read", *file.path, reader.error());

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <span>
+
+#include "base/address_set.h"
 #include "names/list_scan.h"
 #include "names/list_test_support.h"
+#include "names/name_index.h"
 #include "names/name_sources.h"
 #include "support/fixture.h"
 #include "support/memory_console.h"
@@ -73,6 +77,13 @@ const NodeCase kNodeCases[] = {
     {{1, 241, 10, 0}, nullptr},
 };
 
+/// The addresses of the cases, as an outbound that holds them all.
+AddressSet AddressesOf(std::span<const NodeCase> cases) {
+  std::vector<FidoAddress> addresses;
+  for (const NodeCase& c : cases) addresses.push_back(c.address);
+  return AddressSet(addresses);
+}
+
 struct NodelistTest : testing::Test {
   NodelistTest() {
     test::WriteFile(dir.Path("NODELIST.122"), kNodelist);
@@ -85,7 +96,7 @@ struct NodelistTest : testing::Test {
 
 TEST_F(NodelistTest, NamesEachSystemFromItsOwnLine) {
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressesOf(kNodeCases), console, warnings);
   for (const NodeCase& c : kNodeCases) {
     SCOPED_TRACE(AddressString(c.address));
     std::optional<std::string> scanned = NodelistNameByScan(settings, c.address);
@@ -101,10 +112,34 @@ TEST_F(NodelistTest, NamesEachSystemFromItsOwnLine) {
   EXPECT_EQ(console.Text(), "");  // the nodelist search writes nothing
 }
 
+// The index keeps the names of the held nodes only: a system the list
+// names but the outbound does not hold is not found, and takes no room.
+TEST_F(NodelistTest, KeepsTheHeldNodesOnly) {
+  const AddressSet held({{2, 2, 0, 0},     // the zone coordinator
+                         {2, 24, 100, 0},  // a node below a region line
+                         {2, 241, 110, 0},
+                         {3, 241, 10, 0},
+                         {3, 241, 12, 0},    // behind the end-of-file mark
+                         {2, 241, 10, 1}});  // a point of a node not held
+  Warnings warnings = Warnings::Kept(console);
+  NameSources sources(settings, held, console, warnings);
+  for (const NodeCase& c : kNodeCases) {
+    SCOPED_TRACE(AddressString(c.address));
+    std::optional<std::string> indexed = NodelistName(sources, c.address);
+    if (held.Contains(c.address) && c.field != nullptr) {
+      EXPECT_EQ(indexed, Column(c.field));
+    } else {
+      EXPECT_FALSE(indexed.has_value());
+    }
+  }
+  ASSERT_NE(sources.nodelist_index(), nullptr);
+  EXPECT_EQ(sources.nodelist_index()->names.size(), 4u);
+}
+
 TEST_F(NodelistTest, LongNameIsCutBehindThePrefix) {
   settings.pre_string = "[NL] ";
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet({{2, 241, 111, 0}, {2, 241, 10, 0}}), console, warnings);
   const FidoAddress address{2, 241, 111, 0};
   EXPECT_EQ(NodelistNameByScan(settings, address), "[NL] A_Very_Long_System_Name_Ru");
   EXPECT_EQ(NodelistName(sources, address), "[NL] A_Very_Long_System_Name_Ru");
@@ -121,7 +156,8 @@ TEST_F(NodelistTest, ControlsInANameBecomeQuestionMarks) {
   settings.nodelist = dir.Path("HOSTILE");
   settings.pre_string = "* ";
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet({{2, 2, 1, 0}, {2, 2, 2, 0}, {2, 2, 3, 0}}), console,
+                      warnings);
   const struct {
     FidoAddress address;
     std::string name;
@@ -141,7 +177,8 @@ TEST_F(NodelistTest, LineEndsOfEveryKind) {
   test::WriteFile(dir.Path("lf"), "Zone,2,Z,\nHost,241,Lf_Net\n,10,Lf_Ten\r,11,Cr_Eleven\n");
   settings.nodelist = dir.Path("lf");
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet({{2, 241, 0, 0}, {2, 241, 10, 0}, {2, 241, 11, 0}}),
+                      console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 241, 0, 0}), Column("Lf_Net"));
   EXPECT_EQ(NodelistName(sources, {2, 241, 10, 0}), Column("Lf_Ten"));
   EXPECT_EQ(NodelistName(sources, {2, 241, 11, 0}), Column("Cr_Eleven"));
@@ -150,7 +187,7 @@ TEST_F(NodelistTest, LineEndsOfEveryKind) {
 TEST_F(NodelistTest, OpenedOnceForManySearches) {
   OpenCounter counter;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings, counter.opener());
+  NameSources sources(settings, AddressesOf(kNodeCases), console, warnings, counter.opener());
   for (int round = 0; round < 3; ++round) {
     for (const NodeCase& c : kNodeCases) NodelistName(sources, c.address);
   }
@@ -161,7 +198,8 @@ TEST_F(NodelistTest, NeverOpenedWhenNoNodeIsAsked) {
   OpenCounter counter;
   {
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings, counter.opener());
+    NameSources sources(settings, AddressSet({{2, 241, 10, 1}}), console, warnings,
+                        counter.opener());
     // A point is never looked up in the nodelist, not even to build the index.
     EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 1}).has_value());
   }
@@ -172,7 +210,7 @@ TEST_F(NodelistTest, NoNodelistConfiguredOpensNothing) {
   settings.nodelist.clear();
   OpenCounter counter;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings, counter.opener());
+  NameSources sources(settings, AddressSet({{2, 241, 10, 0}}), console, warnings, counter.opener());
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
   EXPECT_FALSE(NodelistNameByScan(settings, {2, 241, 10, 0}, counter.opener()).has_value());
   EXPECT_EQ(counter.total(), 0);
@@ -182,7 +220,8 @@ TEST_F(NodelistTest, MissingNodelistIsTriedOnce) {
   settings.nodelist = dir.Path("NODELIST.999");
   OpenCounter counter;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings, counter.opener());
+  NameSources sources(settings, AddressSet({{2, 241, 10, 0}, {2, 241, 0, 0}}), console, warnings,
+                      counter.opener());
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
   EXPECT_FALSE(NodelistName(sources, {2, 241, 0, 0}).has_value());
   EXPECT_EQ(counter.total(), 1);
@@ -192,7 +231,7 @@ TEST_F(NodelistTest, MissingNodelistIsTriedOnce) {
 TEST_F(NodelistTest, DirectoryIsNoNodelist) {
   settings.nodelist = dir.Path();
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet({{2, 241, 10, 0}}), console, warnings);
   EXPECT_FALSE(NodelistName(sources, {2, 241, 10, 0}).has_value());
 }
 
@@ -238,7 +277,7 @@ TEST_F(NodelistTest, AZoneWithItsOwnListsIsNamedFromThemOnly) {
   };
   OpenCounter counter;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings, counter.opener());
+  NameSources sources(settings, AddressesOf(cases), console, warnings, counter.opener());
   for (const NodeCase& c : cases) {
     SCOPED_TRACE(AddressString(c.address));
     std::optional<std::string> scanned = NodelistNameByScan(settings, c.address);
@@ -263,9 +302,6 @@ TEST_F(NodelistTest, AZoneWithItsOwnListsIsNamedFromThemOnly) {
 TEST(RealNodelistTest, NamesReadOffTheList) {
   Settings settings;
   settings.nodelist = test::TestData("nodelist.122");
-  MemoryConsole console;
-  Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
   struct Case {
     FidoAddress address;
     const char* field;
@@ -291,6 +327,11 @@ TEST(RealNodelistTest, NamesReadOffTheList) {
       {{5, 5, 0, 0}, nullptr},
       {{2, 201, 148, 1}, nullptr},
   };
+  std::vector<FidoAddress> held;
+  for (const auto& c : cases) held.push_back(c.address);
+  MemoryConsole console;
+  Warnings warnings = Warnings::Kept(console);
+  NameSources sources(settings, AddressSet(held), console, warnings);
   for (const auto& c : cases) {
     std::optional<std::string> name = NodelistName(sources, c.address);
     SCOPED_TRACE(AddressString(c.address));
@@ -308,7 +349,7 @@ TEST(RealNodelistTest, PrefixCutsALongName) {
   settings.pre_string = "=> ";
   MemoryConsole console;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet({{2, 246, 2000, 0}}), console, warnings);
   EXPECT_EQ(NodelistName(sources, {2, 246, 2000, 0}), "=> binkd.kleinmann-haigerloch.d");
   EXPECT_EQ(NodelistNameByScan(settings, {2, 246, 2000, 0}), "=> binkd.kleinmann-haigerloch.d");
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/address_set.h"
 #include "names/list_scan.h"
 #include "names/name_index.h"
 #include "names/name_sources.h"
@@ -41,16 +42,25 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
     return;
   }
   size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
+  const AddressSet& held = sources.held;
   PointlistHost& host = HostOfZone(index, list.zone);
+  // A point line of a host that holds no point is passed over unparsed.
+  auto holds_points = [&] {
+    return host.known && held.HoldsPointOf(list.zone, host.net, host.node);
+  };
+  bool host_held = holds_points();
   std::string_view line;
   while (reader.ReadLine(&line)) {
+    const bool point_line = IsPointLine(line);
+    if (point_line && !host_held) continue;
     std::optional<PointLine> point = ApplyPointlistLine(line, &host);
-    // A point line before the search's first host line belongs to no
-    // host, and point 0 is the node itself, never a point.
-    if (point && host.known && point->point != 0) {
-      index.names.Add(AddressKey(FidoAddress{list.zone, host.net, host.node, point->point}),
-                      point->name_field, room);
-    }
+    if (!point_line) host_held = holds_points();
+    // A point line is read only below a host that holds points, so never
+    // before the search's first host line; point 0 is the node itself,
+    // never a point.
+    const FidoAddress address{list.zone, host.net, host.node, point ? point->point : uint16_t{0}};
+    if (point && address.point != 0 && held.Contains(address))
+      index.names.Add(AddressKey(address), point->name_field, room);
   }
   if (ReadFailed(sources, reader, list.path)) index.ended = true;
   index.names.Seal(NameIndex::Keep::kFirst);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "base/address_set.h"
 #include "names/list_scan.h"
 #include "names/list_test_support.h"
 #include "names/name_sources.h"
@@ -52,7 +53,9 @@ struct PointlistTest : testing::Test {
   // source, each starting with the cursor at the name column in red.
   void ExpectNames(const std::vector<PointCase>& cases, const LineReaderOpener& open = {}) {
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings, open);
+    std::vector<FidoAddress> held;
+    for (const PointCase& c : cases) held.push_back(c.address);
+    NameSources sources(settings, AddressSet(held), console, warnings, open);
     for (const PointCase& c : cases) {
       SCOPED_TRACE(AddressString(c.address));
       for (int run_wide = 0; run_wide < 2; ++run_wide) {
@@ -110,11 +113,37 @@ TEST_F(PointlistTest, BossFormat) {
   });
 }
 
+// The index keeps the names of the held points only; the point lines of a
+// host that holds none are passed over.
+TEST_F(PointlistTest, KeepsTheHeldPointsOnly) {
+  settings.pointlists = {{2, List("POINTS2.TXT", kBossList)}, {2, List("POINTS.HST", kHostList)}};
+  const AddressSet held({{2, 241, 10, 2}, {2, 241, 10, 0}, {2, 241, 30, 2}, {2, 241, 20, 0}});
+  Warnings warnings = Warnings::Kept(console);
+  NameSources sources(settings, held, console, warnings);
+  const struct {
+    FidoAddress address;
+    const char* field;  // null: not found
+  } cases[] = {
+      {{2, 241, 10, 2}, "Bert_Beta"}, {{2, 241, 10, 1}, nullptr},  // listed, not held
+      {{2, 241, 30, 2}, "Jan_Kappa"}, {{2, 241, 30, 1}, nullptr},
+      {{2, 241, 20, 1}, nullptr},  // a node held without its points
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(AddressString(c.address));
+    std::optional<std::string> name = PointlistName(sources, c.address);
+    if (c.field == nullptr) {
+      EXPECT_FALSE(name.has_value());
+    } else {
+      EXPECT_EQ(name, Column(c.field));
+    }
+  }
+}
+
 TEST_F(PointlistTest, HostFormatAndPrefix) {
   settings.pre_string = "* ";
   settings.pointlists = {{2, List("POINTS.HST", kHostList)}};
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet({{2, 241, 30, 2}, {2, 241, 30, 3}}), console, warnings);
   EXPECT_EQ(PointlistName(sources, {2, 241, 30, 2}), "* Jan_Kappa                    ");
   EXPECT_EQ(PointlistNameByScan(settings, console, {2, 241, 30, 2}),
             "* Jan_Kappa                    ");
@@ -198,7 +227,9 @@ TEST_F(PointlistTest, EachListOpenedAtMostOnce) {
                          {5, List("Z5", "Boss,5:5/5\r\n,5,A,B,Five\r\n")}};
   OpenCounter counter;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings, counter.opener());
+  const AddressSet held(
+      {{2, 241, 10, 1}, {2, 241, 30, 2}, {3, 3, 3, 3}, {1, 1, 1, 1}, {5, 5, 5, 5}, {7, 1, 1, 1}});
+  NameSources sources(settings, held, console, warnings, counter.opener());
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(PointlistName(sources, {2, 241, 10, 1}), Column("Anna_Alpha"));
     EXPECT_EQ(PointlistName(sources, {2, 241, 30, 2}), Column("Jan_Kappa"));
@@ -219,13 +250,13 @@ TEST_F(PointlistTest, OnlyTheListsUpToTheZoneAreOpened) {
   OpenCounter counter;
   {
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings, counter.opener());
+    NameSources sources(settings, AddressSet({{1, 1, 1, 1}}), console, warnings, counter.opener());
     EXPECT_EQ(PointlistName(sources, {1, 1, 1, 1}), Column("One"));
   }
   EXPECT_EQ(counter.total(), 1);
   {
     Warnings warnings = Warnings::Kept(console);
-    NameSources sources(settings, console, warnings, counter.opener());
+    NameSources sources(settings, AddressSet({{1, 1, 1, 0}}), console, warnings, counter.opener());
   }
   EXPECT_EQ(counter.total(), 1);  // a run without points opens no list
 }

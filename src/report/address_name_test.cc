@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/address_set.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "platform/timing.h"
@@ -69,7 +70,7 @@ struct AddressNameTest : testing::Test {
   Row WriteRow(FidoAddress address) {
     ReportOutputs out(screen, settings, ParseOutputName(name));
     Warnings warnings = Warnings::Kept(screen);
-    NameSources names(settings, screen, warnings,
+    NameSources names(settings, AddressSet({address}), screen, warnings,
                       [this](const std::string& path, LineReader* reader) {
                         opened.push_back(path);
                         return reader->Open(path);
@@ -195,9 +196,9 @@ TEST_F(AddressNameTest, NotFoundJoinsTheRowAndTheScreenAtOnce) {
   // display files get whole, and onto the screen at once.
   ReportOutputs out(screen, settings, ParseOutputName(name));
   Warnings warnings = Warnings::Kept(screen);
-  NameSources names(settings, screen, warnings);
   OutboundEntry entry;
   entry.address = {2, 241, 99, 0};
+  NameSources names(settings, AddressSet({entry.address}), screen, warnings);
   ASSERT_TRUE(BeginReport(out, timing));
   BoxLine row;
   row.Add(SpanRole::kFrame, "\xB3 2:241/99.0        ");

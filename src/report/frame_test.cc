@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/address_set.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "platform/timing.h"
@@ -312,7 +313,8 @@ TEST_F(FrameTest, FailedWriteKeepsBothPreviousFiles) {
   test::WriteFile(name + ".ANS", "old colours\r\n");
   ReportOutputs out(screen, settings, ParseOutputName(name));
   Warnings warnings = Warnings::Kept(screen);
-  NameSources names(settings, screen, warnings);
+  // No list is configured: the rows' names come from nowhere.
+  NameSources names(settings, AddressSet(), screen, warnings);
   Warnings log_warnings = Warnings::Kept(screen);
   LogContext log{settings, screen, LocalTime{}, false, log_warnings};
   ASSERT_TRUE(BeginReport(out, timing));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/address_set.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "platform/timing.h"
@@ -40,6 +41,13 @@ OutboundEntry Entry(FidoAddress address, Date date, int64_t bytes, int64_t files
   return entry;
 }
 
+/// The addresses of the rows, as the outbound holds them.
+AddressSet HeldBy(const std::vector<OutboundEntry>& entries) {
+  std::vector<FidoAddress> addresses;
+  for (const OutboundEntry& entry : entries) addresses.push_back(entry.address);
+  return AddressSet(addresses);
+}
+
 struct RowTest : testing::Test {
   TempDir dir;
   MemoryConsole screen;
@@ -63,7 +71,7 @@ struct RowTest : testing::Test {
     Table table;
     ReportOutputs out(screen, settings, ParseOutputName(output.empty() ? name : output));
     Warnings warnings = Warnings::Kept(screen);
-    NameSources names(settings, screen, warnings);
+    NameSources names(settings, HeldBy(entries), screen, warnings);
     Warnings log_warnings = Warnings::Kept(screen);
     LogContext log{settings, screen, start, log_oversize, log_warnings};
     EXPECT_TRUE(BeginReport(out, timing));
@@ -118,7 +126,7 @@ TEST_F(RowTest, RowColumns) {
     OutboundEntry entry = c.entry;
     ReportOutputs out(console, settings, ParseOutputName(row_name));
     Warnings warnings = Warnings::Kept(console);
-    NameSources names(settings, console, warnings);
+    NameSources names(settings, AddressSet({entry.address}), console, warnings);
     Warnings log_warnings = Warnings::Kept(console);
     LogContext log{settings, console, start, false, log_warnings};
     ASSERT_TRUE(BeginReport(out, timing));
@@ -143,7 +151,7 @@ TEST_F(RowTest, RowColumns) {
 /// it began: the search can take long, and the row's start must be seen.
 struct WatchedSources : NameSources {
   WatchedSources(const Settings& s, MemoryConsole& c, Warnings& w)
-      : NameSources(s, c, w, {}, {Watch, PointlistName}), screen(c) {}
+      : NameSources(s, AddressSet(), c, w, {}, {Watch, PointlistName}), screen(c) {}
   static std::optional<std::string> Watch(NameSources& sources, const FidoAddress&) {
     auto& self = static_cast<WatchedSources&>(sources);
     self.shown_at_search = self.screen.shown;
@@ -194,11 +202,11 @@ TEST_F(RowTest, EntryWithoutFilesAndBytesGetsNoRowAndNoNotice) {
 TEST_F(RowTest, AreaOfEmptyEntriesGetsItsBarButNoRows) {
   ReportOutputs out(screen, settings, ParseOutputName(name));
   Warnings warnings = Warnings::Kept(screen);
-  NameSources names(settings, screen, warnings);
   Warnings log_warnings = Warnings::Kept(screen);
   LogContext log{settings, screen, start, false, log_warnings};
   std::vector<OutboundEntry> entries = {Entry({2, 241, 10, 0}, {5, 3, 1999}, 0, 0),
                                         Entry({2, 241, 11, 0}, {5, 3, 1999}, 0, 0)};
+  NameSources names(settings, HeldBy(entries), screen, warnings);
   ASSERT_TRUE(BeginReport(out, timing));
   WriteOutboundBar(out, "Zone 2", entries.size());
   for (OutboundEntry& entry : entries) WriteEntryRow(out, names, log, entry);

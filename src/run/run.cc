@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/address_set.h"
 #include "base/right_aligned.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
@@ -162,7 +163,8 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   const bool html_wanted = add_extra(s.html_file);
   const bool prom_wanted = add_extra(s.prom_file);
   if (!BeginReport(out, env.timing)) return kExitFailure;
-  NameSources names(s, c, warnings, {}, {env.passes.nodelist_name, env.passes.pointlist_name});
+  NameSources names(s, AddressSet::Every(), c, warnings, {},
+                    {env.passes.nodelist_name, env.passes.pointlist_name});
   LogContext log{s, c, run.start_time, run.log_oversize, warnings};
 
   // The machine-read outputs whose files could be made ready.
@@ -223,7 +225,7 @@ int Check(RunEnvironment& env, std::span<const std::string> words) {
   CheckWriter check(run.settings);
   if (failures.kept.empty()) {
     ReportOutputs out(quiet, run.settings, OutputName{});
-    NameSources names(run.settings, quiet, failures, {},
+    NameSources names(run.settings, AddressSet::Every(), quiet, failures, {},
                       {env.passes.nodelist_name, env.passes.pointlist_name});
     LogContext log{run.settings, quiet, run.start_time, false, failures};
     QueueReport report(run.start_time);

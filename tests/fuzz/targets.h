@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/address_set.h"
 #include "config/config_reader.h"
 #include "config/settings.h"
 #include "names/list_line.h"
@@ -301,7 +302,7 @@ inline std::string NodelistTarget(std::string_view data, const std::string& scra
 
   MemoryConsole console;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet(addresses), console, warnings);
   std::string finding;
   for (const FidoAddress& a : addresses) {
     std::optional<std::string> indexed = NodelistName(sources, a);
@@ -355,7 +356,7 @@ inline std::string PointlistTarget(std::string_view data, const std::string& scr
 
   MemoryConsole console;
   Warnings warnings = Warnings::Kept(console);
-  NameSources sources(settings, console, warnings);
+  NameSources sources(settings, AddressSet(addresses), console, warnings);
   std::string finding;
   for (const FidoAddress& a : addresses) {
     std::optional<std::string> indexed = PointlistName(sources, a);
