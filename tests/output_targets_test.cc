@@ -273,6 +273,28 @@ TEST(OutputTargets, ModeOwnerAndGroupAreKept) {
   }
 }
 
+// A display file's name that was given a set-user-ID file (a hard link to
+// it, as the owner of the directory could make to a system program) gets a
+// table with the permission bits only; the file itself stays as it was.
+TEST(OutputTargets, AReplacedFileKeepsNoSetIdOrStickyBit) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may make a set-user-ID file of root";
+  TempDir dir;
+  const std::string root = BuildRun(dir);
+  const std::string program = dir.Path("program");
+  WriteFile(program, "a program of root's\n");
+  ASSERT_EQ(chmod(program.c_str(), 07755), 0);
+  ASSERT_EQ(link(program.c_str(), dir.Path("bbs/stat.ASC").c_str()), 0);
+  WriteFile(dir.Path("bbs/stat.ANS"), "old\r\n");
+  ASSERT_EQ(chmod(dir.Path("bbs/stat.ANS").c_str(), 06640), 0);
+  RunOutput r = RunGuarded({"bbs/stat"}, root);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(StatOf(dir.Path("bbs/stat.ASC")).st_mode & 07777, 0755u);
+  EXPECT_EQ(StatOf(dir.Path("bbs/stat.ANS")).st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(program), "a program of root's\n");
+  EXPECT_EQ(StatOf(program).st_mode & 07777, 07755u);
+  EXPECT_NE(ReadFile(dir.Path("bbs/stat.ASC")).find("2:241/10.0"), std::string::npos);
+}
+
 /// How nobody runs the program: a copy of it in the test's directory.
 RunOptions AsNobody(const TempDir& dir) {
   RunOptions options;

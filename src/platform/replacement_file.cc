@@ -149,7 +149,9 @@ bool ReplacementFile::CreateTemporary(const std::string& path, const struct stat
     if (fchown(fd_, old->st_uid, old->st_gid) != 0 && fchown(fd_, -1, old->st_gid) != 0) {
       // Another group than one's own is kept only where the user may set it.
     }
-    fchmod(fd_, old->st_mode & 07777);
+    // Never the set-id or sticky bits: a name that was given a set-user-ID
+    // file (a hard link to it) must not make the new table one.
+    fchmod(fd_, old->st_mode & 0777);
   } else {
     fchmod(fd_, NewFileMode());
   }

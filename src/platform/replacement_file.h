@@ -19,8 +19,9 @@ constexpr int kStallLimitMs = 10000;
 /// before anything is written, and put in place only when it is complete.
 ///
 /// A regular file is replaced: the text goes to a temporary file beside it
-/// that takes the old file's mode (and its owner and group where the user
-/// may set them; a new file gets 0644 less the umask), renamed over it by
+/// that takes the old file's permission bits (0777 at most: never set-id or
+/// sticky) and its owner and group where the user may set them (a new file
+/// gets 0644 less the umask), renamed over it by
 /// Commit, so readers never see a half-written file. Where the file system
 /// allows, the temporary file has no name until Commit. A symbolic link of
 /// the running user or of root is followed: the file it points to is the
