@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -421,6 +422,32 @@ TEST(OutputTargets, AFullDiskLeavesFilesRewrittenInPlaceWhole) {
   EXPECT_EQ(ReadFile(root + "/bbs/stat.ASC"), "old\r\n");
   EXPECT_EQ(ReadFile(root + "/bbs/stat.ANS"), "old\r\n") << "not touched after the .ASC failed";
   EXPECT_EQ(DirectoryNames(root + "/bbs"), (std::vector<std::string>{"stat.ANS", "stat.ASC"}));
+}
+
+// The first write of a file rewritten in place fails (a failing disk):
+// nothing of the new table has landed, so the file is as it was, without
+// the room that was reserved for the new table.
+TEST(OutputTargets, AFailedFirstWriteInPlaceLeavesTheFileAsItWas) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as nobody";
+  TempDir dir;
+  if (!BuildForNobody(dir)) GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
+  const std::string root = dir.root;
+  for (const char* name : {"/bbs/stat.ASC", "/bbs/stat.ANS"}) {
+    WriteFile(root + name, "old\r\n");
+    ASSERT_EQ(chown((root + name).c_str(), kNobody, kNogroup), 0);
+  }
+  RunOptions options = AsNobody(dir);
+  const std::string faults = dir.Path("faults.so");
+  WriteFile(faults, ReadFile(QUORVEL_READ_FAULTS));
+  ASSERT_EQ(chmod(faults.c_str(), 0755), 0);
+  const char* asan = getenv("ASAN_OPTIONS");
+  options.env = {"LD_PRELOAD=" + faults, "QUORVEL_FAIL_WRITE=stat.ASC:0",
+                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+  RunOutput r = RunGuarded({"bbs/stat"}, root, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quorvel: cannot write bbs/stat.ASC: " + std::string(strerror(EIO)) + "\n");
+  EXPECT_EQ(ReadFile(root + "/bbs/stat.ASC"), "old\r\n") << "its old length, no NUL bytes";
+  EXPECT_EQ(ReadFile(root + "/bbs/stat.ANS"), "old\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,9 +53,19 @@ int OpenStream(const TrustedTarget& target, int* error) {
   return fd;
 }
 
+long long MonotonicMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 /// Writes to a device or a FIFO opened without blocking: while it takes
-/// nothing, waits up to `stall_ms` for room; ETIMEDOUT when none comes.
-bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms) {
+/// nothing, waits up to `stall_ms` for room; ETIMEDOUT when none comes, or
+/// when the writing has lasted `total_ms` in all (a reader that takes a
+/// little now and then holds the run no longer than one that takes
+/// nothing).
+bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms, int total_ms) {
+  const long long deadline = MonotonicMs() + total_ms;
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w > 0) {
@@ -68,12 +79,18 @@ bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const long long left = deadline - MonotonicMs();
+    if (left <= 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
     struct pollfd ready {
       fd, POLLOUT, 0
     };
-    int r = poll(&ready, 1, stall_ms);
+    const bool stall_first = stall_ms <= left;
+    int r = poll(&ready, 1, stall_first ? stall_ms : static_cast<int>(left));
     if (r < 0 && errno != EINTR) return false;
-    if (r == 0) {
+    if (r == 0 && stall_first) {
       errno = ETIMEDOUT;
       return false;
     }
@@ -81,8 +98,10 @@ bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms) {
   return true;
 }
 
-/// Writes all of [p, p + n) at `offset` of a regular file.
-bool WriteAllAt(int fd, const char* p, size_t n, off_t offset) {
+/// Writes all of [p, p + n) at `offset` of a regular file; `*written`
+/// counts the bytes that landed.
+bool WriteAllAt(int fd, const char* p, size_t n, off_t offset, size_t* written) {
+  *written = 0;
   while (n > 0) {
     ssize_t w = pwrite(fd, p, n, offset);
     if (w < 0) {
@@ -96,6 +115,7 @@ bool WriteAllAt(int fd, const char* p, size_t n, off_t offset) {
     p += w;
     n -= static_cast<size_t>(w);
     offset += w;
+    *written += static_cast<size_t>(w);
   }
   return true;
 }
@@ -254,7 +274,8 @@ bool ReplacementFile::Finish() {
       return !error_;
     case Way::kStream:
       if (!error_ && !buffer_.empty() &&
-          !WriteWaiting(fd_, buffer_.data(), buffer_.size(), options.stall_limit_ms))
+          !WriteWaiting(fd_, buffer_.data(), buffer_.size(), options.stall_limit_ms,
+                        options.writing_limit_ms))
         error_ = errno;
       buffer_.clear();
       CloseFile();
@@ -291,9 +312,19 @@ bool ReplacementFile::RewriteInPlace() {
       // The old text itself is whole; only room that was added stays.
     }
   }
+  size_t written = 0;
+  if (!error_ && !WriteAllAt(fd_, buffer_.data(), buffer_.size(), 0, &written)) {
+    error_ = errno;
+    // Nothing of the new text landed: the file is the old one again, without
+    // the room reserved for the new text.
+    struct stat now {};
+    if (written == 0 && fstat(fd_, &now) == 0 && now.st_size != st.st_size &&
+        ftruncate(fd_, st.st_size) != 0) {
+      // The old text itself is whole; only room that was added stays.
+    }
+  }
   if (!error_ &&
-      (!WriteAllAt(fd_, buffer_.data(), buffer_.size(), 0) || ftruncate(fd_, length) != 0 ||
-       (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)))
+      (ftruncate(fd_, length) != 0 || (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)))
     error_ = errno;
   buffer_.clear();
   CloseFile();

@@ -14,6 +14,8 @@ namespace quorvel {
 /// How long a device or a FIFO written in place may take nothing before its
 /// write fails.
 constexpr int kStallLimitMs = 10000;
+/// How long the writing of a device or a FIFO may last in all.
+constexpr int kWritingLimitMs = 60000;
 
 /// An output file of the run (a display file, the JSON report) made ready
 /// before anything is written, and put in place only when it is complete.
@@ -29,8 +31,9 @@ constexpr int kStallLimitMs = 10000;
 /// nothing is written through it. A character device or a FIFO (/dev/null,
 /// a BBS's pipe) reached by such a name is written in place, never
 /// replaced, and without blocking: one without a reader fails the
-/// creation, one that takes nothing for `options.stall_limit_ms` fails the
-/// write (ETIMEDOUT). When the file's directory is not writable but the
+/// creation, one that takes nothing for `options.stall_limit_ms`, or
+/// whose writing lasts more than `options.writing_limit_ms` in all, fails
+/// the write (ETIMEDOUT). When the file's directory is not writable but the
 /// file is (a text directory owned by another user), the file is rewritten
 /// in place by Commit: its room reserved first, then written from its
 /// start, and cut to the new length only when all of it is written. While
@@ -69,6 +72,7 @@ struct ReplacementFile {
   /// What tests may change.
   struct Options {
     int stall_limit_ms = kStallLimitMs;
+    int writing_limit_ms = kWritingLimitMs;
     /// An unnamed temporary file where the file system allows; false
     /// always names it at once.
     bool unnamed_temporary = true;

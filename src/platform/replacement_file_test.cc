@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -226,6 +227,41 @@ TEST(ReplacementFile, AFifoThatTakesNothingFailsTheWrite) {
   EXPECT_EQ(got, text);
   close(reader);
   EXPECT_TRUE(S_ISFIFO(StatOf(dir.Path("STAT.ASC")).st_mode));
+}
+
+// A reader that takes a little now and then never stalls the write for
+// long, but the writing as a whole has its limit too.
+TEST(ReplacementFile, AFifoThatTricklesFailsTheWriteAfterItsLimitInAll) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.Path("STAT.ASC").c_str(), 0644), 0);
+  int reader = open(dir.Path("STAT.ASC").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int room = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(room, 0);
+  // At 1 KiB every 10 ms the whole text would take more than 5 seconds.
+  const std::string text(static_cast<size_t>(room) * 128, 't');
+  ReplacementFile file;
+  file.options.stall_limit_ms = 5000;
+  file.options.writing_limit_ms = 300;
+  ASSERT_TRUE(file.Create(dir.Path("STAT.ASC")));
+  file.Write(text);
+  std::atomic<bool> done = false;
+  size_t taken = 0;
+  std::thread trickle([&] {
+    char buffer[1024];
+    while (!done) {
+      ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) taken += static_cast<size_t>(n);
+      usleep(10000);
+    }
+  });
+  EXPECT_FALSE(file.Commit());
+  done = true;
+  trickle.join();
+  EXPECT_EQ(ETIMEDOUT, file.error());
+  EXPECT_GT(taken, 0u) << "the reader took part of it";
+  EXPECT_LT(taken, text.size());
+  close(reader);
 }
 
 /// Runs `check` in a child that is the user nobody and gives its exit code

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A library the tests preload into the program (LD_PRELOAD) to make reads
-// and directory listings fail as a failing disk does:
+// A library the tests preload into the program (LD_PRELOAD) to make reads,
+// writes, opens, lookups, directory listings and memory fail as a failing
+// disk or a full memory does:
 //
 //   QUORVEL_FAIL_READ=NAME:N     reads of a file whose name (last path
 //                                component) is NAME succeed N times; the
@@ -8,11 +9,23 @@
 //   QUORVEL_FAIL_READDIR=NAME:N  a listing of a directory named NAME gives
 //                                N entries; the next readdir gives nothing
 //                                with errno EIO
+//   QUORVEL_FAIL_WRITE=NAME:N    writes (write, pwrite) to a file named NAME
+//                                succeed N times; the next one fails with
+//                                EIO
+//   QUORVEL_FAIL_OPEN=NAME:N     opens of a name whose last component is
+//                                NAME succeed N times; the next fails (EIO)
+//   QUORVEL_FAIL_STAT=NAME:N     the same for fstatat
+//   QUORVEL_FAIL_ALLOC=NAME:N    after N reads of a file named NAME every
+//                                malloc fails, as when memory is full
 //
-// Every other read and listing passes through untouched.
+// Everything else passes through untouched.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdarg>
 
 #include <cerrno>
 #include <cstdio>
@@ -36,23 +49,25 @@ void Parse(const char* variable, Fault* fault) {
   fault->after = strtol(colon + 1, nullptr, 10);
 }
 
-Fault& ReadFault() {
-  static Fault fault = [] {
-    Fault f;
-    Parse("QUORVEL_FAIL_READ", &f);
-    return f;
-  }();
-  return fault;
-}
+#define QUORVEL_FAULT(Function, variable) \
+  Fault& Function() {                     \
+    static Fault fault = [] {             \
+      Fault f;                            \
+      Parse(variable, &f);                \
+      return f;                           \
+    }();                                  \
+    return fault;                         \
+  }
+QUORVEL_FAULT(ReadFault, "QUORVEL_FAIL_READ")
+QUORVEL_FAULT(ReaddirFault, "QUORVEL_FAIL_READDIR")
+QUORVEL_FAULT(WriteFault, "QUORVEL_FAIL_WRITE")
+QUORVEL_FAULT(OpenFault, "QUORVEL_FAIL_OPEN")
+QUORVEL_FAULT(StatFault, "QUORVEL_FAIL_STAT")
+QUORVEL_FAULT(AllocFault, "QUORVEL_FAIL_ALLOC")
+#undef QUORVEL_FAULT
 
-Fault& ReaddirFault() {
-  static Fault fault = [] {
-    Fault f;
-    Parse("QUORVEL_FAIL_READDIR", &f);
-    return f;
-  }();
-  return fault;
-}
+/// Set once the reads that QUORVEL_FAIL_ALLOC names have happened.
+bool memory_full = false;
 
 /// Whether descriptor `fd` names a file whose last component is `name`.
 bool Names(int fd, const char* name) {
@@ -72,6 +87,19 @@ bool Fails(Fault& fault, int fd) {
   return fault.seen++ >= fault.after;
 }
 
+int Failed(int error) {
+  errno = error;
+  return -1;
+}
+
+/// The same for a call that names its file by a path.
+bool FailsAt(Fault& fault, const char* path) {
+  if (fault.after < 0 || !path) return false;
+  const char* slash = strrchr(path, '/');
+  if (strcmp(slash ? slash + 1 : path, fault.name) != 0) return false;
+  return fault.seen++ >= fault.after;
+}
+
 template <typename F>
 F Next(const char* symbol) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
@@ -87,7 +115,103 @@ ssize_t read(int fd, void* buffer, size_t size) {
     errno = EIO;
     return -1;
   }
+  // A read that AllocFault counts fails nothing itself (after: every read).
+  if (!memory_full && Fails(AllocFault(), fd)) memory_full = true;
   return real(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (Fails(WriteFault(), fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (Fails(WriteFault(), fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  if (Fails(WriteFault(), fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, buffer, size, offset);
+}
+
+// open(2)'s mode argument is there only with O_CREAT or O_TMPFILE.
+#define QUORVEL_MODE_OF(flags)                          \
+  mode_t mode = 0;                                      \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {                \
+    va_list arguments;                                  \
+    va_start(arguments, flags);                         \
+    mode = static_cast<mode_t>(va_arg(arguments, int)); \
+    va_end(arguments);                                  \
+  }
+
+int open(const char* path, int flags, ...) {
+  static auto real = Next<int (*)(const char*, int, ...)>("open");
+  QUORVEL_MODE_OF(flags)
+  if (FailsAt(OpenFault(), path)) return Failed(EIO);
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  static auto real = Next<int (*)(const char*, int, ...)>("open64");
+  QUORVEL_MODE_OF(flags)
+  if (FailsAt(OpenFault(), path)) return Failed(EIO);
+  return real(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+  QUORVEL_MODE_OF(flags)
+  if (FailsAt(OpenFault(), path)) return Failed(EIO);
+  return real(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
+  QUORVEL_MODE_OF(flags)
+  if (FailsAt(OpenFault(), path)) return Failed(EIO);
+  return real(dir, path, flags, mode);
+}
+#undef QUORVEL_MODE_OF
+
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+  static auto real = Next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  if (FailsAt(StatFault(), path)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(dir, path, st, flags);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
+  static auto real = Next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+  if (FailsAt(StatFault(), path)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(dir, path, st, flags);
+}
+
+void* __libc_malloc(size_t size);
+
+void* malloc(size_t size) {
+  if (memory_full) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_malloc(size);
 }
 
 struct dirent* readdir(DIR* dir) {
