@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +163,41 @@ TEST(OutputTargets, AnExtraThatCannotBeCreatedLeavesTheRestAsWithoutIt) {
     if (c.output != "ohne") {
       for (const char* name : {".ASC", ".ANS"})
         EXPECT_EQ(ReadFile(root + "/" + c.output + name), ReadFile(plain + "/" + c.output + name));
+    }
+  }
+}
+
+// Each extra that is configured, alone or beside others and in whichever
+// order its lines stand, is written into its own file and no other.
+TEST(OutputTargets, EachExtraIsWrittenToItsOwnPath) {
+  const struct {
+    const char* path;
+    const char* keyword;
+    const char* begins;
+  } kExtras[] = {
+      {"bbs/q.json", "json_file", "{\n"},
+      {"bbs/q.html", "html_file", "<!DOCTYPE html>\n"},
+      {"bbs/q.prom", "prom_file", "# HELP "},
+  };
+  const std::vector<std::vector<int>> configurations = {{0}, {1}, {2}, {1, 2}, {2, 0}, {2, 1, 0}};
+  for (const std::vector<int>& configured : configurations) {
+    TempDir dir;
+    std::string lines;
+    std::vector<std::string> names;
+    for (int e : configured) {
+      lines += std::string(kExtras[e].keyword) + " " + kExtras[e].path + "\r\n";
+      names.push_back(std::string(kExtras[e].path).substr(4));
+    }
+    SCOPED_TRACE(lines);
+    const std::string root = BuildRun(dir, lines);
+    RunOutput r = RunGuarded({"ohne"}, root);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(DirectoryNames(root + "/bbs"), names);
+    for (int e : configured) {
+      const std::string text = ReadFile(root + "/" + kExtras[e].path);
+      EXPECT_EQ(text.rfind(kExtras[e].begins, 0), 0u)
+          << kExtras[e].path << ": " << text.substr(0, 40);
     }
   }
 }

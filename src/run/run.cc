@@ -151,17 +151,15 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   // A run that must not publish shows its table on the screen only.
   ReportOutputs out(c, run.settings, run.publish ? run.output : OutputName{});
   const Settings& s = run.settings;
-  // The extras a run that publishes writes, each as its file in the output
-  // set once that has made them ready (nullptr: none, or not ready).
-  std::vector<size_t> extras;
-  auto add_extra = [&](const std::string& path) {
-    const bool wanted = !path.empty() && run.publish;
-    if (wanted) extras.push_back(out.files.AddExtra(path));
-    return wanted;
+  // The extras a run that publishes writes, each by the number the output
+  // set gave it (nothing: not wanted).
+  auto add_extra = [&](const std::string& path) -> std::optional<size_t> {
+    if (path.empty() || !run.publish) return std::nullopt;
+    return out.files.AddExtra(path);
   };
-  const bool json_wanted = add_extra(s.json_file);
-  const bool html_wanted = add_extra(s.html_file);
-  const bool prom_wanted = add_extra(s.prom_file);
+  const std::optional<size_t> json_extra = add_extra(s.json_file);
+  const std::optional<size_t> html_extra = add_extra(s.html_file);
+  const std::optional<size_t> prom_extra = add_extra(s.prom_file);
   if (!BeginReport(out, env.timing)) return kExitFailure;
   NameSources names(s, AddressSet::Every(), c, warnings, {},
                     {env.passes.nodelist_name, env.passes.pointlist_name});
@@ -169,14 +167,17 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
 
   // The machine-read outputs whose files could be made ready.
   QueueReport report(run.start_time);
-  size_t next = 0;
-  auto extra_file = [&](bool wanted) { return wanted ? out.files.Extra(extras[next++]) : nullptr; };
+  // Each extra's file once the output set has made it ready (nullptr: not
+  // wanted, or not ready).
+  auto extra_file = [&](const std::optional<size_t>& extra) {
+    return extra ? out.files.Extra(*extra) : nullptr;
+  };
   std::optional<JsonReportWriter> json;
-  if (ReplacementFile* file = extra_file(json_wanted)) report.Add(json.emplace(*file));
+  if (ReplacementFile* file = extra_file(json_extra)) report.Add(json.emplace(*file));
   std::optional<HtmlReportWriter> html;
-  if (ReplacementFile* file = extra_file(html_wanted)) report.Add(html.emplace(*file, s));
+  if (ReplacementFile* file = extra_file(html_extra)) report.Add(html.emplace(*file, s));
   std::optional<PrometheusWriter> prom;
-  if (ReplacementFile* file = extra_file(prom_wanted)) report.Add(prom.emplace(*file, run.begun));
+  if (ReplacementFile* file = extra_file(prom_extra)) report.Add(prom.emplace(*file, run.begun));
   report.BeginRun();
 
   ScanResult scan = ReportZoneAreas(run, env, {out, names, log, report});
