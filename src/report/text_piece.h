@@ -5,11 +5,11 @@
 // row, and a hub's outbound has many.
 #pragma once
 
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,93 +17,41 @@
 
 namespace quorvel {
 
-/// Whatever is added between two AppendTo() stays far below the room (1024
-/// bytes, a record's fixed parts with a name): a text of unbounded length
-/// goes to the text directly, after an AppendTo().
+/// Whatever is added between two AppendTo() stays within the room (1024
+/// bytes, a record's fixed parts): a text of unbounded length goes to the
+/// text directly, after an AppendTo().
 class TextPiece {
  public:
-  /// Room for any int64_t in decimal.
-  static constexpr size_t kDigitsRoom = 24;
-
   TextPiece& operator<<(std::string_view s) {
-    // An empty view may have no data, which memcpy must not be given; for
-    // a literal the test costs nothing.
+    Take(s.size());
+    // An empty view may have no data, which memcpy must not be given.
     if (!s.empty()) std::memcpy(at_, s.data(), s.size());
     at_ += s.size();
     return *this;
   }
   TextPiece& operator<<(char c) {
+    Take(1);
     *at_++ = c;
     return *this;
   }
-  void Number(int64_t value) {
-    // Most counts of a record are a single digit, most often 0.
-    if (static_cast<uint64_t>(value) < 10) {
-      *at_++ = static_cast<char>('0' + value);
-      return;
-    }
-    at_ += Decimal(at_, value);
-  }
+  void Number(int64_t value) { RightAligned(value, 0); }
   /// `value` in decimal with `fill` in front to `width` characters, never
   /// cut (as AppendRightAligned gives it).
   void RightAligned(int64_t value, size_t width, char fill = ' ') {
-    if (static_cast<uint64_t>(value) < 10) {
-      for (size_t i = 1; i < width; ++i) *at_++ = fill;
-      *at_++ = static_cast<char>('0' + value);
-      return;
-    }
-    char digits[kDigitsRoom] = {};  // all of it is copied
-    const size_t length = Decimal(digits, value);
-    for (size_t i = length; i < width; ++i) *at_++ = fill;
-    Digits(digits, length);
-  }
-  /// Writes `value` in decimal at `to`, which has kDigitsRoom bytes of
-  /// room; gives its length.
-  static size_t Decimal(char* to, int64_t value) {
-    // Most numbers of a record (an address's parts, a size, a year) have
-    // at most five digits: two at a time from a table.
-    if (static_cast<uint64_t>(value) >= 100000)
-      return static_cast<size_t>(std::to_chars(to, to + kDigitsRoom, value).ptr - to);
-    auto v = static_cast<uint32_t>(value);
-    if (v < 10) {
-      to[0] = static_cast<char>('0' + v);
-      return 1;
-    }
-    if (v < 100) {
-      Pair(to, v);
-      return 2;
-    }
-    if (v < 1000) {
-      to[0] = static_cast<char>('0' + v / 100);
-      Pair(to + 1, v % 100);
-      return 3;
-    }
-    if (v < 10000) {
-      Pair(to, v / 100);
-      Pair(to + 2, v % 100);
-      return 4;
-    }
-    to[0] = static_cast<char>('0' + v / 10000);
-    v %= 10000;
-    Pair(to + 1, v / 100);
-    Pair(to + 3, v % 100);
-    return 5;
-  }
-  /// The first `length` bytes of a number's `digits`, all of whose room is
-  /// copied: a copy of known size is a few moves, and the piece's room
-  /// takes what lies beyond its end.
-  void Digits(const char (&digits)[kDigitsRoom], size_t length) {
-    std::memcpy(at_, digits, kDigitsRoom);
-    at_ += length;
+    char digits[24];  // any int64_t in decimal
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto length = static_cast<size_t>(end - digits);
+    if (length < width) Blanks(width - length, fill);
+    *this << std::string_view(digits, length);
   }
   /// The address as "Z:N/F.P", the text AppendAddressString gives.
   void Address(const FidoAddress& a) {
     Number(a.zone);
-    *at_++ = ':';
+    *this << ':';
     Number(a.net);
-    *at_++ = '/';
+    *this << '/';
     Number(a.node);
-    *at_++ = '.';
+    *this << '.';
     Number(a.point);
   }
   void Bool(bool value) { *this << (value ? std::string_view("true") : std::string_view("false")); }
@@ -112,14 +60,12 @@ class TextPiece {
   /// What was added since `mark` (a size()) cut or filled with blanks to
   /// `width` bytes.
   void Fit(size_t mark, size_t width) {
-    char* const end = room_ + mark + width;
-    // The columns' widths are below kBlanks: one copy of known size fills
-    // them, and the room takes what lies beyond.
-    if (at_ < end && end - at_ <= static_cast<ptrdiff_t>(sizeof kBlanks))
-      std::memcpy(at_, kBlanks, sizeof kBlanks);
+    assert(mark <= size());
+    const size_t added = size() - mark;
+    if (added < width)
+      Blanks(width - added, ' ');
     else
-      while (at_ < end) *at_++ = ' ';
-    at_ = end;
+      at_ = room_ + mark + width;
   }
   void AppendTo(std::string& out) {
     out.append(room_, size());
@@ -127,18 +73,16 @@ class TextPiece {
   }
 
  private:
-  /// The two digits of `v` (below 100).
-  static void Pair(char* to, uint32_t v) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::memcpy(to, kPairs + 2 * v, 2);
+  /// Asserts the room for `count` more bytes.
+  void Take(size_t count) const {
+    assert(count <= sizeof room_ - size() && "a record's fixed parts fit the piece");
+    (void)count;
   }
-
-  static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  void Blanks(size_t count, char fill) {
+    Take(count);
+    std::memset(at_, fill, count);
+    at_ += count;
+  }
 
   char room_[1024];
   char* at_ = room_;

@@ -72,7 +72,7 @@ TEST(TextPieceTest, FitCutsOrFillsWhatCameSinceTheMark) {
   p << "65535:65535/65535.65535";
   p.Fit(mark, 18);
   p << "|";
-  // Gaps up to and beyond the blanks that one copy fills.
+  // Gaps of every width.
   for (const size_t width : {33, 40}) {
     mark = p.size();
     p << 'x';
