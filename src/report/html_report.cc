@@ -254,8 +254,9 @@ th[aria-sort="descending"]::after { content: " \25BC"; }
 @media (max-width: 46em) {
   body { padding: .25em; }
   #queue, #queue > thead, #queue > tbody, #queue > tfoot { display: block; }
-  #queue tr { display: grid; grid-template-columns: 13ch 1fr 7ch; }
+  #queue tr { display: grid; grid-template-columns: minmax(13ch, max-content) 1fr 7ch; }
   th, td { white-space: normal; overflow-wrap: anywhere; }
+  td.address { white-space: nowrap; overflow-wrap: normal; }
   #queue td.name, #queue tr.heading > :nth-child(2) { grid-column: 2 / 4; }
   #queue td.notes, #queue tr.heading > :nth-child(6), #queue tr > [colspan] { grid-column: 1 / 4; }
   #queue td.notes { max-width: none; }

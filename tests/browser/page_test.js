@@ -6,9 +6,10 @@
 // hostile name stays text and runs nothing, that a click on "Bytes" sorts
 // the rows (the script runs by its hash), that the page reads the same
 // without JavaScript, that it reads without a horizontal scroll bar on a
-// phone (400 px: each row folds under its address) and on a desktop
-// (1200 px: each row on one line), that it shows no local path and no
-// session text unless html_details is set, and that it made no request.
+// phone (360 and 400 px: each row folds under its address, which never
+// breaks) and on a desktop (1200 px: each row on one line), that it shows
+// no local path and no session text unless html_details is set, and that
+// it made no request.
 //
 // Usage: node page_test.js QUORVEL SOURCE_DIR DEPS_DIR
 // DEPS_DIR holds node_modules/playwright-core (npm ci of this folder's lock
@@ -109,6 +110,10 @@ write('outbound/00f10028.out', 'p'.repeat(42), day);
 // All it lists is gone: no row, but a line below the table.
 write('outbound/00f10032.flo', '^files/lost.zip\r\n', day);
 write('outbound/00f1000a.pnt/00000001.out', 'p'.repeat(999), day);
+// Addresses longer than the bundled example's: 2:5020/100.5 and
+// 2:5020/1000.1000, which a phone's narrow column must not break.
+write('outbound/139c0064.pnt/00000005.out', 'p'.repeat(77), day);
+write('outbound/139c03e8.pnt/000003e8.out', 'p'.repeat(7), day);
 write('outbound.003/00010002.out', 'p'.repeat(640), day);
 write('outbound.003/00010007.out', 'p'.repeat(64), day);
 fs.mkdirSync(path.join(root, 'www'));
@@ -122,7 +127,7 @@ const asc = fs.readFileSync(path.join(root, 'www/queue.ASC'), 'latin1').split('\
 const ascRows = asc.filter((l) => l.length === 79 && l.startsWith('\xB3 ') && /[0-9]/.test(l[2]))
                     .map((l) => [l.substr(2, 18), l.substr(20, 31), l.substr(52, 10),
                                  l.substr(63, 8), l.substr(73, 5)]);
-assert.equal(ascRows.length, 8, asc.join('\n'));
+assert.equal(ascRows.length, 10, asc.join('\n'));
 
 const launchArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                     '--disable-background-networking', '--disable-component-update',
@@ -211,21 +216,39 @@ async function main() {
   // every row inside the window and big enough to read; on the phone the
   // date, bytes and files fold under the address, on the desktop a row is
   // one line.
-  for (const width of [400, 1200]) {
+  for (const width of [360, 400, 1200]) {
     const sized = await openPage(true, width);
-    const layout = await sized.page.evaluate(() => ({
-      scrollWidth: document.documentElement.scrollWidth,
-      innerWidth: window.innerWidth,
-      rows: Array.from(document.querySelectorAll('tbody.rows tr, #others tbody tr')).map(
-          (r) => Array.from(r.cells).map((c) => {
-            const b = c.getBoundingClientRect();
-            return {left: b.left, right: b.right, top: b.top, width: b.width, height: b.height};
-          })),
-    }));
+    const layout = await sized.page.evaluate(
+        () => ({
+          scrollWidth: document.documentElement.scrollWidth,
+          innerWidth: window.innerWidth,
+          // The lines that each address takes: its text's boxes, by their tops.
+          addressLines: Array.from(document.querySelectorAll('td.address')).map((c) => {
+            const range = document.createRange();
+            range.selectNodeContents(c);
+            const tops = new Set(Array.from(range.getClientRects()).map((r) => Math.round(r.top)));
+            return [c.textContent.trim(), tops.size];
+          }),
+          rows: Array.from(document.querySelectorAll('tbody.rows tr, #others tbody tr'))
+                    .map((r) => Array.from(r.cells).map((c) => {
+                      const b = c.getBoundingClientRect();
+                      return {
+                        left: b.left,
+                        right: b.right,
+                        top: b.top,
+                        width: b.width,
+                        height: b.height
+                      };
+                    })),
+        }));
     assert.equal(layout.innerWidth, width);
     assert.ok(layout.scrollWidth <= width, width + ' px: the page is ' + layout.scrollWidth +
               ' px wide');
     assert.equal(layout.rows.length, ascRows.length + 1, 'the rows and the one without a row');
+    assert.equal(layout.addressLines.length, ascRows.length + 1);
+    for (const [address, lines] of layout.addressLines) {
+      assert.equal(lines, 1, width + ' px: ' + address + ' breaks over ' + lines + ' lines');
+    }
     for (const cells of layout.rows) {
       for (const c of cells) {
         assert.ok(c.left >= 0 && c.right <= width, width + ' px: a cell from ' + c.left + ' to ' +
@@ -236,7 +259,7 @@ async function main() {
     }
     for (const cells of layout.rows.slice(0, ascRows.length)) {
       const [address, name, date, bytes, files] = cells;
-      if (width === 400) {
+      if (width < 600) {
         assert.ok(date.top > address.top, 'the date below the address');
         assert.equal(date.top, bytes.top);
         assert.equal(date.top, files.top);
@@ -265,8 +288,9 @@ async function main() {
   for (const shown of ['files/gone.zip', 'last try: Connection refused (1 good, 2 failed)']) {
     assert.ok(details.includes(shown), 'html_details yes: the page lacks ' + shown);
   }
-  console.log('ok: ' + ascRows.length + ' rows as in NAME.ASC, colours, escaping, sorting, ' +
-              '400 and 1200 px, details only with html_details, no request');
+  console.log(
+      'ok: ' + ascRows.length + ' rows as in NAME.ASC, colours, escaping, sorting, ' +
+      '360, 400 and 1200 px, details only with html_details, no request');
 }
 
 main().catch((e) => {
