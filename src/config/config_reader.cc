@@ -117,7 +117,7 @@ constexpr KeywordPlace kKeywords[] = {
     {"max_age", 3},         {"html_file", 3},
     {"html_details", 3},    {"busy_stale_hours", 3},
     {"run_as", 3},          {"check_critical_days", 3},
-    {"prom_file", 3},
+    {"prom_file", 3},       {"binkd_config", 3},
 };
 
 /// A keyword's row of kKeywords, found when the program is compiled: a
@@ -514,8 +514,10 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
     }
   }
 
-  if (auto rest = TextAfter(line, "busy_stale_hours"))
+  if (auto rest = TextAfter(line, "busy_stale_hours")) {
     limit("busy_stale_hours", *rest, &settings->busy_stale_hours);
+    settings->busy_stale_hours_set = true;
+  }
 
   if (auto rest = TextAfter(line, "run_as")) {
     settings->run_as = TrimBlanks(*rest);
@@ -527,6 +529,16 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
 
   if (auto rest = TextAfter(line, "prom_file"))
     path("prom_file", *rest, PathRole::kFileToWrite, &settings->prom_file);
+
+  // binkd's zone areas stand where its line does among the zone areas.
+  if (auto rest = TextAfter(line, "binkd_config")) {
+    BinkdConfigLine binkd{TrimBlanks(*rest), settings->zone_areas.size()};
+    NotePathValue(Took(reading, "binkd_config"), PathRole::kFile, binkd.path);
+    if (binkd.path.empty())
+      settings->binkd_config.reset();
+    else
+      settings->binkd_config = std::move(binkd);
+  }
 }
 
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,

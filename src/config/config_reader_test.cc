@@ -47,10 +47,13 @@ std::string Describe(const Settings& s) {
   o << "json_file [" << s.json_file << "]\n";
   o << "max_age " << s.max_age << "\n";
   o << "html_file [" << s.html_file << "]\n";
-  o << "busy_stale_hours " << s.busy_stale_hours << "\n";
+  o << "busy_stale_hours " << s.busy_stale_hours << (s.busy_stale_hours_set ? " set" : "") << "\n";
   o << "run_as [" << s.run_as << "]\n";
   o << "check_critical_days " << s.check_critical_days << "\n";
   o << "prom_file [" << s.prom_file << "]\n";
+  if (s.binkd_config)
+    o << "binkd_config [" << s.binkd_config->path << "] after " << s.binkd_config->zone_areas_before
+      << " zone areas\n";
   return o.str();
 }
 
@@ -393,16 +396,30 @@ TEST(ReadConfiguration, LinesGiveSettings) {
        {"  html_file /srv/www/queue.html "},
        [&](Settings& s) { s.html_file = "/srv/www/queue.html"; }},
       {"html_file at position 4 is ignored", {"   html_file /h"}, {}},
-      {"busy_stale_hours", {"busy_stale_hours 12"}, [&](Settings& s) { s.busy_stale_hours = 12; }},
+      {"busy_stale_hours",
+       {"busy_stale_hours 12"},
+       [&](Settings& s) {
+         s.busy_stale_hours = 12;
+         s.busy_stale_hours_set = true;
+       }},
       {"busy_stale_hours 0 turns it off",
        {"busy_stale_hours 0"},
-       [&](Settings& s) { s.busy_stale_hours = 0; }},
+       [&](Settings& s) {
+         s.busy_stale_hours = 0;
+         s.busy_stale_hours_set = true;
+       }},
       {"busy_stale_hours is 64-bit, like max_age",
        {"busy_stale_hours 3000000000"},
-       [&](Settings& s) { s.busy_stale_hours = 3000000000; }},
+       [&](Settings& s) {
+         s.busy_stale_hours = 3000000000;
+         s.busy_stale_hours_set = true;
+       }},
       {"busy_stale_hours that is not a number",
        {"busy_stale_hours 6h"},
-       [&](Settings& s) { s.busy_stale_hours = 0; }},
+       [&](Settings& s) {
+         s.busy_stale_hours = 0;
+         s.busy_stale_hours_set = true;
+       }},
       {"run_as, trimmed", {"run_as   ftn  "}, [&](Settings& s) { s.run_as = "ftn"; }},
       {"run_as at position 3", {"  run_as ftn"}, [&](Settings& s) { s.run_as = "ftn"; }},
       {"run_as at position 4 is no keyword", {"   run_as ftn"}, nullptr},
@@ -414,6 +431,20 @@ TEST(ReadConfiguration, LinesGiveSettings) {
        {" prom_file /var/lib/prometheus/node-exporter/quorvel.prom "},
        [&](Settings& s) { s.prom_file = "/var/lib/prometheus/node-exporter/quorvel.prom"; }},
       {"prom_file at position 4 is ignored", {"   prom_file /p"}, {}},
+      {"binkd_config stands among the zone areas where its line does",
+       {"zonepath(/o)name\"A\"end", "  binkd_config  /etc/binkd/binkd.cfg ",
+        "zonepath(/p)name\"B\"end"},
+       [&](Settings& s) {
+         s.zone_areas = {{"/o", "A"}, {"/p", "B"}};
+         s.binkd_config = BinkdConfigLine{"/etc/binkd/binkd.cfg", 1};
+       }},
+      {"binkd_config at position 4 is no keyword", {"   binkd_config /b"}, {}},
+      {"a later binkd_config line replaces an earlier one, an empty one ends it",
+       {"binkd_config /a", "binkd_config /b"},
+       [&](Settings& s) {
+         s.binkd_config = BinkdConfigLine{"/b", 0};
+       }},
+      {"binkd_config without a path names none", {"binkd_config /a", "binkd_config  "}, {}},
       {"a later line replaces an earlier value",
        {"log_file /a", "log_file /b", "max_age 3", "max_age 4"},
        [&](Settings& s) {

@@ -49,6 +49,15 @@ struct NodelistRef {
   friend bool operator==(const NodelistRef&, const NodelistRef&) = default;
 };
 
+/// Where quorvel.cfg names binkd's configuration, whose outbound gives
+/// zone areas.
+struct BinkdConfigLine {
+  std::string path;
+  /// The zone areas of the lines before it: binkd's stand after them.
+  size_t zone_areas_before = 0;
+  friend bool operator==(const BinkdConfigLine&, const BinkdConfigLine&) = default;
+};
+
 struct Settings {
   uint16_t mainzone = 0;
   std::vector<NameEntry> name_table;
@@ -78,6 +87,11 @@ struct Settings {
   /// Hours after which a busy or call file counts as left behind by a
   /// mailer that ended without removing it; 0 or less: never.
   int64_t busy_stale_hours = 6;
+  /// Whether a busy_stale_hours line gave it (binkd's kill-old-bsy then
+  /// does not).
+  bool busy_stale_hours_set = false;
+  /// binkd's configuration (binkd_config PATH), read after run_as.
+  std::optional<BinkdConfigLine> binkd_config;
   /// The user whose identity a run started as root takes before it reads
   /// anything but the configuration; empty: the run keeps its own.
   std::string run_as;

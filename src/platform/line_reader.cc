@@ -45,6 +45,8 @@ OpenResult LineReader::OpenIn(int dir_fd, const std::string& name) {
   if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   mtime_ = static_cast<long long>(st.st_mtime);
   size_ = static_cast<long long>(st.st_size);
+  owner_ = static_cast<unsigned>(st.st_uid);
+  mode_ = static_cast<unsigned>(st.st_mode);
   read_ = 0;
   ended_ = false;
   error_ = 0;

@@ -44,6 +44,9 @@ struct LineReader {
   long long modified() const { return mtime_; }
   /// The size in bytes of the file as it was opened.
   long long size() const { return size_; }
+  /// The owner and the mode of the file as it was opened.
+  unsigned owner() const { return owner_; }
+  unsigned mode() const { return mode_; }
   /// The errno of a read that failed since the open; 0 when none did. A
   /// line cut short by the failure is not given.
   int error() const { return error_; }
@@ -54,6 +57,8 @@ struct LineReader {
   int error_ = 0;
   long long mtime_ = 0;
   long long size_ = 0;  // at the open
+  unsigned owner_ = 0;
+  unsigned mode_ = 0;
   long long read_ = 0;
   bool ended_ = false;
   /// 64 KiB, taken when a file is first opened, so that a reader costs

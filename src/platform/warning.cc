@@ -19,6 +19,22 @@ void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
   screen.WriteErrorLine(line);
 }
 
+void WarnNotUsing(Console& screen, std::string_view path, std::string_view reason) {
+  std::string line = "quorvel: not using ";
+  line.append(path).append(": ").append(reason).append("\n");
+  screen.WriteErrorLine(line);
+}
+
+void Warnings::NotUsing(const std::string& path, std::string_view reason) {
+  std::string key("not using");
+  key.append(1, '\0').append(path);
+  if (!named.insert(key).second) return;
+  if (keep_only)
+    kept.push_back("not using " + path + ": " + std::string(reason));
+  else
+    WarnNotUsing(screen, path, reason);
+}
+
 void Warnings::Cannot(std::string_view verb, const std::string& path, int error) {
   std::string key(verb);
   key.append(1, '\0').append(path);

@@ -22,6 +22,11 @@ void WarnCannot(Console& screen, std::string_view verb, std::string_view path, i
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
                 std::string_view reason);
 
+/// Writes "quorvel: not using `path`: `reason`" and a line end: a file of
+/// the configuration that the program will not take ("owned by ftn, not
+/// root").
+void WarnNotUsing(Console& screen, std::string_view path, std::string_view reason);
+
 /// The run's failures that do not end it (a log that cannot be appended
 /// to, a directory that cannot be listed, a missing configuration): each
 /// names its file once a run, and any of them makes the exit code 1.
@@ -33,6 +38,8 @@ struct Warnings {
   static Warnings Kept(Console& screen) { return Warnings(screen, true); }
   /// WarnCannot, unless `path` was named with `verb` before in this run.
   void Cannot(std::string_view verb, const std::string& path, int error);
+  /// WarnNotUsing, once for `path` in this run.
+  void NotUsing(const std::string& path, std::string_view reason);
   bool any() const { return !named.empty(); }
 
   Console& screen;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "run/config_dump.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "base/right_aligned.h"
 #include "platform/console.h"
@@ -126,10 +129,27 @@ void Line(Console& c, std::string_view a, std::string_view b = {}) {
   c.LineEnd();
 }
 
+/// What binkd's configuration gave, by file (in the order they were first
+/// named) and line; its own lines are never shown.
+std::vector<BinkdNote> InFileOrder(const BinkdTaken& binkd) {
+  std::vector<std::string> files;
+  for (const BinkdNote& n : binkd.notes)
+    if (std::find(files.begin(), files.end(), n.place.file) == files.end())
+      files.push_back(n.place.file);
+  std::vector<BinkdNote> notes = binkd.notes;
+  auto rank = [&](const BinkdNote& n) {
+    return std::pair(std::find(files.begin(), files.end(), n.place.file) - files.begin(),
+                     n.place.line);
+  };
+  std::stable_sort(notes.begin(), notes.end(),
+                   [&](const BinkdNote& a, const BinkdNote& b) { return rank(a) < rank(b); });
+  return notes;
+}
+
 }  // namespace
 
-int WriteConfigurationDump(Console& c, const std::string& path,
-                           const ConfigurationReading& reading) {
+int WriteConfigurationDump(Console& c, const std::string& path, const ConfigurationReading& reading,
+                           const BinkdTaken& binkd) {
   // The line that gave a keyword's value last: only that one counts.
   std::map<std::string, int> last_line;
   for (const LineReading& line : reading.lines)
@@ -169,6 +189,22 @@ int WriteConfigurationDump(Console& c, const std::string& path,
         finding(k.keyword + ": line " + std::to_string(last->second) +
                 " replaces it: " + k.when_replaced);
       if (replaced) continue;
+      if (k.keyword == "binkd_config") {
+        for (const BinkdNote& n : InFileOrder(binkd)) {
+          const std::string text =
+              n.place.file + " line " + std::to_string(n.place.line) + ": " + n.text;
+          if (n.finding)
+            finding(text);
+          else
+            Line(c, kNote, text);
+        }
+        for (const BinkdFailure& f : binkd.config.failures)
+          finding(f.refused.empty() ? "cannot read " + f.path + ": " + std::strerror(f.error)
+                                    : "not using " + f.path + ": " + f.refused);
+        for (const BinkdListFailure& f : binkd.outbound.failures)
+          finding("cannot list " + f.dir + ": " + std::strerror(f.error));
+        continue;
+      }
       for (const auto& [role, p] : k.paths)
         if (std::optional<std::string> problem = PathProblem(role, p)) finding(*problem);
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "config/binkd_outbound.h"
 #include "config/config_reader.h"
 
 namespace quorvel {
@@ -14,8 +15,9 @@ namespace quorvel {
 struct Console;
 
 /// Writes the dump of `reading` (the file `path` as the reader took it) to
-/// `console`; returns how many findings it named.
+/// `console`, with what `binkd` took from binkd's configuration under the
+/// binkd_config line that counts; returns how many findings it named.
 int WriteConfigurationDump(Console& console, const std::string& path,
-                           const ConfigurationReading& reading);
+                           const ConfigurationReading& reading, const BinkdTaken& binkd = {});
 
 }  // namespace quorvel

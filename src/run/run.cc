@@ -10,6 +10,7 @@
 
 #include "base/address_set.h"
 #include "base/right_aligned.h"
+#include "config/binkd_outbound.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
@@ -45,6 +46,19 @@ bool AsksForOversizeLog(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size() && i < 4; ++i)
     if (args[i] == "-m" || args[i] == "-M") return true;
   return false;
+}
+
+/// Tells what binkd's configuration could not give; true when one of its
+/// files was refused, which ends the run as a refused configuration does.
+bool TellBinkdFailures(const BinkdTaken& binkd, Warnings& warnings) {
+  for (const BinkdFailure& f : binkd.config.failures) {
+    if (!f.refused.empty())
+      warnings.NotUsing(f.path, f.refused);
+    else
+      warnings.Cannot("read", f.path, f.error);
+  }
+  for (const BinkdListFailure& f : binkd.outbound.failures) warnings.Cannot("list", f.dir, f.error);
+  return binkd.config.refused();
 }
 
 /// The configured outbound directories and the output name.
@@ -219,6 +233,8 @@ int Check(RunEnvironment& env, std::span<const std::string> words) {
   // The identity is taken before anything but the configuration is opened.
   if (std::optional<std::string> refused = TakeRunAsIdentityOrTell(settings))
     failures.kept.push_back("cannot run as " + settings.run_as + ": " + *refused);
+  else if (config.ok())
+    TellBinkdFailures(TakeBinkdConfiguration(&settings), failures);
 
   ApplyCheckOptions(options, &settings);
   RunContext run{std::move(settings), {}, false, false, start_time, {}, {}};
@@ -271,10 +287,13 @@ int DumpConfiguration(RunEnvironment& env) {
   }
   // The paths are looked at as the run would see them.
   if (!TakeRunAsIdentity(settings, env.console)) return kExitFailure;
-  const int findings = WriteConfigurationDump(env.console, env.config_path, reading);
+  const BinkdTaken binkd = TakeBinkdConfiguration(&settings);
+  const int findings = WriteConfigurationDump(env.console, env.config_path, reading, binkd);
   // A read that failed part way: the lines before it are shown.
   if (config.read_error) WarnCannot(env.console, "read", env.config_path, config.read_error);
   env.console.Flush();
+  // A refused binkd file ends the dump as a refused configuration does.
+  if (binkd.config.refused()) return kExitUsage;
   return findings == 0 && config.ok() ? kExitOk : kExitFailure;
 }
 
@@ -309,9 +328,13 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     c.Flush();
     return kExitFailure;
   }
+  // binkd's files are read as the mailer's user, after the switch.
+  const bool binkd_refused =
+      config.ok() && TellBinkdFailures(TakeBinkdConfiguration(&settings), warnings);
   // From here on the settings are only read.
   // A run without its configuration publishes nothing.
-  RunContext run{std::move(settings), {}, log_oversize, config.ok(), start_time, {}, {}};
+  RunContext run{
+      std::move(settings), {}, log_oversize, config.ok() && !binkd_refused, start_time, {}, {}};
   run.begun = begun;
 
   int code;
