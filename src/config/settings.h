@@ -103,4 +103,10 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+/// The size limit of `address`'s outbound: max_size_node for a node,
+/// max_size_nonode for a point.
+inline int64_t SizeLimit(const Settings& settings, const FidoAddress& address) {
+  return address.point == 0 ? settings.max_size_node : settings.max_size_nonode;
+}
+
 }  // namespace quorvel

@@ -55,9 +55,7 @@ void LogWriter(const LogContext& log, std::string_view text) {
 }
 
 bool IsOversize(const Settings& settings, const OutboundEntry& entry) {
-  const int64_t limit =
-      entry.address.point == 0 ? settings.max_size_node : settings.max_size_nonode;
-  return entry.bytes > limit;
+  return entry.bytes > SizeLimit(settings, entry.address);
 }
 
 void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {

@@ -36,8 +36,8 @@ void LogWriter(const LogContext& log, std::string_view text);
 /// points max_size_nonode).
 void OversizeNotice(const LogContext& log, const OutboundEntry& entry);
 
-/// Whether the entry's bytes lie above the limit of its kind (nodes
-/// max_size_node, points max_size_nonode), whether or not "-m" was given.
+/// Whether the entry's bytes lie above its address's SizeLimit, whether or
+/// not "-m" was given.
 bool IsOversize(const Settings& settings, const OutboundEntry& entry);
 
 /// Whether the entry's date lies more than max_age days before the start

@@ -97,9 +97,7 @@ void CheckWriter::Row(const AddressRecord& row) {
   if (critical > 0 && row.oldest_days > critical) f.critical.push_back(address);
   if (row.stale) f.stale.push_back(address);
   // A limit of 0 or below is no limit for the check.
-  const int64_t limit =
-      row.address.point == 0 ? settings_.max_size_node : settings_.max_size_nonode;
-  if (row.oversize && limit > 0) f.oversize.push_back(address);
+  if (row.oversize && SizeLimit(settings_, row.address) > 0) f.oversize.push_back(address);
   Other(row);
 }
 
