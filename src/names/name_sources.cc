@@ -16,4 +16,14 @@ NameSources::NameSources(const Settings& s, AddressSet h, Console& c, Warnings& 
 
 NameSources::~NameSources() = default;
 
+std::string_view NameSourceText(NameSource source) {
+  switch (source) {
+    case NameSource::kNone: return "";
+    case NameSource::kTable: return "table";
+    case NameSource::kNodelist: return "nodelist";
+    case NameSource::kPointlist: return "pointlist";
+  }
+  return "";
+}
+
 }  // namespace quorvel

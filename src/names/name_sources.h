@@ -27,6 +27,12 @@ struct Console;
 struct NodelistIndex;
 struct PointlistIndex;
 
+/// Where an address's name was found; kNone when no source names it.
+enum class NameSource { kNone, kTable, kNodelist, kPointlist };
+
+/// The source's word: "table", "nodelist" or "pointlist"; empty for kNone.
+std::string_view NameSourceText(NameSource source);
+
 /// A search of the nodelist or the pointlists for the name of an address.
 using ListSearch = std::optional<std::string> (*)(NameSources& sources, const FidoAddress& address);
 

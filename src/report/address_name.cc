@@ -29,9 +29,8 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
   RowResult result;
   if (const NameEntry* named = FindName(names, entry.address)) {
     // Fitted to the column, so that the date always starts in column 52.
-    result.found = true;
     result.name = FitToWidth(named->display_name, kNameWidth);
-    result.source = "table";
+    result.source = NameSource::kTable;
     AddName(out, row, named->display_name);
     return result;
   }
@@ -40,17 +39,16 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
   // which the search writes and takes back again.
   out.screen.SetColor(kRed);
   std::optional<std::string> listed;
-  const char* source;
+  NameSource source;
   if (entry.address.point == 0) {
     listed = names.searches.nodelist(names, entry.address);
-    source = "nodelist";
+    source = NameSource::kNodelist;
   } else {
     // Shows its status text in red and puts the cursor back to column 21.
     listed = names.searches.pointlist(names, entry.address);
-    source = "pointlist";
+    source = NameSource::kPointlist;
   }
   if (listed) {
-    result.found = true;
     result.source = source;
     AddName(out, row, *listed);
     // A listed name comes at the column's width already.
@@ -59,7 +57,7 @@ RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const Outboun
   }
   out.screen.SetColor(kWhite);
 
-  if (!result.found) AddName(out, row, NotFoundColumn(out.settings));
+  if (result.source == NameSource::kNone) AddName(out, row, NotFoundColumn(out.settings));
   return result;
 }
 

@@ -111,8 +111,7 @@ TEST_F(AddressNameTest, TableNameComesFirstAndOpensNoList) {
     opened.clear();
     screen.Clear();
     Row row = WriteRow(address);
-    EXPECT_TRUE(row.result.found);
-    EXPECT_STREQ(row.result.source, "table");
+    EXPECT_EQ(row.result.source, NameSource::kTable);
     EXPECT_EQ(ScreenName(), row.result.name);
     EXPECT_EQ(row.ascii.substr(20, 31), row.result.name);
     EXPECT_EQ(row.ansi.substr(20, 31), row.result.name);
@@ -127,8 +126,7 @@ TEST_F(AddressNameTest, TableNameComesFirstAndOpensNoList) {
 TEST_F(AddressNameTest, NodeFromTheNodelistIsRed) {
   Row row = WriteRow({2, 241, 10, 0});
   const std::string listed = "NL: Some_BBS" + Rep(' ', 19);
-  EXPECT_TRUE(row.result.found);
-  EXPECT_STREQ(row.result.source, "nodelist");
+  EXPECT_EQ(row.result.source, NameSource::kNodelist);
   EXPECT_EQ(row.result.name, listed);
   EXPECT_EQ(ScreenName(), listed);
   EXPECT_EQ(row.ascii.substr(20, 31), listed);
@@ -140,8 +138,7 @@ TEST_F(AddressNameTest, NodeFromTheNodelistIsRed) {
 TEST_F(AddressNameTest, PointFromThePointlistCoversTheStatusText) {
   Row row = WriteRow({2, 241, 10, 1});
   const std::string listed = "NL: Point_Sysop" + Rep(' ', 16);
-  EXPECT_TRUE(row.result.found);
-  EXPECT_STREQ(row.result.source, "pointlist");
+  EXPECT_EQ(row.result.source, NameSource::kPointlist);
   EXPECT_EQ(ScreenName(), listed);
   EXPECT_EQ(screen.Line(6).substr(51, 1), "\xB3");
   EXPECT_EQ(row.ascii.substr(20, 31), listed);
@@ -156,7 +153,7 @@ TEST_F(AddressNameTest, NameEntriesNameOnlyTheirOwnAddress) {
   for (FidoAddress address : {FidoAddress{2, 241, 10, 9}, FidoAddress{2, 241, 11, 0}}) {
     screen.Clear();
     Row row = WriteRow(address);
-    EXPECT_FALSE(row.result.found);
+    EXPECT_EQ(row.result.source, NameSource::kNone);
     EXPECT_EQ(ScreenName(), kNotFound);
     EXPECT_EQ(row.ascii.substr(20, 31), kNotFound);
     ExpectColours(15);
@@ -172,7 +169,7 @@ TEST_F(AddressNameTest, PointWithoutListShowsNotFoundOverTheStatusText) {
                           ",10,Zone3_BBS,T,S,-Unpublished-,300,CM\r\n";
   test::WriteFile(settings.nodelist, nodelist3);
   Row row = WriteRow({3, 241, 10, 4});
-  EXPECT_FALSE(row.result.found);
+  EXPECT_EQ(row.result.source, NameSource::kNone);
   EXPECT_EQ(ScreenName(), kNotFound);
   EXPECT_EQ(screen.Line(6).find("searching"), std::string::npos);
   EXPECT_EQ(row.ascii.substr(20, 31), kNotFound);
@@ -206,7 +203,7 @@ TEST_F(AddressNameTest, NotFoundJoinsTheRowAndTheScreenAtOnce) {
   RowResult result = WriteAddressName(out, names, entry, row);
   screen.LineEnd();
   ASSERT_TRUE(EndReport(out, RunTotals{}));
-  EXPECT_FALSE(result.found);
+  EXPECT_EQ(result.source, NameSource::kNone);
   EXPECT_EQ(result.name, "");
   EXPECT_EQ(screen.Line(6), "\xB3 2:241/99.0        " + kNotFound);
   EXPECT_EQ(screen.color(), 15);

@@ -428,10 +428,11 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   p.Address(r.address);
   p.Fit(address_at, kAddressWidth);
   // A name from the nodelist or a pointlist stands out, as on the screen.
-  const bool listed = r.name_found && r.name_source != "table";
+  const bool listed =
+      r.name_source == NameSource::kNodelist || r.name_source == NameSource::kPointlist;
   p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
   p.AppendTo(row);
-  AppendNameCell(row, r.name_found ? r.name : NotFoundColumn(settings_));
+  AppendNameCell(row, r.name_source != NameSource::kNone ? r.name : NotFoundColumn(settings_));
   p << "</td><td class=\"t date\">"sv;
   p.RightAligned(r.oldest.day, 2);
   p << '.';

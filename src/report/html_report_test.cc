@@ -118,9 +118,8 @@ std::string HostilePage(const Settings& s, bool with_other = true) {
     report.BeginZoneArea({"/srv/out", "Zone <2> & \"Friends\"", 2, true});
     AddressRecord listed;
     listed.address = {2, 241, 10, 0};
-    listed.name_found = true;
     listed.name = "<script>window.pwned=1</script>";
-    listed.name_source = "nodelist";
+    listed.name_source = NameSource::kNodelist;
     listed.oldest = {5, 3, 1999};
     listed.bytes = 12345;
     listed.files = 3;
@@ -184,9 +183,8 @@ TEST(HtmlReportTest, NameCellHoldsTheNameColumnEscaped) {
     SCOPED_TRACE(c.name);
     AddressRecord r;
     r.address = {2, 241, 10, 0};
-    r.name_found = true;
     r.name = c.name;
-    r.name_source = "table";
+    r.name_source = NameSource::kTable;
     EXPECT_NE(PageOfOneRow(r).find("<td class=\"f name\">" + c.cell + "</td>"), std::string::npos);
   }
 }

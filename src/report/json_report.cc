@@ -248,10 +248,9 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   TextPiece p;
   AddAddressMembers(p, r.address);
   p << ",\"name\":"sv;
-  if (r.name_found) {
+  if (r.name_source != NameSource::kNone) {
     AddString(p, out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
-    p << ",\"name_source\":"sv;
-    AddString(p, out, r.name_source);
+    p << ",\"name_source\":\""sv << NameSourceText(r.name_source) << '"';
   } else {
     p << "null,\"name_source\":null"sv;
   }

@@ -24,10 +24,9 @@ using test::TempDir;
 
 using test::Rep;
 
-AddressRecord Named(FidoAddress address, std::string name, const char* source) {
+AddressRecord Named(FidoAddress address, std::string name, NameSource source) {
   AddressRecord e;
   e.address = address;
-  e.name_found = true;
   e.name = std::move(name);
   e.name_source = source;
   e.oldest = {5, 3, 1999};
@@ -73,7 +72,8 @@ std::vector<Area> SampleAreas() {
   Area found;
   // As the walk leaves it: padded to 82 characters.
   found.record = {"/var/spool/ftn/outbound", "Zone 2 - M\x81nchen" + Rep(' ', 66), 2, true};
-  AddressRecord node = Named({2, 241, 10, 0}, "B\x84ren B\x94rse" + Rep(' ', 20), "table");
+  AddressRecord node =
+      Named({2, 241, 10, 0}, "B\x84ren B\x94rse" + Rep(' ', 20), NameSource::kTable);
   node.oldest_days = 10138;
   node.flavours = "ch";
   node.busy = true;
@@ -89,8 +89,7 @@ std::vector<Area> SampleAreas() {
   // Listed paths are bytes: UTF-8 stays, others are code page 437.
   node.missing = {"/srv/files/gone.zip", "/srv/M\x81ll.zip"};
   node.missing_count = 230;
-  AddressRecord point = Named({2, 241, 10, 12}, "", "");
-  point.name_found = false;
+  AddressRecord point = Named({2, 241, 10, 12}, "", NameSource::kNone);
   point.oldest = {24, 12, 2025};
   point.oldest_days = 347;
   point.bytes = 0;
@@ -99,7 +98,8 @@ std::vector<Area> SampleAreas() {
   point.call = true;
   point.stale = true;
   // Numbers above 32767 are unsigned, counts beyond 32 bits whole.
-  AddressRecord big = Named({65535, 40000, 32768, 0}, "* Big" + Rep(' ', 26), "nodelist");
+  AddressRecord big =
+      Named({65535, 40000, 32768, 0}, "* Big" + Rep(' ', 26), NameSource::kNodelist);
   big.oldest_days = 10138;
   big.bytes = 5000000000;
   big.files = 70000;
@@ -223,7 +223,7 @@ TEST(JsonReportTest, TextsBecomeUtf8) {
       "/srv/au\xC3\x9F"
       "en",
       "\x81\x84\x94\xE1", 1, true};
-  area.rows = {Named({1, 2, 3, 0}, " \x8E\x99\x9A ", "pointlist")};
+  area.rows = {Named({1, 2, 3, 0}, " \x8E\x99\x9A ", NameSource::kPointlist)};
   area.rows[0].flavours = std::string("\x87", 1);
   Area latin;
   latin.record.path = "/srv/\x94";
@@ -238,7 +238,7 @@ TEST(JsonReportTest, TextsBecomeUtf8) {
 
   // An address with every byte as a flavour letter: each its own string.
   Area many;
-  many.rows = {Named({1, 2, 4, 0}, "Many", "table")};
+  many.rows = {Named({1, 2, 4, 0}, "Many", NameSource::kTable)};
   for (int b = 1; b < 256; ++b) many.rows[0].flavours += static_cast<char>(b);
   const json letters =
       json::parse(WrittenReport({many}, {}))["zone_areas"][0]["entries"][0]["flavours"];
@@ -252,20 +252,24 @@ TEST(JsonReportTest, TextsBecomeUtf8) {
 TEST(JsonReportTest, NamesAreTrimmedEscapedAndUtf8) {
   const struct {
     std::string name;
-    const char* source;
+    NameSource source;
     std::string json;  // the name's members as the record holds them
   } cases[] = {
-      {"Plain Name" + Rep(' ', 21), "table", R"("name":"Plain Name","name_source":"table")"},
-      {"  Lead and trail  ", "nodelist", R"("name":"Lead and trail","name_source":"nodelist")"},
-      {Rep(' ', 31), "table", R"("name":"","name_source":"table")"},
-      {"", "pointlist", R"("name":"","name_source":"pointlist")"},
-      {"Say \"hi\" C:\\fido ", "table", R"("name":"Say \"hi\" C:\\fido","name_source":"table")"},
-      {Rep('x', 64), "table", "\"name\":\"" + Rep('x', 64) + "\",\"name_source\":\"table\""},
+      {"Plain Name" + Rep(' ', 21), NameSource::kTable,
+       R"("name":"Plain Name","name_source":"table")"},
+      {"  Lead and trail  ", NameSource::kNodelist,
+       R"("name":"Lead and trail","name_source":"nodelist")"},
+      {Rep(' ', 31), NameSource::kTable, R"("name":"","name_source":"table")"},
+      {"", NameSource::kPointlist, R"("name":"","name_source":"pointlist")"},
+      {"Say \"hi\" C:\\fido ", NameSource::kTable,
+       R"("name":"Say \"hi\" C:\\fido","name_source":"table")"},
+      {Rep('x', 64), NameSource::kTable,
+       "\"name\":\"" + Rep('x', 64) + "\",\"name_source\":\"table\""},
       // Longer than a name column holds: still whole.
-      {Rep('y', 40) + "\"" + Rep('y', 40), "table",
+      {Rep('y', 40) + "\"" + Rep('y', 40), NameSource::kTable,
        "\"name\":\"" + Rep('y', 40) + "\\\"" + Rep('y', 40) + "\",\"name_source\":\"table\""},
-      {"B\x84r\x7f", "table", "\"name\":\"B\xC3\xA4r\x7f\",\"name_source\":\"table\""},
-      {"odd source", "a\"b", R"("name":"odd source","name_source":"a\"b")"},
+      {"B\x84r\x7f", NameSource::kTable, "\"name\":\"B\xC3\xA4r\x7f\",\"name_source\":\"table\""},
+      {"a\"b\\", NameSource::kPointlist, R"("name":"a\"b\\","name_source":"pointlist")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -412,8 +416,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   RowResult missing;
   missing.written = true;
   AddressRecord bare = RowRecord(entry, missing, nullptr, nullptr, settings, start);
-  EXPECT_FALSE(bare.name_found);
-  EXPECT_EQ(bare.name_source, "");
+  EXPECT_EQ(bare.name_source, NameSource::kNone);
   EXPECT_EQ(bare.flavours, "");
   EXPECT_FALSE(bare.busy || bare.call || bare.hold_until);
   EXPECT_TRUE(bare.oversize);
@@ -423,9 +426,8 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   EXPECT_EQ(bare.files, 2);
 
   RowResult named = missing;
-  named.found = true;
   named.name = "Hub" + Rep(' ', 28);
-  named.source = "nodelist";
+  named.source = NameSource::kNodelist;
   EntryKinds kinds;
   kinds.kinds.netmail = {1, 60};
   kinds.kinds.echomail = {1, 40};
@@ -436,9 +438,8 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   entry.bytes = 100;
   entry.date = {10, 3, 1999};
   AddressRecord full = RowRecord(entry, named, &kinds, &notes, settings, start);
-  EXPECT_TRUE(full.name_found);
   EXPECT_EQ(full.name, "Hub" + Rep(' ', 28));
-  EXPECT_EQ(full.name_source, "nodelist");
+  EXPECT_EQ(full.name_source, NameSource::kNodelist);
   EXPECT_EQ(full.flavours, "dh");
   EXPECT_EQ(full.kinds.netmail.bytes, 60);
   EXPECT_EQ(full.kinds.echomail.files, 1);

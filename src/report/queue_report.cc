@@ -75,9 +75,8 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
                         const LocalTime& start) {
   AddressRecord r;
   r.address = entry.address;
-  r.name_found = row.found;
+  r.name_source = row.source;
   r.name = std::move(row.name);
-  r.name_source = row.found ? row.source : "";
   r.oldest = entry.date;
   r.oldest_days = DaysFromCivil(start.year, start.month, start.day) -
                   DaysFromCivil(entry.date.year, entry.date.month, entry.date.day);

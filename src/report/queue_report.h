@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "names/name_sources.h"
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/timing.h"
@@ -27,9 +28,8 @@ namespace quorvel {
 /// seconds.
 struct AddressRecord {
   FidoAddress address;
-  bool name_found = false;
-  std::string name;         // the name column as written (31 characters)
-  std::string name_source;  // "table", "nodelist" or "pointlist" when found
+  NameSource name_source = NameSource::kNone;
+  std::string name;  // the name column as written (31 characters; empty: not found)
   Date oldest;
   int64_t oldest_days = 0;  // whole calendar days from `oldest` to the run's start date
   int64_t bytes = 0;

@@ -44,7 +44,6 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   out.screen.Flush();
 
   RowResult name = WriteAddressName(out, names, entry, line);
-  row.found = name.found;
   row.name = std::move(name.name);
   row.source = name.source;
 

@@ -16,9 +16,8 @@ namespace quorvel {
 /// What the row of an entry showed, for those who want it after the table.
 struct RowResult {
   bool written = false;
-  bool found = false;
-  std::string name;         // the 31-character name column (empty: not found)
-  const char* source = "";  // "table", "nodelist", "pointlist" or ""
+  std::string name;  // the 31-character name column (empty: not found)
+  NameSource source = NameSource::kNone;
 };
 
 /// The row's address column: Z:N/F.P (the point always written, numbers

@@ -134,7 +134,7 @@ TEST_F(RowTest, RowColumns) {
     ASSERT_TRUE(EndReport(out, RunTotals{}));
 
     EXPECT_TRUE(result.written);
-    EXPECT_FALSE(result.found);
+    EXPECT_EQ(result.source, NameSource::kNone);
     EXPECT_EQ(AddressText(entry.address), c.address_text);
     EXPECT_EQ(console.Line(6), c.row);
     std::vector<std::string> ascii = CrLfLines(ReadFile(row_name + ".ASC"));
@@ -261,8 +261,7 @@ TEST_F(RowTest, NameFromTheTableIsWhiteOnEveryOutput) {
   EXPECT_EQ(Visible(table.ansi[5]), row);
   for (int column = 1; column <= 79; ++column)
     EXPECT_EQ(screen.ColorAt(6, column), 15) << "column " << column;
-  EXPECT_TRUE(table.results[0].found);
-  EXPECT_STREQ(table.results[0].source, "table");
+  EXPECT_EQ(table.results[0].source, NameSource::kTable);
   EXPECT_EQ(table.results[0].name, "Fidonet Central" + Rep(' ', 16));
 }
 
@@ -275,9 +274,8 @@ TEST_F(RowTest, NotFoundTextIsWhiteAndGoesIntoBothFiles) {
   ASSERT_GT(table.ascii.size(), 5u);
   EXPECT_EQ(table.ascii[5].substr(20, 31), kNotFound);
   EXPECT_EQ(Visible(table.ansi[5]).substr(20, 31), kNotFound);
-  EXPECT_FALSE(table.results[0].found);
+  EXPECT_EQ(table.results[0].source, NameSource::kNone);
   EXPECT_EQ(table.results[0].name, "");
-  EXPECT_STREQ(table.results[0].source, "");
 }
 
 TEST_F(RowTest, WithoutNotFoundTextBlanksKeepTheColumns) {

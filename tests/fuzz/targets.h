@@ -844,8 +844,7 @@ inline std::string ReportsTarget(std::string_view data, const std::string& scrat
   row.address = {2, 241, 10, 0};
   row.name = texts.size() > 1 ? texts[1] : texts[0];
   row.name.resize(31, ' ');
-  row.name_found = true;
-  row.name_source = "table";
+  row.name_source = NameSource::kTable;
   row.files = 1;
   row.bytes = 100;
   row.oldest = {24, 12, 2026};
