@@ -41,8 +41,10 @@ const std::map<std::string, Room>& Rooms() {
       {"names", {{"base", "config", "outbound", "platform", "text"}, {"outbound/entry.h"}, true}},
       {"log", {{"base", "config", "outbound", "platform"}, {"outbound/entry.h"}, true}},
       {"report", {{"base", "config", "outbound", "names", "log", "platform", "text"}, {}, true}},
+      {"view", {{"platform", "text"}, {"platform/console.h"}, false}},
       {"run",
-       {{"base", "config", "outbound", "tally", "names", "log", "report", "platform", "text"},
+       {{"base", "config", "outbound", "tally", "names", "log", "report", "view", "platform",
+         "text"},
         {},
         true}},
   };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -54,6 +55,10 @@ struct Console {
   /// waits until the screen's current line has ended, else it goes at once.
   virtual void WriteErrorLine(std::string_view line) = 0;
 };
+
+/// Appends the terminal's sequence for colour `color` (0..15; 7, the colour
+/// a run ends in, gives the terminal its own colours back).
+void AppendColorSequence(int color, std::string* out);
 
 /// The console for standard output: the terminal console when it is a
 /// terminal (and TERM is not "dumb"), the plain line-buffered one otherwise;

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/terminal.h"
+
 namespace quorvel {
 namespace {
 
@@ -19,6 +21,8 @@ struct Slot {
 
 Slot slots[kSlots];
 volatile sig_atomic_t reset_colors = 0;
+termios terminal_mode;
+volatile sig_atomic_t restore_terminal = 0;
 
 /// The signals whose default action ends the process and that come from
 /// outside (a user, the kernel's limits, a timer): the run ends at once.
@@ -47,6 +51,11 @@ void RemoveNotedFiles() {
     static const char kReset[] = "\x1b[0m";
     ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
     (void)ignored;
+  }
+  if (restore_terminal) {
+    ssize_t ignored = write(STDOUT_FILENO, kLeaveFullScreen, sizeof kLeaveFullScreen - 1);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal_mode);
   }
 }
 
@@ -113,5 +122,12 @@ void ForgetTemporaryFile(int slot) {
 }
 
 void ResetColorsOnSignal(bool reset) { reset_colors = reset ? 1 : 0; }
+
+void RestoreTerminalOnSignal(const termios* mode) {
+  // The mode is in place before the handler may look at it.
+  SignalHold hold;
+  if (mode) terminal_mode = *mode;
+  restore_terminal = mode ? 1 : 0;
+}
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
 
 namespace quorvel {
 
@@ -48,5 +49,10 @@ void ForgetTemporaryFile(int slot);
 /// Whether the handler writes SGR 0 to standard output: set when the
 /// console draws in colours on a terminal.
 void ResetColorsOnSignal(bool reset);
+
+/// While a full-screen view holds the terminal: the mode the handler gives
+/// standard input back, after kLeaveFullScreen (terminal.h) on standard
+/// output; nullptr when the view has given it back itself.
+void RestoreTerminalOnSignal(const termios* mode);
 
 }  // namespace quorvel

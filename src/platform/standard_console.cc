@@ -23,6 +23,17 @@ constexpr int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95
 
 }  // namespace
 
+void AppendColorSequence(int color, std::string* out) {
+  if (color < 0 || color > 15) return;
+  if (color == 7) {
+    out->append("\x1b[0m");
+    return;
+  }
+  char seq[16];
+  snprintf(seq, sizeof seq, "\x1b[%dm", kSgr[color]);
+  out->append(seq);
+}
+
 bool SamePlace(int fd, int other_fd) {
   struct stat a {
   }, b{};
@@ -79,14 +90,10 @@ void TerminalConsole::Clear() {
 }
 
 void TerminalConsole::SetColor(int color) {
-  if (!color_ || color < 0 || color > 15) return;
+  if (!color_) return;
   // Light grey is the exit colour: the terminal gets its own default back.
-  if (color == 7) {
-    Raw("\x1b[0m");
-    return;
-  }
-  char seq[16];
-  snprintf(seq, sizeof seq, "\x1b[%dm", kSgr[color]);
+  std::string seq;
+  AppendColorSequence(color, &seq);
   Raw(seq);
 }
 

@@ -28,6 +28,7 @@
 #include "report/rows.h"
 #include "run/check_options.h"
 #include "run/config_dump.h"
+#include "run/live_view.h"
 #include "run/quiet.h"
 #include "run/run_as.h"
 #include "run/run_context.h"
@@ -108,7 +109,7 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
   QueueReport& report = writers.report;
   const bool records = !report.empty();
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
-                  writers.log.warnings, {records, !run.check}, env.open_flow_file);
+                  writers.log.warnings, {records, !run.check && !run.live}, env.open_flow_file);
   // The few addresses that wait for a reason (their keys, ascending), and
   // which of them got a row.
   std::vector<uint64_t> waiting;
@@ -159,7 +160,9 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
   return {};
 }
 
-int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
+}  // namespace
+
+int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   Console& c = env.console;
   ShowRunInformation(c, run);
   // A run that must not publish shows its table on the screen only.
@@ -199,11 +202,13 @@ int Run(RunContext& run, RunEnvironment& env, Warnings& warnings) {
     WarnCannot(c, "read", scan.failed_path, scan.error);
     return kExitFailure;
   }
-  TotalsNotice(log, run.totals);
+  if (!run.live) TotalsNotice(log, run.totals);
   report.EndRun(run.totals);
   if (!EndReport(out, run.totals)) return kExitFailure;
   return out.files.extra_failed() ? kExitFailure : kExitOk;
 }
+
+namespace {
 
 /// --check: the run with nothing shown, logged or written and no waiting,
 /// judged in one line on standard output; the exit code is the state's.
@@ -309,6 +314,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   if (!args.empty() && args[0] == "--check")
     return Check(env, std::span<const std::string>(args).subspan(1));
   if (!args.empty() && args[0] == "--dump-config") return DumpConfiguration(env);
+  if (!args.empty() && args[0] == "--watch") return WatchOutbound(env);
 
   const auto begun = std::chrono::steady_clock::now();
   const bool log_oversize = AsksForOversizeLog(args);
@@ -346,7 +352,7 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
     code = kExitOk;
   } else {
     run.output = ParseOutputName(args[0]);
-    code = Run(run, env, warnings);
+    code = RunTable(run, env, warnings);
     if (code == kExitOk && warnings.any()) code = kExitFailure;
   }
   // The exit colour; on a terminal it gives back the terminal's own colours.

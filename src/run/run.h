@@ -16,6 +16,8 @@ namespace quorvel {
 struct Console;
 struct Timing;
 struct Clock;
+struct RunContext;
+struct Warnings;
 
 /// The passes that have a literal reference form: the program runs the fast
 /// ones; the benchmark's reference program the literal ones, which give the
@@ -37,6 +39,11 @@ struct RunEnvironment {
   LineReaderOpener open_flow_file;  // empty: the real open
   RunPasses passes;
 };
+
+/// The run after its configuration: the information lines, the table on
+/// the screen and in every output the run publishes, the log's lines;
+/// gives the exit code. The live view draws its screens with it.
+int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings);
 
 /// Runs the program on `args` (argument 1 first) and returns the exit code.
 int RunProgram(const std::vector<std::string>& args, RunEnvironment& env);

@@ -27,6 +27,8 @@ struct RunContext {
   EntryTable table;  // the zone area in hand
   /// The monitoring check: no waiting for locked flow files.
   bool check = false;
+  /// The live view: no waiting for locked flow files and no log line.
+  bool live = false;
   /// When the program began, for the run's duration.
   std::chrono::steady_clock::time_point begun{};
 };

@@ -74,7 +74,7 @@ PtyRun::PtyRun(const std::vector<std::string>& args, const std::string& cwd,
     termios raw{};
     cfmakeraw(&raw);
     winsize size{60, 80, 0, 0};
-    pid = forkpty(&master, nullptr, &raw, &size);
+    pid = forkpty(&master, nullptr, screen == RunScreen::kTerminal ? &raw : nullptr, &size);
   }
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -96,10 +96,16 @@ PtyRun::~PtyRun() {
 }
 
 bool PtyRun::WaitFor(const std::string& text, int seconds) {
+  return WaitUntil(
+      [&](const std::string& received) { return received.find(text) != std::string::npos; },
+      seconds);
+}
+
+bool PtyRun::WaitUntil(const std::function<bool(const std::string&)>& holds, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (out.find(text) == std::string::npos) {
+  while (!holds(out)) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (!ReadSome(master, &out, 50)) return out.find(text) != std::string::npos;
+    if (!ReadSome(master, &out, 50)) return holds(out);
   }
   return true;
 }

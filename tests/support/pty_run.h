@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 
 namespace quorvel::test {
 
-/// Where a PtyRun's program writes: a pseudo-terminal, or one pipe for
-/// both standard output and standard error (as under cron).
-enum class RunScreen { kTerminal, kPipe };
+/// Where a PtyRun's program writes: a pseudo-terminal in raw mode, one in
+/// the mode a new terminal starts in (echo, line editing, keys that send
+/// signals, CR LF on output), or one pipe for both standard output and
+/// standard error (as under cron).
+enum class RunScreen { kTerminal, kCookedTerminal, kPipe };
 
 /// The program running on a pseudo-terminal in raw mode, so that the bytes
 /// arrive exactly as written (no LF to CR LF translation), or on a pipe,
@@ -33,6 +36,9 @@ struct PtyRun {
   /// Reads what the terminal receives until `text` has come or `seconds`
   /// have passed; whether it came.
   bool WaitFor(const std::string& text, int seconds);
+  /// Reads until `holds` is true of everything received so far or
+  /// `seconds` have passed; whether it came true.
+  bool WaitUntil(const std::function<bool(const std::string&)>& holds, int seconds);
   /// Reads to the end and waits for the program (killed after `seconds`);
   /// gives the status as waitpid reports it.
   int Finish(int seconds);

@@ -17,11 +17,16 @@
 //   QUORVEL_FAIL_STAT=NAME:N     the same for fstatat
 //   QUORVEL_FAIL_ALLOC=NAME:N    after N reads of a file named NAME every
 //                                malloc fails, as when memory is full
+//   QUORVEL_FAIL_WATCH=N         N inotify watches are added; every later
+//                                one fails with ENOSPC, as when the
+//                                kernel's fs.inotify.max_user_watches is
+//                                reached
 //
 // Everything else passes through untouched.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +235,21 @@ struct dirent64* readdir64(DIR* dir) {
     return nullptr;
   }
   return real(dir);
+}
+
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+  static auto real = Next<int (*)(int, const char*, uint32_t)>("inotify_add_watch");
+  static const long allowed = [] {
+    const char* value = getenv("QUORVEL_FAIL_WATCH");
+    return value ? strtol(value, nullptr, 10) : -1;
+  }();
+  static long added = 0;
+  if (allowed >= 0 && added >= allowed) {
+    errno = ENOSPC;
+    return -1;
+  }
+  ++added;
+  return real(fd, path, mask);
 }
 
 }  // extern "C"

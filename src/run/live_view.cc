@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "run/live_view.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/config_reader.h"
+#include "platform/change_watch.h"
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "platform/warning.h"
+#include "run/quiet.h"
+#include "run/run.h"
+#include "run/run_as.h"
+#include "run/run_context.h"
+#include "run/screens.h"
+#include "view/keys.h"
+#include "view/live_frame.h"
+#include "view/redraw_pacing.h"
+#include "view/screen_buffer.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+
+constexpr std::string_view kNeedsTerminal = "quorvel: --watch needs a terminal\n";
+constexpr std::string_view kWatchLimit =
+    "cannot watch every directory: fs.inotify.max_user_watches is reached; drawn every 10 "
+    "seconds";
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ClockText(const LocalTime& t) {
+  char text[16];
+  snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return text;
+}
+
+/// A path without the "/" it may end in, as its directory names it.
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+/// What the table is made from: every zone area's directory and its point
+/// directories (also those made later), and the lists. The zone areas are
+/// those of the start; asked again before every drawing, for directories
+/// made anew and lists replaced.
+void WatchConfigured(ChangeWatch& changes, const Settings& settings) {
+  for (const ZoneArea& area : settings.zone_areas) {
+    changes.WatchDirectory(area.path, true);
+    changes.WatchFile(WithoutTrailingSlash(area.path));
+  }
+  if (!settings.nodelist.empty()) changes.WatchFile(settings.nodelist);
+  for (const PointlistRef& list : settings.pointlists) changes.WatchFile(list.path);
+}
+
+/// The run's screen after `start` (the title and the configuration's
+/// lines): the information lines and the table, with nothing published or
+/// logged and no waiting.
+ScreenBuffer DrawRun(const ScreenBuffer& start, const Settings& settings, RunEnvironment& env) {
+  ScreenBuffer screen = start;
+  NoWaiting no_waiting;
+  RunEnvironment live{screen,          no_waiting,         env.clock,
+                      env.config_path, env.open_flow_file, env.passes};
+  Warnings warnings(screen);
+  RunContext run{settings, {}, false, false, env.clock.Now(), {}, {}};
+  run.live = true;
+  run.begun = std::chrono::steady_clock::now();
+  RunTable(run, live, warnings);
+  return screen;
+}
+
+}  // namespace
+
+int WatchOutbound(RunEnvironment& env) {
+  if (!StandardStreamsAreTerminal()) {
+    env.console.WriteErrorLine(kNeedsTerminal);
+    return kExitFailure;
+  }
+  const bool utf8 = env.console.ShowsUtf8();
+  ScreenBuffer start(utf8, ColorsWanted());
+  ShowTitle(start);
+  // Read once: the zone areas are those of the start. No nodelist pause.
+  NoWaiting no_waiting;
+  Settings settings;
+  ConfigurationResult config = ReadConfiguration(env.config_path, start, no_waiting, &settings);
+  std::vector<std::string> told;
+  if (config.open_error) told.push_back(CannotText("open", env.config_path, config.open_error));
+  if (config.read_error) told.push_back(CannotText("read", env.config_path, config.read_error));
+  // Before anything else is opened, and while standard error can be read.
+  if (!TakeRunAsIdentity(settings, env.console)) return kExitFailure;
+
+  std::unique_ptr<FullScreenTerminal> terminal = FullScreenTerminal::Take();
+  if (!terminal) {
+    env.console.WriteErrorLine(kNeedsTerminal);
+    return kExitFailure;
+  }
+  ChangeWatch changes;
+  RedrawPacing pacing;
+  ScreenBuffer screen = start;
+  LiveFrame frame;
+  size_t top = 0;
+  bool draw = true;
+  bool show = true;
+  for (;;) {
+    if (draw || pacing.Due(NowMs())) {
+      WatchConfigured(changes, settings);
+      // What changed so far is in the drawing: its listing comes after.
+      changes.TakeChanges();
+      screen = DrawRun(start, settings, env);
+      frame.time = ClockText(env.clock.Now());
+      frame.status = told;
+      frame.status.insert(frame.status.end(), screen.failures().begin(), screen.failures().end());
+      pacing.polling = changes.limit_reached();
+      if (pacing.polling) frame.status.emplace_back(kWatchLimit);
+      pacing.Drawn(NowMs());
+      draw = false;
+      show = true;
+    }
+    if (show) {
+      const TerminalSize size = QueryTerminalSize();
+      const FrameSize frame_size{static_cast<size_t>(size.rows), static_cast<size_t>(size.columns)};
+      // A shorter table or a taller terminal keeps the last page full.
+      top = ScrolledTop(top, Key::kOther, UsedLines(screen), ScreenRows(frame_size, frame));
+      terminal->Show(FrameBytes(screen, top, frame_size, frame));
+      show = false;
+    }
+    const int64_t sleep = pacing.SleepMs(NowMs());
+    const std::vector<bool> ready =
+        WaitReadable({terminal->input_fd(), terminal->resize_fd(), changes.fd()},
+                     sleep > INT_MAX ? INT_MAX : static_cast<int>(sleep));
+    if (ready[0]) {
+      bool closed = false;
+      const std::string input = terminal->ReadInput(&closed);
+      if (closed) return kExitFailure;
+      const TerminalSize size = QueryTerminalSize();
+      const size_t rows =
+          ScreenRows({static_cast<size_t>(size.rows), static_cast<size_t>(size.columns)}, frame);
+      for (Key key : DecodeKeys(input)) {
+        if (key == Key::kQuit || key == Key::kInterrupt) return kExitOk;
+        const size_t scrolled = ScrolledTop(top, key, UsedLines(screen), rows);
+        show = show || scrolled != top;
+        top = scrolled;
+      }
+    }
+    if (ready[1] && terminal->TakeResize()) show = true;
+    if (ready[2] && changes.TakeChanges()) pacing.Changed(NowMs());
+  }
+}
+
+}  // namespace quorvel
