@@ -9,14 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "config/config_reader.h"
 #include "platform/change_watch.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
 #include "platform/warning.h"
 #include "run/quiet.h"
 #include "run/run.h"
-#include "run/run_as.h"
 #include "run/run_context.h"
 #include "run/screens.h"
 #include "view/keys.h"
@@ -91,15 +89,18 @@ int WatchOutbound(RunEnvironment& env) {
   const bool utf8 = env.console.ShowsUtf8();
   ScreenBuffer start(utf8, ColorsWanted());
   ShowTitle(start);
-  // Read once: the zone areas are those of the start. No nodelist pause.
+  // Taken once: the zone areas are those of the start. No nodelist pause;
+  // its failures stand in the status line of every drawing.
   NoWaiting no_waiting;
-  Settings settings;
-  ConfigurationResult config = ReadConfiguration(env.config_path, start, no_waiting, &settings);
-  std::vector<std::string> told;
-  if (config.open_error) told.push_back(CannotText("open", env.config_path, config.open_error));
-  if (config.read_error) told.push_back(CannotText("read", env.config_path, config.read_error));
-  // Before anything else is opened, and while standard error can be read.
-  if (!TakeRunAsIdentity(settings, env.console)) return kExitFailure;
+  Warnings warnings(start);
+  ConfiguredRun configured = TakeConfiguration(env.config_path, start, no_waiting, warnings);
+  if (configured.ended) {
+    // Before the terminal is taken: standard error can be read.
+    for (const std::string& line : start.failures())
+      env.console.WriteErrorLine("quorvel: " + line + "\n");
+    return kExitFailure;
+  }
+  const Settings& settings = configured.settings;
 
   std::unique_ptr<FullScreenTerminal> terminal = FullScreenTerminal::Take();
   if (!terminal) {
@@ -120,8 +121,8 @@ int WatchOutbound(RunEnvironment& env) {
       changes.TakeChanges();
       screen = DrawRun(start, settings, env);
       frame.time = ClockText(env.clock.Now());
-      frame.status = told;
-      frame.status.insert(frame.status.end(), screen.failures().begin(), screen.failures().end());
+      // The configuration's failures first, as the start kept them.
+      frame.status = screen.failures();
       pacing.polling = changes.limit_reached();
       if (pacing.polling) frame.status.emplace_back(kWatchLimit);
       pacing.Drawn(NowMs());

@@ -304,6 +304,25 @@ int DumpConfiguration(RunEnvironment& env) {
 
 }  // namespace
 
+ConfiguredRun TakeConfiguration(const std::string& path, Console& c, Timing& timing,
+                                Warnings& warnings) {
+  ConfiguredRun configured;
+  ConfigurationResult config = ReadConfiguration(path, c, timing, &configured.settings);
+  if (config.open_error) warnings.Cannot("open", path, config.open_error);
+  if (config.read_error) warnings.Cannot("read", path, config.read_error);
+  // Before the command line is looked at and anything else is opened.
+  if (!TakeRunAsIdentity(configured.settings, c)) {
+    configured.ended = true;
+    return configured;
+  }
+  // binkd's files are read as the mailer's user, after the switch.
+  const bool binkd_refused =
+      config.ok() && TellBinkdFailures(TakeBinkdConfiguration(&configured.settings), warnings);
+  // A run without its configuration publishes nothing.
+  configured.publish = config.ok() && !binkd_refused;
+  return configured;
+}
+
 int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   Console& c = env.console;
   if (!args.empty() && args[0] == "--version") {
@@ -321,26 +340,18 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   const LocalTime start_time = env.clock.Now();
   c.Clear();
   ShowTitle(c);
-  Settings settings;
-  ConfigurationResult config = ReadConfiguration(env.config_path, c, env.timing, &settings);
   // Failures that do not end the run are told as they happen and end it
   // with exit code 1.
   Warnings warnings(c);
-  if (config.open_error) warnings.Cannot("open", env.config_path, config.open_error);
-  if (config.read_error) warnings.Cannot("read", env.config_path, config.read_error);
-  // Before the command line is looked at and anything else is opened.
-  if (!TakeRunAsIdentity(settings, c)) {
+  ConfiguredRun configured = TakeConfiguration(env.config_path, c, env.timing, warnings);
+  if (configured.ended) {
     c.SetColor(kLightGrey);
     c.Flush();
     return kExitFailure;
   }
-  // binkd's files are read as the mailer's user, after the switch.
-  const bool binkd_refused =
-      config.ok() && TellBinkdFailures(TakeBinkdConfiguration(&settings), warnings);
   // From here on the settings are only read.
-  // A run without its configuration publishes nothing.
   RunContext run{
-      std::move(settings), {}, log_oversize, config.ok() && !binkd_refused, start_time, {}, {}};
+      std::move(configured.settings), {}, log_oversize, configured.publish, start_time, {}, {}};
   run.begun = begun;
 
   int code;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "names/name_sources.h"
 #include "outbound/entry.h"
 #include "outbound/scan.h"
@@ -39,6 +40,23 @@ struct RunEnvironment {
   LineReaderOpener open_flow_file;  // empty: the real open
   RunPasses passes;
 };
+
+/// A run's configuration as it is taken.
+struct ConfiguredRun {
+  Settings settings;
+  /// False when the run must create or replace no file (RunContext).
+  bool publish = false;
+  /// The run ends here with exit code 1: the identity of `run_as` could not
+  /// be taken (its line is told).
+  bool ended = false;
+};
+
+/// Reads the configuration at `path` with its screen lines on `c` (and
+/// the nodelist's pauses through `timing`), tells its failures through
+/// `warnings`, takes the identity of `run_as` and then binkd's
+/// configuration: the steps of every way of running that shows the table.
+ConfiguredRun TakeConfiguration(const std::string& path, Console& c, Timing& timing,
+                                Warnings& warnings);
 
 /// The run after its configuration: the information lines, the table on
 /// the screen and in every output the run publishes, the log's lines;
