@@ -41,11 +41,10 @@ std::string FixedWidth(std::string_view text, size_t length) {
   return s;
 }
 
-/// The keyword's note of the line, made when the line is being noted.
-KeywordReading* Took(LineReading* reading, std::string_view keyword, bool adds_row = false) {
-  if (!reading) return nullptr;
-  reading->keywords.push_back({std::string(keyword), {}, {}, {}, adds_row, {}});
-  return &reading->keywords.back();
+/// The keyword's note of the line.
+KeywordReading& Took(LineReading& reading, std::string_view keyword, bool adds_row = false) {
+  reading.keywords.push_back({std::string(keyword), {}, {}, {}, adds_row, {}});
+  return reading.keywords.back();
 }
 
 std::string Quoted(std::string_view text) {
@@ -54,24 +53,21 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-void NoteValue(KeywordReading* k, std::string_view field, std::string value) {
-  if (k) k->values.emplace_back(std::string(field), std::move(value));
+void NoteValue(KeywordReading& k, std::string_view field, std::string value) {
+  k.values.emplace_back(std::string(field), std::move(value));
 }
 
-void NoteMisread(KeywordReading* k, std::string text) {
-  if (k) k->misread.push_back(std::move(text));
-}
+void NoteMisread(KeywordReading& k, std::string text) { k.misread.push_back(std::move(text)); }
 
-void NotePath(KeywordReading* k, PathRole role, const std::string& path) {
-  if (k) k->paths.emplace_back(role, path);
+void NotePath(KeywordReading& k, PathRole role, const std::string& path) {
+  k.paths.emplace_back(role, path);
 }
 
 /// Notes the number a field takes, and a misreading when the line held
 /// text for it that the reader took as 0 (`read` is nothing: it could not
 /// read it) or as another value (the low 16 bits of a 16-bit field).
-void NoteNumber(KeywordReading* k, std::string_view field, std::string_view text,
+void NoteNumber(KeywordReading& k, std::string_view field, std::string_view text,
                 std::optional<int64_t> read, int64_t used) {
-  if (!k) return;
   NoteValue(k, field, std::to_string(used));
   if (text.empty()) return;
   // A keyword of one value needs no field name in front of it.
@@ -89,11 +85,9 @@ std::optional<int64_t> Widened(std::optional<int32_t> n) {
 }
 
 /// A number field of up to ten characters, as the name line reads them.
-uint16_t ShortField(std::string_view piece, KeywordReading* k = nullptr,
-                    std::string_view field = {}) {
+uint16_t ShortField(std::string_view piece, KeywordReading& k, std::string_view field) {
   const std::string used = TrimBlanks(Cut(piece, 10));
   const uint16_t value = static_cast<uint16_t>(TextToNumber(used));
-  if (!k) return value;
   const std::string written = TrimBlanks(piece);
   if (written != used) {
     NoteValue(k, field, std::to_string(value));
@@ -154,7 +148,7 @@ size_t PlaceOf(std::string_view line, std::string_view rest) { return line.size(
 /// Reads a name line whose keyword ends at `start`. Returns false when the
 /// line stopped early (no ":", "/" or "."): nothing more is read from it.
 bool ReadNameLine(std::string_view line, size_t start, Console& console, Settings* settings,
-                  KeywordReading* k) {
+                  KeywordReading& k) {
   settings->name_table.emplace_back();
   const size_t row = settings->name_table.size();
   NameEntry& entry = settings->name_table.back();
@@ -182,14 +176,12 @@ bool ReadNameLine(std::string_view line, size_t start, Console& console, Setting
   size_t equals = line.find('=');
   size_t text_start = equals == kNpos ? 1 : equals + 2;
   entry.display_name = FixedWidth(Piece(line, text_start, "          "), 31);
-  if (k) {
-    NoteValue(k, "name", Quoted(entry.display_name));
-    if (equals == kNpos)
-      NoteMisread(k, "no \"=\": the name is taken from the line's second character on");
-    else if (equals + 1 < line.size() && line[equals + 1] != ' ')
-      NoteMisread(k, std::string("the character after \"=\" is skipped: \"") + line[equals + 1] +
-                         "\" is not part of the name");
-  }
+  NoteValue(k, "name", Quoted(entry.display_name));
+  if (equals == kNpos)
+    NoteMisread(k, "no \"=\": the name is taken from the line's second character on");
+  else if (equals + 1 < line.size() && line[equals + 1] != ' ')
+    NoteMisread(k, std::string("the character after \"=\" is skipped: \"") + line[equals + 1] +
+                       "\" is not part of the name");
 
   if (row == 1) {
     console.Write("Loading .");
@@ -212,7 +204,7 @@ std::optional<uint16_t> ZoneAfterEnd(std::string_view rest) {
   return static_cast<uint16_t>(TextToNumber(TrimBlanks(number)));
 }
 
-void ReadZonepathLine(std::string_view line, size_t start, Settings* settings, KeywordReading* k) {
+void ReadZonepathLine(std::string_view line, size_t start, Settings* settings, KeywordReading& k) {
   constexpr std::string_view kCaptionMark = ")name\"";
   constexpr std::string_view kEndMark = "\"end";
   ZoneArea area;
@@ -224,32 +216,30 @@ void ReadZonepathLine(std::string_view line, size_t start, Settings* settings, K
   size_t end = line.find(kEndMark);
   if (end != kNpos && end >= caption_start)
     area.zone = ZoneAfterEnd(line.substr(end + kEndMark.size()));
-  if (k) {
-    NoteValue(k, "path", Quoted(area.path));
-    NoteValue(k, "caption", Quoted(area.caption));
-    const bool ended = end != kNpos && end >= caption_start;
-    const std::string after = ended ? TrimBlanks(line.substr(end + kEndMark.size())) : "";
-    if (area.zone) {
-      const std::string number = TrimBlanks(std::string_view(after).substr(4));
-      NoteNumber(k, "zone", number, Widened(ReadNumber(number)), *area.zone);
-    }
-    NotePath(k, PathRole::kDirectory, area.path);
-    if (mark == kNpos)
-      NoteMisread(k,
-                  "the mark )name\" is missing: the path runs to the end of the line, and the "
-                  "caption starts at the line's sixth character");
-    if (!ended)
-      NoteMisread(k, "the mark \"end is missing after the caption: it runs to the end of the line");
-    else if (!area.zone && !after.empty())
-      NoteMisread(
-          k, "after \"end only \"zone\" and a number count: " + Quoted(after) + " is not read");
+  NoteValue(k, "path", Quoted(area.path));
+  NoteValue(k, "caption", Quoted(area.caption));
+  const bool ended = end != kNpos && end >= caption_start;
+  const std::string after = ended ? TrimBlanks(line.substr(end + kEndMark.size())) : "";
+  if (area.zone) {
+    const std::string number = TrimBlanks(std::string_view(after).substr(4));
+    NoteNumber(k, "zone", number, Widened(ReadNumber(number)), *area.zone);
   }
+  NotePath(k, PathRole::kDirectory, area.path);
+  if (mark == kNpos)
+    NoteMisread(k,
+                "the mark )name\" is missing: the path runs to the end of the line, and the "
+                "caption starts at the line's sixth character");
+  if (!ended)
+    NoteMisread(k, "the mark \"end is missing after the caption: it runs to the end of the line");
+  else if (!area.zone && !after.empty())
+    NoteMisread(k,
+                "after \"end only \"zone\" and a number count: " + Quoted(after) + " is not read");
   settings->zone_areas.push_back(std::move(area));
 }
 
 /// Reads a color line whose keyword ends at `start`: four two-character
 /// codes, one, four, seven and ten characters after the keyword's end.
-void ReadColorLine(std::string_view line, size_t start, Settings* settings, KeywordReading* k) {
+void ReadColorLine(std::string_view line, size_t start, Settings* settings, KeywordReading& k) {
   // Places past the line's end give no characters.
   auto code = [&](size_t offset) {
     std::string c;
@@ -261,7 +251,6 @@ void ReadColorLine(std::string_view line, size_t start, Settings* settings, Keyw
   settings->ansi_frame_color = std::string(Cut(code(4) + ";" + background, 5));
   settings->ansi_highlight_color = std::string(Cut(code(7) + ";" + background, 5));
   settings->ansi_text_color = std::string(Cut(code(10) + ";" + background, 5));
-  if (!k) return;
   NoteValue(k, "background", Quoted(settings->ansi_background));
   NoteValue(k, "frame", Quoted(settings->ansi_frame_color));
   NoteValue(k, "highlight", Quoted(settings->ansi_highlight_color));
@@ -276,7 +265,7 @@ void ReadColorLine(std::string_view line, size_t start, Settings* settings, Keyw
   }
 }
 
-void ReadPointlistLine(std::string_view rest, Settings* settings, KeywordReading* k) {
+void ReadPointlistLine(std::string_view rest, Settings* settings, KeywordReading& k) {
   PointlistRef ref;
   size_t comma = rest.find(',');
   // The zone text is not trimmed: a blank after the number makes it 0.
@@ -284,28 +273,25 @@ void ReadPointlistLine(std::string_view rest, Settings* settings, KeywordReading
   std::string_view path = comma == kNpos ? rest : rest.substr(comma + 1);
   ref.zone = static_cast<uint16_t>(TextToNumber(zone));
   ref.path = TrimBlanks(path);
-  if (k) {
-    if (comma == kNpos && !TrimBlanks(rest).empty())
-      NoteMisread(k, "no \",\" after the zone: zone 0, the whole rest is the path");
-    // The zone text as the reader takes it, blanks included.
-    if (comma != kNpos && !TrimBlanks(zone).empty()) {
-      if (!ReadNumber(zone))
-        NoteMisread(k,
-                    "zone: " + Quoted(zone) + " is no number (no blank may follow it); taken as 0");
-      else if (static_cast<int64_t>(*ReadNumber(zone)) != ref.zone)
-        NoteMisread(k, "zone: " + Quoted(zone) + " taken as " + std::to_string(ref.zone));
-    }
-    NoteValue(k, "zone", std::to_string(ref.zone));
-    NoteValue(k, "path", Quoted(ref.path));
-    NotePath(k, PathRole::kFile, ref.path);
+  if (comma == kNpos && !TrimBlanks(rest).empty())
+    NoteMisread(k, "no \",\" after the zone: zone 0, the whole rest is the path");
+  // The zone text as the reader takes it, blanks included.
+  if (comma != kNpos && !TrimBlanks(zone).empty()) {
+    if (!ReadNumber(zone))
+      NoteMisread(k,
+                  "zone: " + Quoted(zone) + " is no number (no blank may follow it); taken as 0");
+    else if (static_cast<int64_t>(*ReadNumber(zone)) != ref.zone)
+      NoteMisread(k, "zone: " + Quoted(zone) + " taken as " + std::to_string(ref.zone));
   }
+  NoteValue(k, "zone", std::to_string(ref.zone));
+  NoteValue(k, "path", Quoted(ref.path));
+  NotePath(k, PathRole::kFile, ref.path);
   settings->pointlists.push_back(std::move(ref));
 }
 
 /// A value written between double quotes, which the reader drops with
 /// whatever stands first and last: `cut` is the text the keyword reads.
-void NoteQuotedText(KeywordReading* k, std::string_view rest, size_t cut, const std::string& used) {
-  if (!k) return;
+void NoteQuotedText(KeywordReading& k, std::string_view rest, size_t cut, const std::string& used) {
   NoteValue(k, "text", Quoted(used));
   const std::string taken = TrimBlanks(Cut(rest, cut));
   const std::string written = TrimBlanks(rest);
@@ -319,8 +305,7 @@ void NoteQuotedText(KeywordReading* k, std::string_view rest, size_t cut, const 
 }
 
 /// A path that the rest of a line gives (the nodelist, the log, a report).
-void NotePathValue(KeywordReading* k, PathRole role, const std::string& path) {
-  if (!k) return;
+void NotePathValue(KeywordReading& k, PathRole role, const std::string& path) {
   NoteValue(k, "path", Quoted(path));
   if (!path.empty()) NotePath(k, role, path);
 }
@@ -329,25 +314,23 @@ void NotePathValue(KeywordReading* k, PathRole role, const std::string& path) {
 /// decimal digits (blanks around them aside) adds a list for the nodes of
 /// zone Z; anything else gives the plain nodelist, which a later plain
 /// line replaces.
-void ReadNodelistLine(std::string_view rest, Settings* settings, LineReading* reading) {
+void ReadNodelistLine(std::string_view rest, Settings* settings, LineReading& reading) {
   const size_t comma = rest.find(',');
   const std::string zone = comma == kNpos ? std::string() : TrimBlanks(rest.substr(0, comma));
   if (!zone.empty() && zone.find_first_not_of("0123456789") == std::string::npos) {
     NodelistRef ref{static_cast<uint16_t>(TextToNumber(zone)), TrimBlanks(rest.substr(comma + 1))};
-    if (KeywordReading* k = Took(reading, "nodelist", true)) {
-      NoteNumber(k, "zone", zone, Widened(ReadNumber(zone)), ref.zone);
-      NotePathValue(k, PathRole::kFile, ref.path);
-    }
+    KeywordReading& k = Took(reading, "nodelist", true);
+    NoteNumber(k, "zone", zone, Widened(ReadNumber(zone)), ref.zone);
+    NotePathValue(k, PathRole::kFile, ref.path);
     settings->zone_nodelists.push_back(std::move(ref));
     return;
   }
   settings->nodelist = TrimBlanks(rest);
-  if (KeywordReading* k = Took(reading, "nodelist")) {
-    NotePathValue(k, PathRole::kFile, settings->nodelist);
-    k->when_replaced =
-        "only the last plain nodelist line counts, this list names nothing (a second network's "
-        "list is written nodelist ZONE,PATH)";
-  }
+  KeywordReading& k = Took(reading, "nodelist");
+  NotePathValue(k, PathRole::kFile, settings->nodelist);
+  k.when_replaced =
+      "only the last plain nodelist line counts, this list names nothing (a second network's "
+      "list is written nodelist ZONE,PATH)";
 }
 
 int HexValue(char c) {
@@ -437,8 +420,12 @@ std::optional<int64_t> ReadLimit(std::string_view text) {
 int64_t TextToLimit(std::string_view text) { return ReadLimit(text).value_or(0); }
 
 void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
-                            Settings* settings, LineReading* reading) {
+                            Settings* settings, LineReading* noted) {
   line = Cut(line, kMaxLineLength);
+  // Every keyword notes how it took the line; a run that is not dumped
+  // keeps nothing of it.
+  LineReading unkept;
+  LineReading& reading = noted ? *noted : unkept;
   // A limit read like max_age, into `field`.
   auto limit = [&](std::string_view keyword, std::string_view rest, int64_t* field) {
     const std::string text = TrimBlanks(rest);
@@ -507,11 +494,10 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
   if (auto rest = TextAfter(line, "html_details")) {
     const std::string text = TrimBlanks(*rest);
     settings->html_details = text == "yes";
-    if (KeywordReading* k = Took(reading, "html_details")) {
-      NoteValue(k, "value", settings->html_details ? "yes" : "no");
-      if (!text.empty() && text != "yes" && text != "no")
-        NoteMisread(k, "only \"yes\" turns it on: " + Quoted(text) + " is taken as no");
-    }
+    KeywordReading& k = Took(reading, "html_details");
+    NoteValue(k, "value", settings->html_details ? "yes" : "no");
+    if (!text.empty() && text != "yes" && text != "no")
+      NoteMisread(k, "only \"yes\" turns it on: " + Quoted(text) + " is taken as no");
   }
 
   if (auto rest = TextAfter(line, "busy_stale_hours")) {
@@ -521,7 +507,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
 
   if (auto rest = TextAfter(line, "run_as")) {
     settings->run_as = TrimBlanks(*rest);
-    if (KeywordReading* k = Took(reading, "run_as")) NoteValue(k, "user", Quoted(settings->run_as));
+    NoteValue(Took(reading, "run_as"), "user", Quoted(settings->run_as));
   }
 
   if (auto rest = TextAfter(line, "check_critical_days"))

@@ -109,8 +109,8 @@ ConfigurationResult ReadConfiguration(const std::string& path, Console& console,
 
 /// Applies one configuration line (at most 255 characters) to `settings`.
 /// Used by ReadConfiguration for every line that is not a comment. With
-/// `reading`, the keywords that take the line are noted there.
+/// `noted`, the keywords that take the line are noted there.
 void ApplyConfigurationLine(std::string_view line, Console& console, Timing& timing,
-                            Settings* settings, LineReading* reading = nullptr);
+                            Settings* settings, LineReading* noted = nullptr);
 
 }  // namespace quorvel
