@@ -26,6 +26,8 @@ if(QUORVEL_FUZZ)
       -fsanitize=${quorvel_fuzz_sanitizers} -fno-sanitize-recover=all)
   endforeach()
 
+  # The targets read the JSON report back, as the tests do.
+  find_package(nlohmann_json 3 REQUIRED)
   add_custom_target(quorvel_fuzzers)
   file(GLOB fuzz_mains CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*_fuzzer.cc)
   foreach(main ${fuzz_mains})
