@@ -65,14 +65,6 @@ std::string CMakeCommand() {
 #endif
 }
 
-std::string CPackCommand() {
-#ifdef QUORVEL_CPACK_COMMAND
-  return QUORVEL_CPACK_COMMAND;
-#else
-  return "cpack";
-#endif
-}
-
 /// A copy of the bundled example (configuration, outbound, lists) in `to`,
 /// without what earlier runs left there.
 void CopyExample(const std::string& to) {
@@ -393,7 +385,7 @@ void ExpectDocumentation(const std::string& root, const std::string& prefix) {
   const std::string service = ReadFile(doc + "examples/quorvel.service");
   EXPECT_EQ(service, UnderPrefix(ReadFile(SourcePath("examples/quorvel.service")), prefix));
   EXPECT_NE(service.find("\nExecStart=" + prefix + "/bin/quorvel "), std::string::npos);
-  EXPECT_EQ(ReadFile(doc + "copyright"), ReadFile(SourcePath("packaging/copyright")));
+  EXPECT_EQ(ReadFile(doc + "copyright"), ReadFile(SourcePath("debian/copyright")));
   for (const char* example : {"quorvel.cfg.example", "quorvel.logrotate", "quorvel.timer"})
     EXPECT_EQ(ReadFile(doc + "examples/" + example),
               ReadFile(SourcePath(std::string("examples/") + example)));
@@ -590,25 +582,44 @@ std::string Field(const std::string& deb, const std::string& field) {
   return RightTrimmed(r.out.substr(0, r.out.find('\n')));
 }
 
-TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
-  if (!ToolExists("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
-  TempDir dir;
-  RunOutput made = RunTool({CPackCommand(), "-G", "DEB", "-B", dir.Path("pkg"), "--config",
-                            BuildDir() + "/CPackConfig.cmake"},
-                           dir.root);
-  ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
-  std::vector<std::string> debs;
-  for (const auto& e : fs::directory_iterator(dir.Path("pkg")))
-    if (e.path().extension() == ".deb") debs.push_back(e.path().string());
-  ASSERT_EQ(debs.size(), 1u) << made.out;
-  const std::string deb = debs[0];
+/// The tags of lintian's lines ("X: package type: tag details"), each once.
+std::set<std::string> LintianTags(const std::string& out) {
+  std::set<std::string> tags;
+  for (const auto& line : Lines(out)) {
+    // "N:" lines are the overrides' reasons and lintian's notes, no tags.
+    if (line.size() < 3 || line[1] != ':' || line[0] == 'N') continue;
+    const size_t colon = line.find(": ", 3);
+    if (colon == std::string::npos) continue;
+    const size_t from = colon + 2;
+    tags.insert(line.substr(from, line.find(' ', from) - from));
+  }
+  return tags;
+}
 
+// The package as a Debian maintainer builds it: dpkg-buildpackage on the
+// source package debian/, in a clean copy of the tree, through
+// packaging/build-deb (without the tests here, which the suite runs
+// itself; .ci/run builds it with them).
+TEST(DebianPackage, BuildsFromTheSourcePackageWithItsFieldsAndTheUnpackedProgramRuns) {
+  for (const char* tool : {"dpkg-buildpackage", "dh", "dpkg-deb"})
+    if (!ToolExists(tool)) GTEST_SKIP() << tool << " is not installed (dpkg-dev, debhelper)";
+  TempDir dir;
+  RunOutput made = RunTool({SourcePath("packaging/build-deb"), dir.Path("pkg")}, dir.root,
+                           {"DEB_BUILD_OPTIONS=nocheck parallel=4", "DEB_BUILD_PROFILES=nocheck"});
+  ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+  const std::string deb = RightTrimmed(Lines(made.out).back());
+  ASSERT_TRUE(Exists(deb)) << made.out;
+
+  // The version is the program's own with the Debian revision.
+  const std::string changelog = ReadFile(SourcePath("debian/changelog"));
+  const std::string deb_version = changelog.substr(9, changelog.find(')') - 9);
+  EXPECT_EQ(deb_version.substr(0, deb_version.rfind('-')), "4.0.3");
   EXPECT_EQ(Field(deb, "Package"), "quorvel");
-  EXPECT_EQ(Field(deb, "Version"), "4.0.3");
-  EXPECT_EQ(Field(deb, "Section"), "net");
-#ifdef QUORVEL_PACKAGE_MAINTAINER
-  EXPECT_EQ(Field(deb, "Maintainer"), QUORVEL_PACKAGE_MAINTAINER);
-#endif
+  EXPECT_EQ(Field(deb, "Version"), deb_version);
+  // Where Debian's FidoNet software is, beside what it serves.
+  EXPECT_EQ(Field(deb, "Section"), "comm");
+  EXPECT_EQ(Field(deb, "Suggests"), "jq");
+  EXPECT_EQ(Field(deb, "Enhances"), "binkd, crashmail, ifcico");
   const std::string maintainer = Field(deb, "Maintainer");
   EXPECT_NE(maintainer.find('<'), std::string::npos) << maintainer;
   EXPECT_NE(maintainer.find('@'), std::string::npos) << maintainer;
@@ -620,12 +631,35 @@ TEST(DebianPackage, BuildsWithItsFieldsAndTheUnpackedProgramRuns) {
   if (arch.exit_code == 0) {
     EXPECT_EQ(Field(deb, "Architecture"), RightTrimmed(arch.out.substr(0, arch.out.find('\n'))));
   }
+  // No shipped file needs the JSON library or GoogleTest: only the tests'
+  // build does.
+  const std::string control = ReadFile(SourcePath("debian/control"));
+  for (const char* test_only : {"libgtest-dev", "nlohmann-json3-dev"})
+    EXPECT_NE(control.find(std::string(test_only) + " <!nocheck>"), std::string::npos) << test_only;
+
+  // lintian says nothing that the README does not name, overridden tags
+  // included, and no error or warning at all.
+  if (ToolExists("lintian")) {
+    const std::string changes = deb.substr(0, deb.rfind('/') + 1) + "quorvel_" + deb_version + "_" +
+                                Field(deb, "Architecture") + ".changes";
+    ASSERT_TRUE(Exists(changes)) << changes;
+    RunOutput lint =
+        RunTool({"lintian", "--pedantic", "--display-info", "--show-overrides", changes});
+    const std::string readme = ReadFile(SourcePath("README.md"));
+    for (const auto& tag : LintianTags(lint.out))
+      EXPECT_NE(readme.find("`" + tag + "`"), std::string::npos)
+          << "lintian tells what the README does not name: " << tag << "\n"
+          << lint.out;
+    for (const auto& line : Lines(lint.out))
+      EXPECT_FALSE(line.rfind("E:", 0) == 0 || line.rfind("W:", 0) == 0) << line;
+  }
 
   // Debian's layout below /usr, whatever prefix the build tree has.
   const std::string root = dir.Path("root");
   RunOutput unpacked = RunTool({"dpkg-deb", "-x", deb, root});
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
-  std::set<std::string> expected;
+  std::set<std::string> expected = {"usr/share/doc/quorvel/changelog.Debian.gz",
+                                    "usr/share/lintian/overrides/quorvel"};
   for (const auto& file : kInstalled) expected.insert("usr/" + file);
   EXPECT_EQ(FilesBelow(root), expected);
   ExpectDocumentation(root, "/usr");
