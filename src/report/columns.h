@@ -10,12 +10,9 @@
 
 #include "base/right_aligned.h"
 #include "config/settings.h"
+#include "report/table_words.h"
 
 namespace quorvel {
-
-/// The widths of the address and the name column of a row.
-constexpr size_t kAddressWidth = 18;
-constexpr size_t kNameWidth = 31;
 
 /// `text` with blanks appended, cut to exactly `width` characters.
 std::string FitToWidth(std::string_view text, size_t width);

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "base/right_aligned.h"
-#include "base/version.h"
 #include "platform/console.h"
 #include "platform/timing.h"
 #include "report/ansi.h"
 #include "report/box_line.h"
+#include "report/table_words.h"
 
 namespace quorvel {
 namespace {
@@ -48,8 +48,8 @@ BoxLine ClosingSeparator() { return Separator('\xCF'); }
 BoxLine TitleLine() {
   BoxLine line;
   line.Add(R::kFrame, std::string(1, kBar) + std::string(10, ' '))
-      .Add(R::kText, "Binkley Style Outbound Viewer: ")
-      .Add(R::kHighlight, "Quorvel")
+      .Add(R::kText, kTitleWords)
+      .Add(R::kHighlight, kTitleName)
       .PadTo(kInside)
       .Add(R::kFrame, std::string(1, kBar));
   return line;
@@ -61,9 +61,9 @@ BoxLine TitleLine() {
 BoxLine VersionLine(size_t indent) {
   BoxLine line;
   line.Add(R::kFrame, std::string(1, kBar) + std::string(indent, ' '))
-      .Add(R::kText, "***    Version " + std::string(kQuorvelVersion))
+      .Add(R::kText, TitleVersionText())
       .PadTo(56)
-      .Add(R::kText, "***")
+      .Add(R::kText, kVersionEnd)
       .PadTo(kInside)
       .Add(R::kFrame, std::string(1, kBar));
   return line;
@@ -72,14 +72,14 @@ BoxLine VersionLine(size_t indent) {
 BoxLine HeadingLine() {
   BoxLine line;
   line.Add(R::kFrame, std::string(1, kBar))
-      .Add(R::kText, std::string(10, ' ') + "Node/Point")
+      .Add(R::kText, std::string(10, ' ') + std::string(kAddressHeading))
       .PadTo(51)
       .Add(R::kFrame, std::string(1, kBar))
-      .Add(R::kText, " Filedate ")
+      .Add(R::kText, " " + std::string(kDateHeading) + " ")
       .Add(R::kFrame, std::string(1, kBar))
-      .Add(R::kText, "   Bytes ")
+      .Add(R::kText, RightAligned(kBytesHeading, kBytesWidth) + " ")
       .Add(R::kFrame, std::string(1, kBar))
-      .Add(R::kText, "Files")
+      .Add(R::kText, RightAligned(kFilesHeading, kFilesWidth))
       .Add(R::kFrame, std::string(1, kBar));
   return line;
 }
@@ -91,11 +91,10 @@ BoxLine HeadingLine() {
 /// and the line grows: the blanks after the file count are a fixed run.
 BoxLine TotalsLine(const RunTotals& totals, bool ansi) {
   BoxLine line;
-  line.Add(R::kFrame,
-           std::string(1, kBar) + (ansi ? "   " : "  ") + "Whole bytes in outboundpath: ")
-      .Add(R::kText, RightAligned(totals.bytes, 10) + (ansi ? " " : ""))
-      .Add(R::kFrame, ansi ? " / Whole Files in ... : " : " / Whole files in ... : ")
-      .Add(R::kText, RightAligned(totals.files, 7) + std::string(ansi ? 3 : 5, ' '))
+  line.Add(R::kFrame, std::string(1, kBar) + (ansi ? "   " : "  ") + std::string(kTotalBytesLabel))
+      .Add(R::kText, RightAligned(totals.bytes, kTotalBytesWidth) + (ansi ? " " : ""))
+      .Add(R::kFrame, ansi ? kAnsiTotalFilesLabel : kTotalFilesLabel)
+      .Add(R::kText, RightAligned(totals.files, kTotalFilesWidth) + std::string(ansi ? 3 : 5, ' '))
       .Add(R::kFrame, std::string(1, kBar));
   return line;
 }
@@ -106,7 +105,7 @@ BoxLine TotalsLine(const RunTotals& totals, bool ansi) {
 BoxLine FooterVersionLine(size_t indent) {
   BoxLine line;
   line.Add(R::kFrame, std::string(1, kBar) + std::string(indent, ' '))
-      .Add(R::kText, "Quorvel Version " + std::string(kQuorvelVersion))
+      .Add(R::kText, FooterVersionText())
       .Add(R::kFrame, "")
       .PadTo(kInside)
       .Add(R::kFrame, std::string(1, kBar));
@@ -163,7 +162,7 @@ void WriteOutboundBar(ReportOutputs& out, std::string_view caption, size_t entry
   BoxLine bar;
   bar.Add(R::kFrame, std::string(1, kBar))
       .Add(R::kHighlight, " ")
-      .Fit(R::kHighlight, caption, 76, kCaptionLength)
+      .Fit(R::kHighlight, caption, kBarCaptionWidth, kCaptionLength)
       .Add(R::kFrame, std::string(1, kBar));
   // The screen has the three lines first, then the display files.
   const BoxLine lines[] = {ClosingSeparator(), bar, OpeningSeparator()};

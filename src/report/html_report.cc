@@ -10,6 +10,7 @@
 #include "report/columns.h"
 #include "report/report_text.h"
 #include "report/sha256.h"
+#include "report/table_words.h"
 #include "report/text_piece.h"
 #include "text/cp437.h"
 #include "text/screen_text.h"
@@ -387,7 +388,7 @@ void HtmlReportWriter::BeginRun(long long started) {
       PageScriptSource() + "; base-uri 'none'; form-action 'none'\">\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"sv;
   page += "<meta name=\"generator\" content=\"Quorvel " + HtmlText(version) + "\">\n";
-  page += "<title>Binkley Style Outbound Viewer: Quorvel</title>\n<style>\n"sv;
+  page += "<title>" + HtmlText(kTitleWords) + HtmlText(kTitleName) + "</title>\n<style>\n";
   page +=
       "html, body { background: " + std::string(ConsoleColorHex(colors.frame.background)) + "; }\n";
   page += "table, th, td { border-color: " + std::string(ConsoleColorHex(colors.frame.shown())) +
@@ -396,24 +397,23 @@ void HtmlReportWriter::BeginRun(long long started) {
           ColorRule(".h", colors.highlight);
   page += kStyle;
   page += "</style>\n</head>\n<body class=\"f\">\n<table id=\"queue\">\n<thead>\n"sv;
-  page +=
-      "<tr class=\"title\"><th colspan=\"6\"><span class=\"t\">Binkley Style Outbound "
-      "Viewer: </span><span class=\"h\">Quorvel</span>\n<span class=\"t\">***    Version " +
-      HtmlText(version) + "    ***</span></th></tr>\n";
-  page +=
-      "<tr class=\"heading\"><th class=\"t\" data-sort=\"address\">Node/Point</th>"
-      "<th class=\"t\" data-sort=\"text\">Name</th>"
-      "<th class=\"t\" data-sort=\"date\">Filedate</th>"
-      "<th class=\"t\" data-sort=\"number\">Bytes</th>"
-      "<th class=\"t\" data-sort=\"number\">Files</th>"
-      "<th class=\"t\">Notes</th></tr>\n</thead>\n";
+  page += "<tr class=\"title\"><th colspan=\"6\"><span class=\"t\">" + HtmlText(kTitleWords) +
+          "</span><span class=\"h\">" + HtmlText(kTitleName) + "</span>\n<span class=\"t\">" +
+          HtmlText(TitleVersionText()) + "    " + HtmlText(kVersionEnd) + "</span></th></tr>\n";
+  page += "<tr class=\"heading\"><th class=\"t\" data-sort=\"address\">" +
+          HtmlText(kAddressHeading) +
+          "</th><th class=\"t\" data-sort=\"text\">Name</th>"
+          "<th class=\"t\" data-sort=\"date\">" +
+          HtmlText(kDateHeading) + "</th><th class=\"t\" data-sort=\"number\">" +
+          HtmlText(kBytesHeading) + "</th><th class=\"t\" data-sort=\"number\">" +
+          HtmlText(kFilesHeading) + "</th><th class=\"t\">Notes</th></tr>\n</thead>\n";
 }
 
 void HtmlReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
   // A zone area without a bar in the table has no rows either.
   if (!area.bar) return;
   text_ += "<tbody class=\"bar\"><tr><th colspan=\"6\" class=\"h\">"sv;
-  text_ += HtmlText(TextAsUtf8(FitToWidth(area.caption, 76), 76));
+  text_ += HtmlText(TextAsUtf8(FitToWidth(area.caption, kBarCaptionWidth), kBarCaptionWidth));
   text_ += "</th></tr></tbody>\n<tbody class=\"rows\">\n"sv;
 }
 
@@ -433,16 +433,10 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
   p.AppendTo(row);
   AppendNameCell(row, r.name_source != NameSource::kNone ? r.name : NotFoundColumn(settings_));
-  p << "</td><td class=\"t date\">"sv;
-  p.RightAligned(r.oldest.day, 2);
-  p << '.';
-  p.RightAligned(r.oldest.month, 2);
-  p << '.';
-  p.RightAligned(r.oldest.year, 4);
-  p << "</td><td class=\"t bytes\">"sv;
-  p.RightAligned(r.bytes, 8);
+  p << "</td><td class=\"t date\">"sv << TableDate(r.oldest) << "</td><td class=\"t bytes\">"sv;
+  p.RightAligned(r.bytes, kBytesWidth);
   p << "</td><td class=\"t files\">"sv;
-  p.RightAligned(r.files, 5);
+  p.RightAligned(r.files, kFilesWidth);
   p << "</td>"sv;
   p.AppendTo(row);
   AppendNotesCell(row, r, settings_);
@@ -461,17 +455,14 @@ void HtmlReportWriter::EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSum
 }
 
 void HtmlReportWriter::EndRun(const RunSummary& run) {
-  const std::string version(kQuorvelVersion);
   std::string& page = text_;
-  page +=
-      "<tfoot>\n<tr class=\"totals\"><td colspan=\"6\"><span class=\"f\">  Whole bytes in "
-      "outboundpath: </span><span class=\"t total-bytes\">" +
-      RightAligned(run.totals.bytes, 10) +
-      "</span><span class=\"f\"> / Whole files in ... : </span><span class=\"t "
-      "total-files\">" +
-      RightAligned(run.totals.files, 7) + "</span></td></tr>\n";
-  page += "<tr class=\"version\"><td colspan=\"6\" class=\"t\"> Quorvel Version " +
-          HtmlText(version) + "</td></tr>\n</tfoot>\n</table>\n";
+  page += "<tfoot>\n<tr class=\"totals\"><td colspan=\"6\"><span class=\"f\">  " +
+          HtmlText(kTotalBytesLabel) + "</span><span class=\"t total-bytes\">" +
+          RightAligned(run.totals.bytes, kTotalBytesWidth) + "</span><span class=\"f\">" +
+          HtmlText(kTotalFilesLabel) + "</span><span class=\"t total-files\">" +
+          RightAligned(run.totals.files, kTotalFilesWidth) + "</span></td></tr>\n";
+  page += "<tr class=\"version\"><td colspan=\"6\" class=\"t\"> " + HtmlText(FooterVersionText()) +
+          "</td></tr>\n</tfoot>\n</table>\n";
   // The addresses that wait without a row (all they list is gone, or only
   // a lock or a try file stands there), below the table.
   if (!others_.empty())

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "report/sha256.h"
 #include "report/table_test_support.h"
 #include "support/fixture.h"
@@ -330,6 +331,29 @@ TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
   EXPECT_EQ(page.find("No bar for me"), std::string::npos);
   EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
   EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
+// The page says the table's words as the display files do: title,
+// version, headings, totals and the version under them.
+TEST(HtmlReportTest, PageSaysTheTablesWords) {
+  const std::string page = HostilePage(Settings{});
+  const std::string version(kQuorvelVersion);
+  const std::vector<std::string> table_words = {
+      "<title>Binkley Style Outbound Viewer: Quorvel</title>",
+      "<span class=\"t\">Binkley Style Outbound Viewer: </span><span "
+      "class=\"h\">Quorvel</span>",
+      "<span class=\"t\">***    Version " + version + "    ***</span>",
+      "data-sort=\"address\">Node/Point</th>",
+      "data-sort=\"date\">Filedate</th>",
+      "data-sort=\"number\">Bytes</th>",
+      "data-sort=\"number\">Files</th>",
+      "<span class=\"f\">  Whole bytes in outboundpath: </span><span class=\"t "
+      "total-bytes\">     12345</span><span class=\"f\"> / Whole files in ... : </span><span "
+      "class=\"t total-files\">      4</span>",
+      "<td colspan=\"6\" class=\"t\"> Quorvel Version " + version + "</td>",
+  };
+  for (const std::string& words : table_words)
+    EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
 // A page for callers tells what waits, not where it lies on the disk nor

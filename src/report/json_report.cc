@@ -254,13 +254,7 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   } else {
     p << "null,\"name_source\":null"sv;
   }
-  p << ",\"oldest\":\""sv;
-  p.RightAligned(r.oldest.year, 4, '0');
-  p << '-';
-  p.RightAligned(r.oldest.month, 2, '0');
-  p << '-';
-  p.RightAligned(r.oldest.day, 2, '0');
-  p << "\",\"oldest_days\":"sv;
+  p << ",\"oldest\":\""sv << IsoDate(r.oldest) << "\",\"oldest_days\":"sv;
   p.Number(r.oldest_days);
   p << ",\"bytes\":"sv;
   p.Number(r.bytes);

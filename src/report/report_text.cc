@@ -55,17 +55,13 @@ long long UnixTimeOf(const LocalTime& t) {
          t.utc_offset_seconds;
 }
 
-void AppendIsoDate(std::string& out, const Date& d) {
-  AppendRightAligned(out, d.year, 4, '0');
-  out += '-';
-  AppendRightAligned(out, d.month, 2, '0');
-  out += '-';
-  AppendRightAligned(out, d.day, 2, '0');
-}
-
 std::string IsoDate(const Date& d) {
   std::string text;
-  AppendIsoDate(text, d);
+  AppendRightAligned(text, d.year, 4, '0');
+  text += '-';
+  AppendRightAligned(text, d.month, 2, '0');
+  text += '-';
+  AppendRightAligned(text, d.day, 2, '0');
   return text;
 }
 

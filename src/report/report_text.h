@@ -24,7 +24,6 @@ long long UnixTimeOf(const LocalTime& time);
 
 /// "2026-12-06" (RFC 3339 full-date).
 std::string IsoDate(const Date& date);
-void AppendIsoDate(std::string& out, const Date& date);
 
 /// "2026-12-06T13:03:09Z": the instant in UTC, as jq's fromdateiso8601
 /// reads it.

@@ -13,6 +13,7 @@
 #include "report/address_name.h"
 #include "report/box_line.h"
 #include "report/columns.h"
+#include "report/table_words.h"
 
 namespace quorvel {
 
@@ -50,20 +51,13 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   // "│date│   bytes │files│"
   const size_t numbers = line.spans();
   line.Add(SpanRole::kFrame, "\xB3")
-      .AddWith(SpanRole::kText,
-               [&](std::string& text) {
-                 AppendRightAligned(text, entry.date.day, 2);
-                 text += '.';
-                 AppendRightAligned(text, entry.date.month, 2);
-                 text += '.';
-                 AppendRightAligned(text, entry.date.year, 4);
-               })
+      .AddWith(SpanRole::kText, [&](std::string& text) { AppendTableDate(text, entry.date); })
       .Add(SpanRole::kFrame, "\xB3")
       .AddWith(SpanRole::kText,
-               [&](std::string& text) { AppendRightAligned(text, entry.bytes, 8); })
+               [&](std::string& text) { AppendRightAligned(text, entry.bytes, kBytesWidth); })
       .Add(SpanRole::kFrame, " \xB3")
       .AddWith(SpanRole::kText,
-               [&](std::string& text) { AppendRightAligned(text, entry.files, 5); })
+               [&](std::string& text) { AppendRightAligned(text, entry.files, kFilesWidth); })
       .Add(SpanRole::kFrame, "\xB3");
   line.WriteScreen(out.screen, numbers);
 
