@@ -56,6 +56,14 @@ time_t HoursAgo(int hours) {
   static const time_t start = time(nullptr);
   return start - hours * 3600;
 }
+/// `when` in RFC 3339 in UTC.
+std::string IsoInstant(time_t when) {
+  tm t{};
+  gmtime_r(&when, &t);
+  char buffer[32];
+  strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &t);
+  return buffer;
+}
 std::string IsoHoursAgo(int hours) {
   const time_t when = HoursAgo(hours);
   tm t{};
@@ -141,6 +149,8 @@ json ExpectedQueue() {
   node10["name_source"] = "table";
   node10["oldest"] = IsoDay(40);
   node10["oldest_days"] = 40;
+  node10["waiting_since"] = IsoInstant(DaysAgo(40));
+  node10["waiting_days"] = 40;
   node10["bytes"] = 2600;
   node10["files"] = 3;
   node10["flavours"] = {"c", "h"};
@@ -154,6 +164,8 @@ json ExpectedQueue() {
   json point12 = Entry("2:241/10.12", 2, 241, 10, 12);
   point12["oldest"] = IsoDay(31);
   point12["oldest_days"] = 31;
+  point12["waiting_since"] = IsoInstant(DaysAgo(31));
+  point12["waiting_days"] = 31;
   point12["bytes"] = 150;
   point12["files"] = 1;
   point12["flavours"] = {"h"};
@@ -163,6 +175,8 @@ json ExpectedQueue() {
   json node20 = Entry("2:241/20.0", 2, 241, 20, 0);
   node20["oldest"] = IsoDay(5);
   node20["oldest_days"] = 5;
+  node20["waiting_since"] = IsoInstant(DaysAgo(5));
+  node20["waiting_days"] = 5;
   node20["bytes"] = 350;
   node20["files"] = 2;
   node20["flavours"] = {"f", "o"};
@@ -179,6 +193,8 @@ json ExpectedQueue() {
   json node30 = Entry("2:241/30.0", 2, 241, 30, 0);
   node30["oldest"] = IsoDay(0);
   node30["oldest_days"] = 0;
+  node30["waiting_since"] = IsoInstant(DaysAgo(0));
+  node30["waiting_days"] = 0;
   node30["bytes"] = 70;
   node30["files"] = 1;
   node30["flavours"] = {"o"};
@@ -449,8 +465,8 @@ TEST(JsonReport, ReadmeQueriesGiveWhatTheReadmeSays) {
     std::string query;
     std::string output;
   } cases[] = {
-      {"oldest first",
-       R"q([.zone_areas[].entries[]] | sort_by(.oldest) | .[] | "\(.oldest)  \(.oldest_days) days  \(.address)  \(.name // "(unlisted)")")q",
+      {"longest waiting first",
+       R"q([.zone_areas[].entries[]] | sort_by(.waiting_since) | .[] | "\(.waiting_since[:10])  \(.waiting_days) days  \(.address)  \(.name // "(unlisted)")")q",
        IsoDay(40) + "  40 days  2:241/10.0  Müller Bäck Köln\n" + IsoDay(31) +
            "  31 days  2:241/10.12  (unlisted)\n" + IsoDay(5) +
            "  5 days  2:241/20.0  (unlisted)\n" + IsoDay(0) + "  0 days  2:241/30.0  (unlisted)\n"},
@@ -464,8 +480,8 @@ TEST(JsonReport, ReadmeQueriesGiveWhatTheReadmeSays) {
        R"q(.zone_areas[] | .entries[], .others[] | .address as $a | .missing[] | "\($a)\t\(.)")q",
        "2:241/20.0\tfiles/gone.zip\n2:241/40.0\tfiles/lost.zip\n"},
       {"a TSV for a spreadsheet",
-       R"q(["address", "name", "oldest", "days", "bytes", "files", "stale"], (.zone_areas[].entries[] | [.address, .name, .oldest, .oldest_days, .bytes, .files, .stale]) | @tsv)q",
-       "address\tname\toldest\tdays\tbytes\tfiles\tstale\n"
+       R"q(["address", "name", "oldest", "waiting_days", "bytes", "files", "stale"], (.zone_areas[].entries[] | [.address, .name, .oldest, .waiting_days, .bytes, .files, .stale]) | @tsv)q",
+       "address\tname\toldest\twaiting_days\tbytes\tfiles\tstale\n"
        "2:241/10.0\tMüller Bäck Köln\t" +
            IsoDay(40) +
            "\t40\t2600\t3\ttrue\n"

@@ -187,7 +187,8 @@ TEST(PrometheusFile, ChangesNothingElseAndFailsAlone) {
   }
 }
 
-// The README's two alerting rules, as they stand there.
+// The README's alerting rules, as they stand there: the waiting age, a
+// lock left behind, the freshness of the file itself.
 TEST(PrometheusFile, ReadmeAlertingRulesCheckClean) {
   const std::string readme = ReadFile(SourcePath("README.md"));
   const size_t start = readme.find("```yaml\ngroups:\n");
@@ -195,14 +196,17 @@ TEST(PrometheusFile, ReadmeAlertingRulesCheckClean) {
   const size_t end = readme.find("```\n", start + 8);
   ASSERT_NE(end, std::string::npos);
   const std::string rules = readme.substr(start + 8, end - start - 8);
-  EXPECT_NE(rules.find("quorvel_address_oldest_timestamp_seconds"), std::string::npos);
+  EXPECT_NE(rules.find("time() - quorvel_address_waiting_since_timestamp_seconds > 14 * 86400"),
+            std::string::npos);
   EXPECT_NE(rules.find("quorvel_address_busy_since_timestamp_seconds"), std::string::npos);
+  EXPECT_NE(rules.find("expr: time() - quorvel_run_start_timestamp_seconds > 1800\n"),
+            std::string::npos);
   if (!Promtool()) GTEST_SKIP() << kNoPromtool;
   TempDir dir;
   WriteFile(dir.Path("rules.yml"), rules);
   RunOutput check = RunCommand({"promtool", "check", "rules", dir.Path("rules.yml")});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  EXPECT_NE(check.out.find("SUCCESS: 2 rules found"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("SUCCESS: 3 rules found"), std::string::npos) << check.out;
 }
 
 }  // namespace

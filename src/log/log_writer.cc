@@ -67,17 +67,21 @@ void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {
   LogWriter(log, text);
 }
 
+LocalTime WaitingDate(const OutboundEntry& entry) { return ToLocalTime(entry.waiting_since); }
+
+int64_t WaitingDays(const LocalTime& start, const OutboundEntry& entry) {
+  const LocalTime d = WaitingDate(entry);
+  return DaysFromCivil(start.year, start.month, start.day) - DaysFromCivil(d.year, d.month, d.day);
+}
+
 bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry) {
   if (settings.max_age <= 0) return false;
-  const Date& d = entry.date;
-  const int64_t waited =
-      DaysFromCivil(start.year, start.month, start.day) - DaysFromCivil(d.year, d.month, d.day);
-  return waited > settings.max_age;
+  return WaitingDays(start, entry) > settings.max_age;
 }
 
 void StaleNotice(const LogContext& log, const OutboundEntry& entry) {
   if (!log.log_oversize || !IsStale(log.settings, log.start_time, entry)) return;
-  const Date& d = entry.date;
+  const LocalTime d = WaitingDate(entry);
   LogWriter(log, "Outbound of " + AddressString(entry.address) + " waiting since " +
                      RightAligned(d.day, 2, '0') + "." + RightAligned(d.month, 2, '0') + "." +
                      RightAligned(d.year, 4, '0'));

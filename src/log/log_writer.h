@@ -40,13 +40,20 @@ void OversizeNotice(const LogContext& log, const OutboundEntry& entry);
 /// not "-m" was given.
 bool IsOversize(const Settings& settings, const OutboundEntry& entry);
 
-/// Whether the entry's date lies more than max_age days before the start
-/// date; never when max_age is 0 or below. Whole calendar days: the time of
-/// day and the time zone play no part.
+/// The local calendar date of the entry's waiting age (its oldest file).
+LocalTime WaitingDate(const OutboundEntry& entry);
+
+/// The whole calendar days from the local date of the entry's waiting age
+/// to the start date: the time of day plays no part.
+int64_t WaitingDays(const LocalTime& start, const OutboundEntry& entry);
+
+/// Whether the entry waits more than max_age days (WaitingDays); never when
+/// max_age is 0 or below.
 bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry);
 
-/// With "-m": "Outbound of Z:N/F.P waiting since DD.MM.YYYY" for an entry
-/// that IsStale, so the sysop sees who does not collect their mail.
+/// With "-m": "Outbound of Z:N/F.P waiting since DD.MM.YYYY" (the waiting
+/// age's date) for an entry that IsStale, so the sysop sees who does not
+/// collect their mail.
 void StaleNotice(const LogContext& log, const OutboundEntry& entry);
 
 /// The two lines with the run's totals.

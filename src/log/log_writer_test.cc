@@ -192,9 +192,11 @@ TEST_F(LogTest, TotalsLines) {
             "*  5 Mai  9: 3: 7 QUORVEL Outboundpath contains 70000 Files \r\n");
 }
 
+/// An entry of one file of that date, at its local noon.
 OutboundEntry DatedEntry(FidoAddress address, Date date) {
   OutboundEntry entry = EntryOf(address, 10);
   entry.date = date;
+  entry.waiting_since = LocalMidnight(date.year, date.month, date.day) + 12 * 3600;
   return entry;
 }
 
@@ -245,6 +247,19 @@ TEST_F(LogTest, StaleNoticeWithTheOptionOnly) {
       Logged(),
       "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 03.04.2014\r\n"
       "*  5 Mai  9: 3: 7 QUORVEL Outbound of 65535:32768/40000.12 waiting since 27.04.2014\r\n");
+}
+
+// A flow file renewed yesterday by a tosser that appended to it, listing a
+// bundle of 40 days: the age and the notice are the bundle's.
+TEST_F(LogTest, StaleByTheWaitingAgeNotTheRowsDate) {
+  settings.max_age = 7;
+  OutboundEntry entry = DatedEntry({2, 241, 10, 0}, {4, 5, 2014});
+  entry.waiting_since = DatedEntry({2, 241, 10, 0}, {26, 3, 2014}).waiting_since;
+  EXPECT_EQ(WaitingDays({2014, 5, 5, 9, 3, 7, 0}, entry), 40);
+  EXPECT_TRUE(IsStale(settings, {2014, 5, 5, 9, 3, 7, 0}, entry));
+  StaleNotice(Log(), entry);
+  EXPECT_EQ(Logged(),
+            "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 26.03.2014\r\n");
 }
 
 TEST_F(LogTest, OversizeTellsTheLimitOfItsKindWithoutTheOption) {

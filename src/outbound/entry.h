@@ -21,11 +21,19 @@ struct Date {
   uint16_t year = 0;
 };
 
+/// The waiting age of an entry in which nothing counts: later than any.
+inline constexpr int64_t kNothingWaits = INT64_MAX;
+
 struct OutboundEntry {
   FidoAddress address;
   Date date;
   int64_t files = 0;
   int64_t bytes = 0;
+  /// The oldest modification time (Unix seconds) of what waits in it: its
+  /// packet or request, or its flow file and each listed file it counts.
+  /// A tosser that appends to a flow file renews the flow file's date
+  /// (the table's), while the bundles behind it grow old.
+  int64_t waiting_since = kNothingWaits;
 };
 
 /// The kinds beside a zone area's entries, in blocks: a hub has hundreds of

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/flow_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -133,6 +134,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
 
   int64_t files = 0;
   int64_t bytes = 0;
+  int64_t waiting_since = reader.modified();
   // The address's notes, looked up at the first thing to note.
   ControlNotes* notes = nullptr;
   auto noted = [&]() -> ControlNotes& {
@@ -155,6 +157,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     if (listed->size == 0) continue;
     ++files;
     bytes += listed->size;
+    waiting_since = std::min<int64_t>(waiting_since, listed->mtime);
     scanner.given.totals.bytes += listed->size;
     if (scanner.given.options.keep_notes) {
       ItemKinds& kinds = scanner.given.table.kinds[position].kinds;
@@ -185,6 +188,7 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   entry.address = item.address;
   entry.files = files;
   entry.bytes = bytes;
+  entry.waiting_since = waiting_since;
   scanner.given.console.SetColor(kWhite);
   scanner.given.totals.files += files;
   return {};

@@ -181,6 +181,7 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   scanner.given.console.SetColor(kWhite);
   entry.address = item.address;
   entry.date = ItemDate(scanner, found->mtime);
+  entry.waiting_since = found->mtime;
   entry.files = 1;
   entry.bytes = found->size;
   scanner.given.totals.files += 1;

@@ -209,7 +209,9 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
     }
     add("missing", Plural(r.missing_count, "listed file missing", "listed files missing"), title);
   }
-  if (r.stale) add("stale", "waiting more than " + std::to_string(settings.max_age) + " days", "");
+  if (r.stale)
+    add("stale", "waiting more than " + std::to_string(settings.max_age) + " days",
+        r.waiting_since ? "waiting since " + UtcInstant(*r.waiting_since) : "");
   if (r.oversize) add("oversize", "oversize", "");
   out += "</td>"sv;
 }

@@ -256,6 +256,10 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   }
   p << ",\"oldest\":\""sv << IsoDate(r.oldest) << "\",\"oldest_days\":"sv;
   p.Number(r.oldest_days);
+  p << ",\"waiting_since\":"sv;
+  AddInstant(p, r.waiting_since);
+  p << ",\"waiting_days\":"sv;
+  p.Number(r.waiting_days);
   p << ",\"bytes\":"sv;
   p.Number(r.bytes);
   p << ",\"files\":"sv;

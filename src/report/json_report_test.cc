@@ -75,6 +75,8 @@ std::vector<Area> SampleAreas() {
   AddressRecord node =
       Named({2, 241, 10, 0}, "B\x84ren B\x94rse" + Rep(' ', 20), NameSource::kTable);
   node.oldest_days = 10138;
+  node.waiting_since = 920548800;  // 1999-03-04T12:00:00Z, a day before the row's date
+  node.waiting_days = 10139;
   node.flavours = "ch";
   node.busy = true;
   node.hold_until = 1800000000;  // 2027-01-15T08:00:00Z
@@ -92,6 +94,8 @@ std::vector<Area> SampleAreas() {
   AddressRecord point = Named({2, 241, 10, 12}, "", NameSource::kNone);
   point.oldest = {24, 12, 2025};
   point.oldest_days = 347;
+  point.waiting_since = 1766577600;  // 2025-12-24T12:00:00Z
+  point.waiting_days = 347;
   point.bytes = 0;
   point.files = 1;
   point.flavours = "o";
@@ -101,6 +105,8 @@ std::vector<Area> SampleAreas() {
   AddressRecord big =
       Named({65535, 40000, 32768, 0}, "* Big" + Rep(' ', 26), NameSource::kNodelist);
   big.oldest_days = 10138;
+  big.waiting_since = 920635200;
+  big.waiting_days = 10138;
   big.bytes = 5000000000;
   big.files = 70000;
   found.rows = {node, point, big};
@@ -163,6 +169,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
        "entries": [
          {"address": "2:241/10.0", "zone": 2, "net": 241, "node": 10, "point": 0,
           "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05", "oldest_days": 10138,
+          "waiting_since": "1999-03-04T12:00:00Z", "waiting_days": 10139,
           "bytes": 12345, "files": 3, "flavours": ["c", "h"], "busy": true, "call": false,
           "hold_until": "2027-01-15T08:00:00Z", "oversize": true, "stale": false,
           "busy_since": "2026-12-06T01:00:00Z", "busy_stale": true,
@@ -173,6 +180,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "missing": ["/srv/files/gone.zip", "/srv/Müll.zip"], "missing_count": 230},
          {"address": "2:241/10.12", "zone": 2, "net": 241, "node": 10, "point": 12,
           "name": null, "name_source": null, "oldest": "2025-12-24", "oldest_days": 347,
+          "waiting_since": "2025-12-24T12:00:00Z", "waiting_days": 347,
           "bytes": 0, "files": 1, "flavours": ["o"], "busy": false, "call": true,
           "hold_until": null, "oversize": false, "stale": true,
           "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
@@ -181,7 +189,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "missing": [], "missing_count": 0},
          {"address": "65535:40000/32768.0", "zone": 65535, "net": 40000, "node": 32768,
           "point": 0, "name": "* Big", "name_source": "nodelist", "oldest": "1999-03-05",
-          "oldest_days": 10138,
+          "oldest_days": 10138, "waiting_since": "1999-03-05T12:00:00Z", "waiting_days": 10138,
           "bytes": 5000000000, "files": 70000, "flavours": [], "busy": false, "call": false,
           "hold_until": null, "oversize": false, "stale": false,
           "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
@@ -410,6 +418,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   OutboundEntry entry;
   entry.address = {2, 241, 10, 0};
   entry.date = {5, 3, 1999};
+  entry.waiting_since = LocalMidnight(1999, 3, 5) + 12 * 3600;
   entry.bytes = 101;
   entry.files = 2;
 
@@ -422,6 +431,8 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   EXPECT_TRUE(bare.oversize);
   EXPECT_TRUE(bare.stale);  // 15 days
   EXPECT_EQ(bare.oldest_days, 15);
+  EXPECT_EQ(bare.waiting_since, entry.waiting_since);
+  EXPECT_EQ(bare.waiting_days, 15);
   EXPECT_EQ(bare.bytes, 101);
   EXPECT_EQ(bare.files, 2);
 
@@ -437,6 +448,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   notes.rare().hold_until = 1800000000;
   entry.bytes = 100;
   entry.date = {10, 3, 1999};
+  entry.waiting_since = LocalMidnight(1999, 3, 10) + 12 * 3600;
   AddressRecord full = RowRecord(entry, named, &kinds, &notes, settings, start);
   EXPECT_EQ(full.name, "Hub" + Rep(' ', 28));
   EXPECT_EQ(full.name_source, NameSource::kNodelist);
@@ -456,6 +468,15 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   EXPECT_FALSE(full.oversize);
   EXPECT_FALSE(full.stale);  // 10 days exactly
   EXPECT_EQ(full.oldest_days, 10);
+
+  // A flow file renewed on the day of the run, listing a bundle of 40
+  // days: the date is the flow file's, the age and staleness the bundle's.
+  entry.date = {20, 3, 1999};
+  entry.waiting_since = LocalMidnight(1999, 2, 8) + 12 * 3600;
+  AddressRecord renewed = RowRecord(entry, named, &kinds, &notes, settings, start);
+  EXPECT_EQ(renewed.oldest_days, 0);
+  EXPECT_EQ(renewed.waiting_days, 40);
+  EXPECT_TRUE(renewed.stale);
 }
 
 TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {

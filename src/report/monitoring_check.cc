@@ -88,13 +88,15 @@ void CheckWriter::BeginZoneArea(const ZoneAreaRecord& area) {
 
 void CheckWriter::Row(const AddressRecord& row) {
   CheckFigures& f = figures_;
-  const CheckAddress address{AddressString(row.address), row.oldest_days, row.bytes};
+  // Ages are waiting ages: a flow file that a tosser renews keeps its
+  // bundles' age.
+  const CheckAddress address{AddressString(row.address), row.waiting_days, row.bytes};
   ++f.addresses;
   f.files += row.files;
   f.bytes += row.bytes;
-  f.oldest_days = std::max(f.oldest_days, row.oldest_days);
+  f.oldest_days = std::max(f.oldest_days, row.waiting_days);
   const int64_t critical = CriticalDays(settings_);
-  if (critical > 0 && row.oldest_days > critical) f.critical.push_back(address);
+  if (critical > 0 && row.waiting_days > critical) f.critical.push_back(address);
   if (row.stale) f.stale.push_back(address);
   // A limit of 0 or below is no limit for the check.
   if (row.oversize && SizeLimit(settings_, row.address) > 0) f.oversize.push_back(address);
@@ -102,7 +104,7 @@ void CheckWriter::Row(const AddressRecord& row) {
 }
 
 void CheckWriter::Other(const AddressRecord& other) {
-  const CheckAddress address{AddressString(other.address), other.oldest_days, other.bytes};
+  const CheckAddress address{AddressString(other.address), other.waiting_days, other.bytes};
   if (other.busy_stale) figures_.busy_stale.push_back(address);
   if (other.missing_count > 0) figures_.missing.push_back(address);
 }

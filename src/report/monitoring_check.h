@@ -32,7 +32,7 @@ struct CheckFigures {
   int64_t addresses = 0;  // rows
   int64_t files = 0;
   int64_t bytes = 0;
-  int64_t oldest_days = 0;
+  int64_t oldest_days = 0;  // the longest waiting age
   /// Addresses (in the table's order) waiting longer than the critical
   /// days, longer than max_age, above their size limit, with a lock left
   /// behind, with listed files that are gone.

@@ -12,7 +12,7 @@ namespace {
 AddressRecord Waiting(FidoAddress address, int64_t days, int64_t bytes) {
   AddressRecord r;
   r.address = address;
-  r.oldest_days = days;
+  r.waiting_days = days;
   r.bytes = bytes;
   r.files = 1;
   return r;
@@ -41,7 +41,7 @@ TEST(CheckLine, ReasonsAreApartWorstFirstAndEachAddressOnlyUnderItsWorst) {
       Waiting({2, 241, 6, 0}, 3, 1200),   // oversize
   };
   for (AddressRecord& r : rows) {
-    r.stale = r.oldest_days > s.max_age;
+    r.stale = r.waiting_days > s.max_age;
     r.oversize = r.bytes > s.max_size_node;
   }
   EXPECT_EQ(Summary(rows, s),

@@ -71,6 +71,9 @@ void PrometheusWriter::Address(const AddressRecord& r, bool row) {
     const long long midnight = LocalMidnight(r.oldest.year, r.oldest.month, r.oldest.day);
     AppendSample(oldest_, "quorvel_address_oldest_timestamp_seconds", labels, midnight);
   }
+  if (r.waiting_since)
+    AppendSample(waiting_since_, "quorvel_address_waiting_since_timestamp_seconds", labels,
+                 *r.waiting_since);
   AppendSample(busy_, "quorvel_address_busy", labels, r.busy || r.call ? 1 : 0);
   if (r.busy_since)
     AppendSample(busy_since_, "quorvel_address_busy_since_timestamp_seconds", labels,
@@ -101,6 +104,10 @@ void PrometheusWriter::EndRun(const RunSummary& run) {
                "Files waiting for the address: those of its row.", files_);
   AppendFamily(out, "quorvel_address_oldest_timestamp_seconds",
                "Local midnight of the row's date, the oldest of its items, as Unix time.", oldest_);
+  AppendFamily(out, "quorvel_address_waiting_since_timestamp_seconds",
+               "Modification time of the oldest file that waits for the address (its packets "
+               "and requests, its flow files and the files they list), as Unix time.",
+               waiting_since_);
   AppendFamily(out, "quorvel_address_busy",
                "1 while a busy or call file of the address stands in the outbound.", busy_);
   AppendFamily(out, "quorvel_address_busy_since_timestamp_seconds",

@@ -80,6 +80,8 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
   r.oldest = entry.date;
   r.oldest_days = DaysFromCivil(start.year, start.month, start.day) -
                   DaysFromCivil(entry.date.year, entry.date.month, entry.date.day);
+  r.waiting_since = entry.waiting_since;
+  r.waiting_days = WaitingDays(start, entry);
   r.bytes = entry.bytes;
   r.files = entry.files;
   if (notes) TakeNotes(*notes, settings, start, &r);

@@ -32,6 +32,11 @@ struct AddressRecord {
   std::string name;  // the name column as written (31 characters; empty: not found)
   Date oldest;
   int64_t oldest_days = 0;  // whole calendar days from `oldest` to the run's start date
+  /// The waiting age (rows only): the oldest modification time of what
+  /// waits, and the whole calendar days from its local date to the run's
+  /// start date, as `oldest_days` counts them.
+  std::optional<int64_t> waiting_since;
+  int64_t waiting_days = 0;
   int64_t bytes = 0;
   int64_t files = 0;
   std::string flavours;  // sorted letters
@@ -39,7 +44,7 @@ struct AddressRecord {
   bool call = false;
   std::optional<int64_t> hold_until;
   bool oversize = false;  // above its limit, with or without "-m"
-  bool stale = false;     // waiting longer than max_age, with or without "-m"
+  bool stale = false;     // waiting (waiting_days) longer than max_age, with or without "-m"
   std::optional<int64_t> busy_since;
   bool busy_stale = false;          // busy for longer than busy_stale_hours
   std::optional<TryNote> last_try;  // its `at` is the try file's time

@@ -32,10 +32,12 @@ using test::Rep;
 
 const std::string kNotFound = "- unknown -" + Rep(' ', 20);
 
+/// An entry whose files all date from `date` (local noon).
 OutboundEntry Entry(FidoAddress address, Date date, int64_t bytes, int64_t files) {
   OutboundEntry entry;
   entry.address = address;
   entry.date = date;
+  entry.waiting_since = LocalMidnight(date.year, date.month, date.day) + 12 * 3600;
   entry.bytes = bytes;
   entry.files = files;
   return entry;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tally/pairwise.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tally/tally.h"
@@ -18,6 +19,8 @@ void MergeEntriesPairwise(EntryTable& table) {
         e[j].date = e[i].date;
       else
         e[i].date = e[j].date;
+      // Both hold the older waiting age, as both hold the earlier date.
+      e[i].waiting_since = e[j].waiting_since = std::min(e[i].waiting_since, e[j].waiting_since);
       e[i].files += e[j].files;
       e[i].bytes += e[j].bytes;
       e[j].files = 0;

@@ -349,12 +349,14 @@ void MergeEntries(EntryTable& table) {
     while (end < by_address.size() && keys[by_address[end]] == keys[by_address[begin]]) ++end;
     if (end - begin >= 2) {
       Date earliest = entries[by_address[begin]].date;
+      int64_t waiting_since = kNothingWaits;
       int64_t files = 0;
       int64_t bytes = 0;
       EntryKinds sum;
       for (size_t k = begin; k < end; ++k) {
         OutboundEntry& e = entries[by_address[k]];
         if (EarlierDate(e.date, earliest)) earliest = e.date;
+        waiting_since = std::min(waiting_since, e.waiting_since);
         files += e.files;
         bytes += e.bytes;
         e.files = 0;
@@ -365,7 +367,10 @@ void MergeEntries(EntryTable& table) {
           kinds[by_address[k]] = EntryKinds();
         }
       }
-      for (size_t k = begin; k < end; ++k) entries[by_address[k]].date = earliest;
+      for (size_t k = begin; k < end; ++k) {
+        entries[by_address[k]].date = earliest;
+        entries[by_address[k]].waiting_since = waiting_since;
+      }
       OutboundEntry& last = entries[by_address[end - 1]];
       last.files = files;
       last.bytes = bytes;

@@ -35,7 +35,8 @@ EntryTable Table(std::vector<OutboundEntry> entries) {
 std::string Describe(const OutboundEntry& e) {
   return AddressString(e.address) + " " + std::to_string(e.date.day) + "." +
          std::to_string(e.date.month) + "." + std::to_string(e.date.year) +
-         " files=" + std::to_string(e.files) + " bytes=" + std::to_string(e.bytes);
+         " files=" + std::to_string(e.files) + " bytes=" + std::to_string(e.bytes) +
+         " waiting_since=" + std::to_string(e.waiting_since);
 }
 
 std::string Describe(const EntryKinds& k) {
@@ -83,7 +84,8 @@ bool SameKinds(const EntryKinds& a, const EntryKinds& b) {
 
 bool SameEntry(const OutboundEntry& a, const OutboundEntry& b) {
   return a.address == b.address && a.date.day == b.date.day && a.date.month == b.date.month &&
-         a.date.year == b.date.year && a.files == b.files && a.bytes == b.bytes;
+         a.date.year == b.date.year && a.files == b.files && a.bytes == b.bytes &&
+         a.waiting_since == b.waiting_since;
 }
 
 /// Empty when equal; else the first differing position (1-based) and both tables.
@@ -188,6 +190,24 @@ TEST_P(TallyExamples, ItemsOfOneNodeAtTwoFiveSevenSumAtSeven) {
       "");
 }
 
+// A flow file that a tosser renewed stands beside an older packet: the row
+// takes the packet's date, and the waiting age of the bundle that the flow
+// file lists, older than both.
+TEST_P(TallyExamples, MergedWaitingAgeIsTheOldestApartFromTheDate) {
+  OutboundEntry flow = E(2, 241, 10, 0, 2, 3000, D(4, 1, 2027));
+  flow.waiting_since = 1000;
+  OutboundEntry packet = E(2, 241, 10, 0, 1, 500, D(2, 1, 2027));
+  packet.waiting_since = 5000;
+  OutboundEntry other = E(2, 241, 11, 0, 1, 7, D(1, 1, 2027));
+  other.waiting_since = 900;
+  EntryTable t = Table({flow, other, packet});
+  Merge(t);
+  EXPECT_EQ(t.entries[2].files, 3);
+  EXPECT_EQ(t.entries[2].date.day, 2);
+  EXPECT_EQ(t.entries[2].waiting_since, 1000);
+  EXPECT_EQ(t.entries[1].waiting_since, 900);
+}
+
 TEST_P(TallyExamples, MergedDateIsTheEarliestWholeDate) {
   struct Case {
     Date first, second, merged;
@@ -285,6 +305,8 @@ EntryTable RandomTable(std::mt19937& rng, size_t size, int nets, int nodes, int 
                  static_cast<uint16_t>(1995 + pick(5)));
     e.files = pick(4);
     e.bytes = pick(4) == 0 ? 0 : 1 + pick(1000000);
+    // Apart from the date: a flow file's own date is newer than its files'.
+    if (pick(5) != 0) e.waiting_since = 800000000 + pick(100000000);
     entries.push_back(e);
   }
   return Table(std::move(entries));
