@@ -8,13 +8,18 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/timing.h"
+#include "run/run.h"
+#include "support/counting_timing.h"
 #include "support/fixture.h"
+#include "support/memory_console.h"
 
 namespace quorvel::test {
 namespace {
@@ -93,16 +98,39 @@ struct CheckCase {
   std::map<std::string, std::string> figures;  // label: value;warn;crit;min;max
 };
 
-/// A file of `size` bytes in the outbound, `days` days old.
+/// The moment the in-process checks run at: the program's clock and the
+/// files' dates agree on it, however long the test takes.
+const time_t kCheckTime = LocalTimeOf(2026, 12, 22, 9, 30);
+
+/// A file of `size` bytes in the outbound, dated noon `days` days before
+/// kCheckTime.
 std::function<void(const TempDir&)> Items(std::vector<std::tuple<std::string, size_t, int>> items) {
   return [items](const TempDir& dir) {
     for (const auto& [name, size, days] : items)
-      WriteFile(dir.Path(name), std::string(size, 'x'), NoonDaysBefore(days));
+      WriteFile(dir.Path(name), std::string(size, 'x'), LocalTimeOf(2026, 12, 22 - days));
   };
 }
 
+/// The check run in this process in `dir` (its working directory while it
+/// runs), with its clock fixed at kCheckTime: its exit code and what it
+/// wrote to standard output and standard error.
+RunOutput CheckAtFixedTime(const TempDir& dir) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.root);
+  MemoryConsole console;
+  CountingTiming timing;
+  FixedClock clock{ToLocalTime(kCheckTime)};
+  RunEnvironment env{console, timing, clock, "quorvel.cfg", {}, {}};
+  RunOutput r;
+  r.exit_code = RunProgram({"--check"}, env);
+  std::filesystem::current_path(before);
+  r.out = console.Text();
+  r.err = console.error_lines;
+  return r;
+}
+
 TEST(Check, StatesFromSmallOutbounds) {
-  const time_t now = time(nullptr);
+  const time_t now = kCheckTime;
   const std::vector<CheckCase> cases = {
       {"a packet of two days",
        kBase,
@@ -163,7 +191,7 @@ TEST(Check, StatesFromSmallOutbounds) {
       {"a flow file that lists a file that is gone",
        kBase,
        [](const TempDir& d) {
-         WriteFile(d.Path("out/00f1000a.flo"), "^files/gone.zip\r\n", NoonDaysBefore(1));
+         WriteFile(d.Path("out/00f1000a.flo"), "^files/gone.zip\r\n", LocalTimeOf(2026, 12, 21));
        },
        "WARNING",
        1,
@@ -184,6 +212,20 @@ TEST(Check, StatesFromSmallOutbounds) {
        2,
        {"1 address waiting longer than 20 days: 2:241/10.0"},
        {{"oldest_days", "21;14;20;0;"}}},
+      {"check_critical_days days old is not yet critical",
+       kBase + "check_critical_days 20\r\n",
+       Items({{"out/00f1000a.out", 100, 20}}),
+       "WARNING",
+       1,
+       {"1 address waiting longer than 14 days: 2:241/10.0"},
+       {{"oldest_days", "20;14;20;0;"}}},
+      {"twice max_age days old is not yet critical",
+       kBase,
+       Items({{"out/00f1000a.out", 100, 28}}),
+       "WARNING",
+       1,
+       {"1 address waiting longer than 14 days: 2:241/10.0"},
+       {{"oldest_days", "28;14;28;0;"}}},
       {"check_critical_days without max_age",
        "zonepath(out)name\"Z\"end\r\ncheck_critical_days 3\r\n",
        Items({{"out/00f1000a.out", 100, 4}}),
@@ -260,7 +302,7 @@ TEST(Check, StatesFromSmallOutbounds) {
     if (!c.config.empty()) WriteFile(dir.Path("quorvel.cfg"), c.config);
     if (c.outbound) c.outbound(dir);
     const std::vector<std::string> before = DirectoryNames(dir.root);
-    RunOutput r = RunQuorvel({"--check"}, dir.root, {"LC_ALL=C"});
+    RunOutput r = CheckAtFixedTime(dir);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_EQ(r.err, "") << "nothing on standard error";
     EXPECT_EQ(DirectoryNames(dir.root), before) << "no file made, no log written";

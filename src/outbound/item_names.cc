@@ -9,8 +9,10 @@ bool IsHexDigit(char c) {
 }
 
 /// True when `name` holds the upper-case `word` at `at`, in either case:
-/// every entry of the outbound is asked, so no upper-case copy is made.
+/// every entry of the outbound is asked, so no upper-case copy is made. A
+/// name too short to hold it there does not.
 bool ReadsAt(std::string_view name, size_t at, std::string_view word) {
+  if (at > name.size() || word.size() > name.size() - at) return false;
   for (size_t k = 0; k < word.size(); ++k) {
     char c = name[at + k];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -111,6 +111,23 @@ TEST(ControlKindOfTest, NamesOfControlFilesAndFlavours) {
   EXPECT_EQ(FlavourOf("00f1000a.Hlo"), 'h');
 }
 
+// A name shorter than an item's is no item and no control file, also when
+// the bytes after its end would make it one.
+TEST(ItemNamesTest, ShortNamesAreReadNoFurtherThanTheirEnd) {
+  for (const std::string_view whole :
+       {"00f1000a.flo", "00f1000a.out", "00f1000a.req", "00f1000a.pnt", "00f1000a.bsy",
+        "00f1000a.csy", "00f1000a.hld", "00f1000a.try"}) {
+    for (size_t length = 0; length < whole.size(); ++length) {
+      const std::string_view name = whole.substr(0, length);
+      EXPECT_EQ(KindOfItem(name, true), ItemKind::kNone) << name;
+      EXPECT_EQ(ControlKindOf(name), ControlKind::kNone) << name;
+    }
+    EXPECT_TRUE(KindOfItem(whole, true) != ItemKind::kNone ||
+                ControlKindOf(whole) != ControlKind::kNone)
+        << whole;
+  }
+}
+
 TEST(MailBundleNameTest, EightHexDigitsAndADayOrPkt) {
   const struct {
     const char* name;

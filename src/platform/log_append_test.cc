@@ -5,7 +5,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +60,9 @@ TEST(AppendLine, OnlyCtrlZAtTheEndIsCut) {
       {"Ctrl-Zs inside stay, those at the end go", "old\x1Aline\r\n\x1A", "old\x1Aline\r\nnew\r\n"},
       {"a short file that is only Ctrl-Z", "\x1A", "new\r\n"},
       {"a long file ending in Ctrl-Z", a + "\x1A", a + "new\r\n"},
+      {"128 Ctrl-Zs all go", "old\r\n" + std::string(128, '\x1A'), "old\r\nnew\r\n"},
+      {"of more, those in the last 128 bytes go", "old\r\n" + std::string(200, '\x1A'),
+       "old\r\n" + std::string(72, '\x1A') + "new\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,6 +86,39 @@ TEST(AppendLine, NoCutWhenTheLogGrewSinceItsTailWasRead) {
                 close(fd);
               }).ok());
   EXPECT_EQ("old\r\n\x1A+ BINK line\r\nnew\r\n", ReadFile(log));
+}
+
+// Another copy of the program holds the log's lock: the cut waits for it,
+// and once that copy has added its line the Ctrl-Z no longer ends the log
+// and stays. The file's events tell what the appender did meanwhile.
+TEST(AppendLine, TheCutWaitsForTheLock) {
+  TempDir dir;
+  const std::string log = dir.Path("log");
+  WriteFile(log, "old\r\n\x1A");
+  const int held = open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, log.c_str(), IN_ACCESS | IN_MODIFY), 0);
+  // The mask of the log's next event within `ms` milliseconds; 0 for none.
+  auto next_event = [&](int ms) -> uint32_t {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, ms) <= 0) return 0;
+    alignas(inotify_event) char buffer[sizeof(inotify_event) + 256];
+    if (read(watch, buffer, sizeof buffer) < static_cast<ssize_t>(sizeof(inotify_event))) return 0;
+    return reinterpret_cast<const inotify_event*>(buffer)->mask;
+  };
+  std::thread appender([&] { EXPECT_TRUE(AppendLine(log, "new\r\n").ok()); });
+  EXPECT_EQ(next_event(10000), static_cast<uint32_t>(IN_ACCESS)) << "the look at the tail";
+  EXPECT_EQ(next_event(200), 0u) << "the log changed while another copy held its lock";
+  EXPECT_EQ(write(held, "copy\r\n", 6), 6);
+  close(held);  // the lock goes with it
+  appender.join();
+  close(watch);
+  EXPECT_EQ(ReadFile(log),
+            "old\r\n\x1A"
+            "copy\r\nnew\r\n");
 }
 
 /// Runs `check` in a child process and gives its exit code.
