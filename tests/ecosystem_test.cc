@@ -603,6 +603,9 @@ std::set<std::string> LintianTags(const std::string& out) {
 TEST(DebianPackage, BuildsFromTheSourcePackageWithItsFieldsAndTheUnpackedProgramRuns) {
   for (const char* tool : {"dpkg-buildpackage", "dh", "dpkg-deb"})
     if (!ToolExists(tool)) GTEST_SKIP() << tool << " is not installed (dpkg-dev, debhelper)";
+  // .ci/run builds the package outside the suite too, and fails loudly there.
+  RunOutput build_deps = RunTool({"dpkg-checkbuilddeps", "-Pnocheck"}, SourcePath("."));
+  if (build_deps.exit_code != 0) GTEST_SKIP() << build_deps.err;
   TempDir dir;
   RunOutput made = RunTool({SourcePath("packaging/build-deb"), dir.Path("pkg")}, dir.root,
                            {"DEB_BUILD_OPTIONS=nocheck parallel=4", "DEB_BUILD_PROFILES=nocheck"});
