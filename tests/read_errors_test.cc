@@ -138,6 +138,38 @@ TEST(ReadErrors, EachIsToldAndEndsInExitOne) {
   }
 }
 
+// Every zone area is listed before the first row, but a listing's failure
+// is told when the walk reaches its zone area: with standard error in the
+// same pipe, the line stands after the rows of the zone areas before it.
+TEST(ReadErrors, AListingFailureIsToldWhereTheWalkReachesItsZoneArea) {
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(outb1)name\"First\"end\r\n"
+            "zonepath(outb2.003)name\"Second\"end\r\n");
+  const std::string packet(300, 'p');
+  WriteFile(dir.Path("outb1/00f1000a.out"), packet);
+  for (const char* name : {"00f1000b.out", "00f1000c.out", "00f1000d.out"})
+    WriteFile(dir.Path("outb2.003/") + name, packet);
+  RunOptions options;
+  options.env = {"LC_ALL=C", std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS,
+                 "QUORVEL_FAIL_READDIR=outb2.003:3"};
+  const char* asan = getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                        ":verify_asan_link_order=0");
+  options.timeout_seconds = 60;
+  RunOutput r =
+      RunCommand({"sh", "-c", std::string(QUORVEL_BINARY) + " ohne 2>&1"}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 1);
+  const size_t first_row = r.out.find("2:241/10.0");
+  const size_t told = r.out.find("quorvel: cannot list outb2.003: Input/output error\n");
+  const size_t second_row = r.out.find("3:241/1");
+  ASSERT_NE(first_row, std::string::npos) << r.out;
+  ASSERT_NE(told, std::string::npos) << r.out;
+  ASSERT_NE(second_row, std::string::npos) << r.out;
+  EXPECT_LT(first_row, told) << r.out;
+  EXPECT_LT(told, second_row) << r.out;
+}
+
 // The monitoring check does not know the picture after any of them: it is
 // UNKNOWN with the failure in its line, and nothing on standard error.
 TEST(ReadErrors, MakeTheCheckUnknown) {

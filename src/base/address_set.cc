@@ -12,14 +12,7 @@ AddressSet::AddressSet(std::vector<FidoAddress> addresses) {
   keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
 }
 
-AddressSet AddressSet::Every() {
-  AddressSet every;
-  every.every_ = true;
-  return every;
-}
-
 bool AddressSet::HoldsBetween(uint64_t low, uint64_t high) const {
-  if (every_) return true;
   const auto at = std::lower_bound(keys_.begin(), keys_.end(), low);
   return at != keys_.end() && *at <= high;
 }

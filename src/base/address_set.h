@@ -16,9 +16,6 @@ struct AddressSet {
   AddressSet() = default;
   /// The addresses in any order, each as often as it comes.
   explicit AddressSet(std::vector<FidoAddress> addresses);
-  /// Every address there is: for a run that has no listing of its outbound
-  /// yet and so cannot tell which addresses it holds.
-  static AddressSet Every();
 
   bool Contains(const FidoAddress& address) const;
   /// Whether it holds an address in net `net` of zone `zone`: a node of it
@@ -26,7 +23,6 @@ struct AddressSet {
   bool HoldsNet(uint16_t zone, uint16_t net) const;
   /// Whether it holds a point (point 1 and above) of the node.
   bool HoldsPointOf(uint16_t zone, uint16_t net, uint16_t node) const;
-  /// The number of addresses; 0 for Every.
   size_t size() const { return keys_.size(); }
 
  private:
@@ -34,7 +30,6 @@ struct AddressSet {
   bool HoldsBetween(uint64_t low, uint64_t high) const;
 
   std::vector<uint64_t> keys_;
-  bool every_ = false;
 };
 
 }  // namespace quorvel

@@ -39,15 +39,12 @@ TEST(AddressSetTest, HoldsItsAddressesTheirNetsAndTheirNodesPoints) {
   }
 }
 
-TEST(AddressSetTest, EmptyHoldsNothingAndEveryHoldsAll) {
-  const AddressSet none, every = AddressSet::Every();
+TEST(AddressSetTest, EmptyHoldsNothing) {
+  const AddressSet none;
   for (const FidoAddress& a : {FidoAddress{0, 0, 0, 0}, FidoAddress{2, 241, 10, 1}}) {
     EXPECT_FALSE(none.Contains(a));
     EXPECT_FALSE(none.HoldsNet(a.zone, a.net));
     EXPECT_FALSE(none.HoldsPointOf(a.zone, a.net, a.node));
-    EXPECT_TRUE(every.Contains(a));
-    EXPECT_TRUE(every.HoldsNet(a.zone, a.net));
-    EXPECT_TRUE(every.HoldsPointOf(a.zone, a.net, a.node));
   }
 }
 

@@ -57,18 +57,22 @@ BinkdOutbound FindBinkdOutbound(const BinkdConfiguration& config) {
       found.notes.push_back({domain.place, head + "not a directory: " + dir + " (no bar)", true});
 
     const std::string parent = domain.parent.empty() ? "." : domain.parent;
-    ListedDirectory listed;
+    LookupDirectory listed;
     if (!listed.Open(parent)) {
       const int error = errno;
       if (error != ENOENT && error != ENOTDIR) found.failures.push_back({parent, error});
-      if (listed.fd() < 0) continue;
+      continue;
     }
+    // A listing that failed part way: the names before the failure count.
+    DirectoryNames names;
+    if (const int error = listed.ListNames(&names)) found.failures.push_back({parent, error});
     std::vector<std::pair<uint16_t, std::string>> zones;
-    for (const std::string& name : listed.names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string_view name = names[i];
       const std::optional<uint16_t> zone = ZoneOfSibling(name, domain.base);
       if (!zone) continue;
       std::optional<FoundFile> entry = FindIn(listed, name, SearchMask::kEverything);
-      if (entry && entry->is_directory) zones.emplace_back(*zone, name);
+      if (entry && entry->is_directory) zones.emplace_back(*zone, std::string(name));
     }
     std::sort(zones.begin(), zones.end());
     for (const auto& [zone, name] : zones)

@@ -18,9 +18,9 @@
 namespace quorvel {
 
 /// Names keyed by a packed address. The fields live in a text arena of
-/// fixed blocks and the rows in one vector sorted by key, so a nodelist of
-/// 40,000 systems costs well under 2 MB, and one of 100 MB about 0.4 times
-/// its size at the peak.
+/// fixed blocks and the rows in one vector sorted by key, so 40,000 names
+/// cost well under 2 MB; the lists add only the names of the held
+/// addresses.
 struct NameIndex {
   /// Which of several rows with one key survives a Seal.
   enum class Keep { kFirst, kLast };

@@ -36,6 +36,11 @@ uint32_t HexField(std::string_view chars) {
   return value;
 }
 
+uint16_t NameField(std::string_view name, size_t from, size_t count) {
+  if (from >= name.size()) return 0;
+  return static_cast<uint16_t>(HexField(name.substr(from, count)));
+}
+
 std::string UpperName(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)

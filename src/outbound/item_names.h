@@ -22,6 +22,11 @@ int HexDigitValue(char c);
 /// A run of characters read as a hexadecimal number (non-digits count 0).
 uint32_t HexField(std::string_view chars);
 
+/// Characters `from` + 1 to `from` + `count` of an item's name as a
+/// hexadecimal field (net and node, or point, in either case); a name too
+/// short for them gives what it holds of them, or 0.
+uint16_t NameField(std::string_view name, size_t from, size_t count);
+
 /// The name with ASCII letters upper-cased.
 std::string UpperName(std::string_view name);
 

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 
+#include <cassert>
 #include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "outbound/flow_file.h"
 #include "outbound/item_names.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/timing.h"
@@ -19,21 +21,13 @@ namespace {
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
-/// Characters `from` + 1 to `from` + `count` of a name as a hexadecimal
-/// field; a name too short for them gives what it holds of them, or 0.
-uint16_t NameField(std::string_view upper, size_t from, size_t count) {
-  if (from >= upper.size()) return 0;
-  return static_cast<uint16_t>(HexField(upper.substr(from, count)));
-}
-
-/// The names of a directory in the file system's order; nothing when it
-/// cannot be listed, which is reported unless the directory has gone. The
-/// names are taken first so that a walk that must end early (a flow file
-/// that stays unreadable) can simply return.
-void NoteUnlisted(Scanner& scanner, const std::string& dir) {
+/// Tells of a directory whose listing failed with `error` (0: it did not),
+/// when the walk reaches it.
+void NoteUnlisted(Scanner& scanner, const std::string& dir, int error) {
   // A path that is missing, or that names a plain file, lists nothing and
   // is no failure.
-  if (errno != ENOENT && errno != ENOTDIR) scanner.given.warnings.Cannot("list", dir, errno);
+  if (error != 0 && error != ENOENT && error != ENOTDIR)
+    scanner.given.warnings.Cannot("list", dir, error);
 }
 
 /// Notes the flavour of a flow file or packet beside its entry (made at
@@ -103,9 +97,10 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
   }
 }
 
-/// Hands a listed item to the code that makes its entry, or enters it when
-/// it is a point directory.
+/// Hands a listed item to the code that makes its entry; a point directory
+/// is entered by the walk of its zone directory.
 ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
+  assert(kind != ItemKind::kPointDirectory);
   const size_t before = scanner.given.table.size();
   switch (kind) {
     case ItemKind::kFlowFile: {
@@ -122,8 +117,8 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
       AddSingleFileEntry(scanner, item);
       NoteSingleFile(scanner, kind, before);
       return {};
-    case ItemKind::kPointDirectory: return ScanPointDirectory(scanner, item);
     case ItemKind::kNone: NoteControlFile(scanner, item); break;
+    case ItemKind::kPointDirectory: break;
   }
   return {};
 }
@@ -187,18 +182,25 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   scanner.given.totals.files += 1;
 }
 
-ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
+ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory,
+                              const PointDirectoryListing& listing) {
   // The point directory is listed under its real name; only the naming
   // rules see it upper-cased.
   const std::string& dir = directory.path;
-  ListedDirectory listed;
-  const bool opened = directory.directory
-                          ? listed.OpenIn(*directory.directory, std::string(directory.name))
-                          : listed.Open(dir);
-  if (!opened) NoteUnlisted(scanner, dir);
+  NoteUnlisted(scanner, dir, listing.error);
+  // Opened again to look up its items; one gone since the listing finds
+  // none of them, as if they had been sent meanwhile.
+  LookupDirectory opened;
+  if (!listing.names.empty()) {
+    if (directory.directory)
+      opened.OpenIn(*directory.directory, std::string(directory.name));
+    else
+      opened.Open(dir);
+  }
   // One item for all entries, so that its path is built in the same string.
-  Item item{directory.address, {}, {}, &listed};
-  for (const std::string& entry : listed.names) {
+  Item item{directory.address, {}, {}, &opened};
+  for (size_t i = 0; i < listing.names.size(); ++i) {
+    const std::string_view entry = listing.names[i];
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
@@ -213,12 +215,16 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory) {
   return {};
 }
 
-ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone) {
-  ListedDirectory listed;
-  if (!listed.Open(dir)) NoteUnlisted(scanner, dir);
+ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone,
+                             const ZoneAreaListing& listing) {
+  NoteUnlisted(scanner, dir, listing.error);
+  LookupDirectory opened;
+  if (!listing.names.empty()) opened.Open(dir);
   // One item for all entries, so that its path is built in the same string.
-  Item item{{}, {}, {}, &listed};
-  for (const std::string& entry : listed.names) {
+  Item item{{}, {}, {}, &opened};
+  auto points = listing.point_directories.begin();
+  for (size_t i = 0; i < listing.names.size(); ++i) {
+    const std::string_view entry = listing.names[i];
     if (IsDotEntry(entry)) {
       Spinner(scanner);
       continue;
@@ -227,28 +233,31 @@ ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t 
     item.address = {zone, NameField(entry, 0, 4), NameField(entry, 4, 4), 0};
     PathInto(dir, entry, &item.path);
     item.name = entry;
-    ScanResult r = Dispatch(scanner, KindOfItem(entry, /*in_zone_directory=*/true), item);
+    const ItemKind kind = KindOfItem(entry, /*in_zone_directory=*/true);
+    ScanResult r;
+    if (kind == ItemKind::kPointDirectory) {
+      // The listing took the point directories by the same rule.
+      assert(points != listing.point_directories.end() && points->at == i);
+      r = ScanPointDirectory(scanner, item, *points++);
+    } else {
+      r = Dispatch(scanner, kind, item);
+    }
     if (!r.ok) return r;
   }
   return {};
 }
 
-ScanResult ScanZoneArea(Scanner& scanner, size_t index) {
+ScanResult ScanZoneArea(Scanner& scanner, size_t index, const ZoneAreaListing& listing) {
   if (index >= scanner.given.settings.zone_areas.size()) return {};
   const ZoneArea& area = scanner.given.settings.zone_areas[index];
   scanner.notes.Clear();
-
-  std::optional<FoundFile> found = FindExact(area.path, SearchMask::kFilesAndDirectories);
-  if (!found) return {};
+  if (!listing.found) return {};
 
   Spinner(scanner);
-  std::optional<uint16_t> directory_zone = ZoneFromDirectoryName(found->name);
   Spinner(scanner);
-  const uint16_t zone =
-      directory_zone ? *directory_zone : area.zone.value_or(scanner.given.settings.mainzone);
-  scanner.notes.zone = zone;
+  scanner.notes.zone = listing.zone;
   Spinner(scanner);
-  ScanResult r = ScanZoneDirectory(scanner, area.path, zone);
+  ScanResult r = ScanZoneDirectory(scanner, area.path, listing.zone, listing);
   scanner.notes.Finish();
   // A flow file that stayed unreadable ends the run where it stands.
   if (!r.ok) return r;

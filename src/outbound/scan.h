@@ -21,8 +21,10 @@
 namespace quorvel {
 
 struct Console;
-struct ListedDirectory;
+struct LookupDirectory;
+struct PointDirectoryListing;
 struct Timing;
+struct ZoneAreaListing;
 
 /// One listed item of a zone or point directory, as the walk hands it to
 /// the code that makes its entry.
@@ -30,9 +32,9 @@ struct Item {
   FidoAddress address;  // from the directory's zone and the item's name
   std::string path;     // the directory joined with the name as listed
   std::string_view name;
-  /// The listed directory that holds the item, from which it is opened and
-  /// looked up by its name; without one, by its path.
-  const ListedDirectory* directory = nullptr;
+  /// The directory that holds the item, from which it is opened and looked
+  /// up by its name; without one, by its path.
+  const LookupDirectory* directory = nullptr;
 };
 
 /// How a walk goes beyond what it reads.
@@ -107,16 +109,20 @@ struct ScanResult {
   int error = 0;
 };
 
-/// Fills the (just cleared) entry table from zone area `index`.
-ScanResult ScanZoneArea(Scanner& scanner, size_t index);
+/// Fills the (just cleared) entry table from zone area `index`, as
+/// `listing` (its ListZoneArea) lists it, and tells the listing's failures.
+ScanResult ScanZoneArea(Scanner& scanner, size_t index, const ZoneAreaListing& listing);
 
-/// Lists the zone directory at `dir` of zone `zone` and dispatches every
-/// item.
-ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone);
+/// Dispatches every item of the zone directory at `dir` as `listing`
+/// lists it, with the zone `zone`.
+ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t zone,
+                             const ZoneAreaListing& listing);
 
-/// Lists the point directory `directory` (its name as the zone directory
-/// listed it, its address the node's).
-ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory);
+/// Dispatches every item of the point directory `directory` (its name as
+/// the zone directory listed it, its address the node's) as `listing`
+/// lists it.
+ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory,
+                              const PointDirectoryListing& listing);
 
 /// Makes the entry of a packet or a file request.
 void AddSingleFileEntry(Scanner& scanner, const Item& item);

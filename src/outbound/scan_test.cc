@@ -2,6 +2,7 @@
 #include "outbound/scan.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "outbound/walk_test_support.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/dir_search.h"
 #include "platform/timing.h"
 #include "support/counting_timing.h"
@@ -70,7 +72,31 @@ TEST(ScanAddressTest, NamesGiveAddresses) {
     std::vector<std::string> expected;
     if (c.address) expected.push_back(c.address);
     EXPECT_EQ(Addresses(w.table), expected) << c.zone_dir << " " << c.item;
+    // The listing holds the address of every entry, and no other.
+    const AddressSet held = HeldAddresses({ListZoneArea(w.settings, area)});
+    EXPECT_EQ(held.size(), expected.size()) << c.zone_dir << " " << c.item;
+    for (const OutboundEntry& e : w.table.entries)
+      EXPECT_TRUE(held.Contains(e.address)) << c.zone_dir << " " << c.item;
   }
+}
+
+TEST(ScanZoneAreaTest, TheWalkWorksFromItsListing) {
+  // What appears after the listing is seen by the next run; what went away
+  // meanwhile has been sent and makes no entry.
+  Walk w;
+  w.settings.mainzone = 2;
+  WriteFile(w.dir.Path("OUTBOUND/00F1000A.OUT"), "p");
+  WriteFile(w.dir.Path("OUTBOUND/00F1000B.OUT"), "p");
+  WriteFile(w.dir.Path("OUTBOUND/00F1000A.PNT/00000001.OUT"), "p");
+  const size_t area = w.AddArea("OUTBOUND");
+  const ZoneAreaListing listing = ListZoneArea(w.settings, area);
+  WriteFile(w.dir.Path("OUTBOUND/00F1000C.OUT"), "p");
+  WriteFile(w.dir.Path("OUTBOUND/00F1000A.PNT/00000002.OUT"), "p");
+  ASSERT_EQ(unlink(w.dir.Path("OUTBOUND/00F1000B.OUT").c_str()), 0);
+  ASSERT_TRUE(ScanZoneArea(w.scanner, area, listing).ok);
+  std::vector<std::string> addresses = Addresses(w.table);
+  std::sort(addresses.begin(), addresses.end());
+  EXPECT_EQ(addresses, (std::vector<std::string>{"2:241/10.0", "2:241/10.1"}));
 }
 
 TEST(ScanZoneAreaTest, MissingDirectoryShowsNothing) {
@@ -171,7 +197,9 @@ TEST(ScanZoneDirectoryTest, EveryEntryIsANodeOfTheGivenZone) {
   WriteFile(w.dir.Path("OUTBOUND/00F1000A.OUT"), "p");
   WriteFile(w.dir.Path("OUTBOUND/00F1000A.PNT/0000000C.OUT"), "p");
   WriteFile(w.dir.Path("OUTBOUND/00F1000A.REQ"), "r");
-  ASSERT_TRUE(ScanZoneDirectory(w.scanner, w.dir.Path("OUTBOUND"), 7).ok);
+  w.AddArea("OUTBOUND");
+  ASSERT_TRUE(
+      ScanZoneDirectory(w.scanner, w.dir.Path("OUTBOUND"), 7, ListZoneArea(w.settings, 0)).ok);
   std::vector<std::string> addresses = Addresses(w.table);
   std::sort(addresses.begin(), addresses.end());
   EXPECT_EQ(addresses, (std::vector<std::string>{"7:241/10.0", "7:241/10.0", "7:241/10.12"}));

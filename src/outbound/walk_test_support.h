@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "outbound/entry.h"
 #include "outbound/scan.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 #include "support/counting_timing.h"
@@ -39,9 +40,10 @@ struct Walk {
     return settings.zone_areas.size() - 1;
   }
 
+  /// Lists zone area `index` and walks it from that listing.
   ScanResult Scan(size_t index) {
     table.Clear();
-    return ScanZoneArea(scanner, index);
+    return ScanZoneArea(scanner, index, ListZoneArea(settings, index));
   }
 
   TempDir dir;

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include "platform/timing.h"
 #include "platform/trusted_open.h"
@@ -51,15 +53,19 @@ std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask m
   return Describe(std::move(name), st);
 }
 
-/// Opens a directory for listing by the link rule; another user's link
-/// counts as no directory there (ENOENT).
-DIR* OpenDirectory(int dir_fd, const char* name) {
+/// Opens a directory by the link rule; another user's link counts as no
+/// directory there (ENOENT).
+int OpenDirectoryFd(int dir_fd, const char* name) {
   bool untrusted = false;
   int fd = OpenTrusted(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &untrusted);
-  if (fd < 0) {
-    if (untrusted) errno = ENOENT;
-    return nullptr;
-  }
+  if (fd < 0 && untrusted) errno = ENOENT;
+  return fd;
+}
+
+/// Opens a directory for listing by the link rule.
+DIR* OpenDirectory(int dir_fd, const char* name) {
+  int fd = OpenDirectoryFd(dir_fd, name);
+  if (fd < 0) return nullptr;
   DIR* d = fdopendir(fd);
   if (!d) {
     int error = errno;
@@ -217,38 +223,56 @@ std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask) {
   return Lookup(path.c_str(), LastComponent(path), mask, Links::kTrustedOnly);
 }
 
-bool ListedDirectory::Read(void* dir) {
-  names.clear();
-  dir_ = dir;
-  if (!dir_) return false;
+void DirectoryNames::Add(std::string_view name) {
+  text_.append(name);
+  // Beyond 4 GB of names the offsets would wrap; no directory holds that.
+  assert(text_.size() <= UINT32_MAX);
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+}
+
+void DirectoryNames::Clear() {
+  text_.clear();
+  ends_.clear();
+}
+
+bool LookupDirectory::Open(const std::string& path) {
+  Close();
+  fd_ = OpenDirectoryFd(AT_FDCWD, path.empty() ? "." : path.c_str());
+  return fd_ >= 0;
+}
+
+bool LookupDirectory::OpenIn(const LookupDirectory& parent, const std::string& name) {
+  Close();
+  fd_ = OpenDirectoryFd(parent.fd(), name.c_str());
+  return fd_ >= 0;
+}
+
+int LookupDirectory::ListNames(DirectoryNames* names) {
+  assert(fd_ >= 0 && !dir_);
+  names->Clear();
+  dir_ = fdopendir(fd_);
+  if (!dir_) return errno;
   // readdir gives nothing both at the end and on an error; only errno
   // tells them apart. The names listed before an error are kept.
   for (;;) {
     errno = 0;
     dirent* e = readdir(static_cast<DIR*>(dir_));
-    if (!e) return errno == 0;
-    names.emplace_back(e->d_name);
+    if (!e) return errno;
+    names->Add(e->d_name);
   }
 }
 
-bool ListedDirectory::Open(const std::string& path) {
-  Close();
-  return Read(OpenDirectory(AT_FDCWD, path.empty() ? "." : path.c_str()));
-}
-
-bool ListedDirectory::OpenIn(const ListedDirectory& parent, const std::string& name) {
-  Close();
-  return Read(OpenDirectory(parent.fd(), name.c_str()));
-}
-
-void ListedDirectory::Close() {
-  if (dir_) closedir(static_cast<DIR*>(dir_));
+void LookupDirectory::Close() {
+  if (dir_) {
+    closedir(static_cast<DIR*>(dir_));
+  } else if (fd_ >= 0) {
+    close(fd_);
+  }
   dir_ = nullptr;
+  fd_ = -1;
 }
 
-int ListedDirectory::fd() const { return dir_ ? dirfd(static_cast<DIR*>(dir_)) : -1; }
-
-std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name,
+std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name,
                                 SearchMask mask) {
   char c_name[NAME_MAX + 1];
   if (name.empty() || name.size() >= sizeof c_name) return std::nullopt;

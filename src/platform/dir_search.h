@@ -88,36 +88,54 @@ std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask);
 /// listed before the failure).
 bool ListDirectory(const std::string& dir, const std::function<void(std::string_view)>& visit);
 
-/// A directory whose names are listed at once and which stays open while
-/// its items are looked at, so that each item is found from the directory
-/// (openat, fstatat) rather than by its whole path again.
-struct ListedDirectory {
-  ListedDirectory() = default;
-  ListedDirectory(const ListedDirectory&) = delete;
-  ListedDirectory& operator=(const ListedDirectory&) = delete;
-  ~ListedDirectory() { Close(); }
-
-  /// Lists `path`; false, with errno telling why, when it cannot be listed
-  /// or its listing failed part way: `names` then holds what was listed
-  /// before the failure, and the directory stays open for them.
-  bool Open(const std::string& path);
-  /// Lists the directory `name` of `parent`.
-  bool OpenIn(const ListedDirectory& parent, const std::string& name);
-  void Close();
-  /// The descriptor the items are found from; -1 when not open.
-  int fd() const;
-
-  /// The names in the file system's own order, "." and ".." included.
-  std::vector<std::string> names;
+/// The names of a directory in the file system's own order, "." and ".."
+/// included, in one block of text: a hub's outbound lists hundreds of
+/// thousands of names, and a string each would cost twice their bytes.
+struct DirectoryNames {
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+  void Add(std::string_view name);
+  void Clear();
 
  private:
-  bool Read(void* dir);
-  void* dir_ = nullptr;  // the DIR of <dirent.h>
+  std::string text_;
+  std::vector<uint32_t> ends_;  // where each name ends in text_
+};
+
+/// A directory held open, opened by the link rule, so that its names are
+/// listed and its items found from it (openat, fstatat) rather than by
+/// their whole paths again.
+struct LookupDirectory {
+  LookupDirectory() = default;
+  LookupDirectory(const LookupDirectory&) = delete;
+  LookupDirectory& operator=(const LookupDirectory&) = delete;
+  ~LookupDirectory() { Close(); }
+
+  /// Opens `path`; false, with errno telling why, when it cannot be opened
+  /// (another user's link counts as no directory there: ENOENT).
+  bool Open(const std::string& path);
+  /// Opens the directory `name` of `parent`.
+  bool OpenIn(const LookupDirectory& parent, const std::string& name);
+  /// Lists the names into `names`; 0, or the errno of a listing that
+  /// failed part way (the names listed before the failure are kept). Once
+  /// a directory per opening.
+  int ListNames(DirectoryNames* names);
+  void Close();
+  /// The descriptor the items are found from; -1 when not open.
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  void* dir_ = nullptr;  // the DIR of <dirent.h> once listed, owning fd_
 };
 
 /// Looks up exactly `name` in `dir` ("*" and "?" are plain characters);
 /// trusted links are followed.
-std::optional<FoundFile> FindIn(const ListedDirectory& dir, std::string_view name, SearchMask mask);
+std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name, SearchMask mask);
 
 /// Joins a directory and a name with "/" (no doubled "/").
 std::string JoinPath(std::string_view dir, std::string_view name);

@@ -252,7 +252,7 @@ TEST(ListDirectory, ListsEveryEntry) {
   EXPECT_FALSE(visited);
 }
 
-TEST(ListedDirectory, ListsAndFindsFromTheDirectory) {
+TEST(LookupDirectory, ListsAndFindsFromTheDirectory) {
   TempDir dir;
   MakeDirs(dir.Path("00f1000a.pnt"));
   WriteFile(dir.Path("00f1000a.pnt/0000000c.out"), "abc");
@@ -261,11 +261,14 @@ TEST(ListedDirectory, ListsAndFindsFromTheDirectory) {
   ASSERT_EQ(0, symlink("0000000c.out", dir.Path("00f1000a.pnt/link.out").c_str()));
   ASSERT_EQ(0, mkfifo(dir.Path("00f1000a.pnt/pipe.out").c_str(), 0644));
 
-  ListedDirectory zone;
+  LookupDirectory zone;
   ASSERT_TRUE(zone.Open(dir.root));
-  ListedDirectory points;
+  LookupDirectory points;
   ASSERT_TRUE(points.OpenIn(zone, "00f1000a.pnt"));
-  std::vector<std::string> names = points.names;
+  DirectoryNames listed;
+  EXPECT_EQ(points.ListNames(&listed), 0);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < listed.size(); ++i) names.emplace_back(listed[i]);
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{".", "..", "0000000*.out", "00000001.out", "0000000c.out",
                                       "link.out", "pipe.out"}),
@@ -303,11 +306,37 @@ TEST(ListedDirectory, ListsAndFindsFromTheDirectory) {
   EXPECT_EQ("abc", line);
   EXPECT_EQ(ENODEV, reader.OpenIn(points.fd(), "pipe.out").error);
 
-  ListedDirectory missing;
+  // Opened again, the directory lists the same names and finds its items.
+  LookupDirectory again;
+  ASSERT_TRUE(again.OpenIn(zone, "00f1000a.pnt"));
+  EXPECT_TRUE(FindIn(again, "0000000c.out", SearchMask::kEverything).has_value());
+  DirectoryNames listed_again;
+  EXPECT_EQ(again.ListNames(&listed_again), 0);
+  EXPECT_EQ(listed_again.size(), listed.size());
+
+  LookupDirectory missing;
   EXPECT_FALSE(missing.OpenIn(zone, "00f1000b.pnt"));
   EXPECT_EQ(ENOENT, errno);
-  EXPECT_TRUE(missing.names.empty());
+  EXPECT_EQ(missing.fd(), -1);
   EXPECT_FALSE(missing.Open(dir.Path("00f1000a.pnt/00000001.out")));
+  EXPECT_EQ(ENOTDIR, errno);
+}
+
+TEST(DirectoryNames, KeepsEachNameWholeInItsOrder) {
+  DirectoryNames names;
+  EXPECT_TRUE(names.empty());
+  const std::string long_name(255, 'n');
+  for (std::string_view name : {".", "..", "00F1000A.FLO", "", "x", long_name.c_str()})
+    names.Add(name);
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(names[0], ".");
+  EXPECT_EQ(names[1], "..");
+  EXPECT_EQ(names[2], "00F1000A.FLO");
+  EXPECT_EQ(names[3], "");
+  EXPECT_EQ(names[4], "x");
+  EXPECT_EQ(names[5], long_name);
+  names.Clear();
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(JoinPath, Cases) {

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/address_set.h"
 #include "base/right_aligned.h"
 #include "config/binkd_outbound.h"
 #include "config/config_reader.h"
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "outbound/scan.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/console.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
@@ -98,13 +98,13 @@ struct RowWriters {
   QueueReport& report;
 };
 
-/// Scans, shows and releases every zone area in configuration order, and
-/// hands each row's record to the report's writers as the row is written;
-/// after the rows, the addresses whose notes tell why they wait but that
-/// got no row (nothing they list exists, or only a lock or a try file
-/// stands in the outbound). Not ok when a flow file stayed unreadable (the
-/// run ends).
-ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriters& writers) {
+/// Scans, shows and releases every zone area in configuration order, each
+/// from its listing (released with it), and hands each row's record to the
+/// report's writers as the row is written; after the rows, the addresses whose notes tell why they
+/// wait but that got no row (nothing they list exists, or only a lock or a try file stands in the
+/// outbound). Not ok when a flow file stayed unreadable (the run ends).
+ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
+                           std::vector<ZoneAreaListing>& listings, const RowWriters& writers) {
   ReportOutputs& out = writers.out;
   QueueReport& report = writers.report;
   const bool records = !report.empty();
@@ -116,7 +116,8 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env, const RowWriter
   std::vector<bool> has_row;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
-    ScanResult scan = ScanZoneArea(scanner, i);
+    ScanResult scan = ScanZoneArea(scanner, i, listings[i]);
+    listings[i] = ZoneAreaListing();
     if (!scan.ok) return scan;
     const ZoneArea& area = run.settings.zone_areas[i];
     const bool bar = run.table.size() != 0;
@@ -178,7 +179,10 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   const std::optional<size_t> html_extra = add_extra(s.html_file);
   const std::optional<size_t> prom_extra = add_extra(s.prom_file);
   if (!BeginReport(out, env.timing)) return kExitFailure;
-  NameSources names(s, AddressSet::Every(), c, warnings, {},
+  // Every zone area is listed before the first row asks for a name, so
+  // that the lists keep the names of the addresses the outbound holds.
+  std::vector<ZoneAreaListing> listings = ListZoneAreas(s);
+  NameSources names(s, HeldAddresses(listings), c, warnings, {},
                     {env.passes.nodelist_name, env.passes.pointlist_name});
   LogContext log{s, c, run.start_time, run.log_oversize, warnings};
 
@@ -197,7 +201,7 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   if (ReplacementFile* file = extra_file(prom_extra)) report.Add(prom.emplace(*file, run.begun));
   report.BeginRun();
 
-  ScanResult scan = ReportZoneAreas(run, env, {out, names, log, report});
+  ScanResult scan = ReportZoneAreas(run, env, listings, {out, names, log, report});
   if (!scan.ok) {
     WarnCannot(c, "read", scan.failed_path, scan.error);
     return kExitFailure;
@@ -247,13 +251,14 @@ int Check(RunEnvironment& env, std::span<const std::string> words) {
   CheckWriter check(run.settings);
   if (failures.kept.empty()) {
     ReportOutputs out(quiet, run.settings, OutputName{});
-    NameSources names(run.settings, AddressSet::Every(), quiet, failures, {},
+    std::vector<ZoneAreaListing> listings = ListZoneAreas(run.settings);
+    NameSources names(run.settings, HeldAddresses(listings), quiet, failures, {},
                       {env.passes.nodelist_name, env.passes.pointlist_name});
     LogContext log{run.settings, quiet, run.start_time, false, failures};
     QueueReport report(run.start_time);
     report.Add(check);
     report.BeginRun();
-    ScanResult scan = ReportZoneAreas(run, quiet_env, {out, names, log, report});
+    ScanResult scan = ReportZoneAreas(run, quiet_env, listings, {out, names, log, report});
     if (!scan.ok) failures.kept.push_back(CannotText("read", scan.failed_path, scan.error));
     report.EndRun(run.totals);
   }

@@ -30,6 +30,7 @@
 #include "outbound/flow_file.h"
 #include "outbound/item_names.h"
 #include "outbound/scan.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/line_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/small_file.h"
@@ -436,7 +437,7 @@ inline std::string OutboundNamesTarget(std::string_view data, const std::string&
   EntryTable table;
   Warnings warnings = Warnings::Kept(console);
   Scanner scanner(settings, console, timing, totals, table, warnings);
-  ScanResult result = ScanZoneArea(scanner, 0);
+  ScanResult result = ScanZoneArea(scanner, 0, ListZoneArea(settings, 0));
   detail::EmptyDirectory(scratch);
 
   if (!result.ok) return "a walk over plain files ended the run";
