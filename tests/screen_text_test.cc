@@ -238,5 +238,48 @@ TEST(ScreenText, Utf8NamesStayUtf8AndACutOneLosesItsHalfCharacter) {
   EXPECT_NE(ascii.find(kept + "\xC3\xB3"), std::string::npos) << "the bytes, cut at 31";
 }
 
+// Names from the lists that hold Unicode format characters (a right-to-left
+// override, isolates, zero-width and direction marks, a byte-order mark)
+// would reorder or hide the rest of the row on a caller's terminal: each is
+// "?" on the screen, in the display files and in the reports.
+TEST(ScreenText, FormatCharactersFromTheListsAreQuestionMarksEverywhere) {
+  TempDir dir;
+  const std::string marks[] = {"\u202e", "\u2066", "\u2069", "\u200f", "\u200b", "\ufeff"};
+  std::string name = "Bidi";
+  for (const std::string& mark : marks) name += mark + "x";
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(out)name\"Zone 2\"end\r\nnodelist nodelist.txt\r\n"
+            "json_file q.json\r\nhtml_file q.html\r\n");
+  WriteFile(dir.Path("nodelist.txt"),
+            "Zone,2,Europe,Somewhere,ZC,-Unpublished-,300,CM\r\n"
+            "Host,241,Net_241,Berlin,NC,-Unpublished-,300,CM\r\n,10," +
+                name + ",Town,Sysop,-Unpublished-,300,CM\r\n");
+  WriteFile(dir.Path("out/00f1000a.out"), std::string(100, 'p'));
+  RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+  PtyRun run({"stat"}, dir.root, options);
+  const int status = run.Finish(30);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.out;
+  const std::string taken = "Bidi?x?x?x?x?x?x";
+  const std::vector<std::u32string> screen = ScreenOf(run.out);
+  const std::u32string* row = LineWith(screen, taken);
+  ASSERT_TRUE(row) << run.out;
+  EXPECT_EQ(row->size(), 79u) << "the row keeps its frame";
+  const std::pair<const char*, std::string> outputs[] = {
+      {"the screen", run.out},
+      {"stat.ASC", ReadFile(dir.Path("stat.ASC"))},
+      {"stat.ANS", ReadFile(dir.Path("stat.ANS"))},
+      {"q.json", ReadFile(dir.Path("q.json"))},
+      {"q.html", ReadFile(dir.Path("q.html"))}};
+  for (const auto& [what, bytes] : outputs) {
+    SCOPED_TRACE(what);
+    for (const std::string& mark : marks)
+      EXPECT_EQ(bytes.find(mark), std::string::npos) << testing::PrintToString(mark);
+    if (std::string(what) != "the screen") {
+      EXPECT_NE(bytes.find(taken), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::test

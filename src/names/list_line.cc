@@ -32,6 +32,22 @@ void ReadHost(std::string_view text, PointlistHost* host) {
   host->known = true;
 }
 
+/// Whether `text` begins with a Unicode format character in UTF-8: the
+/// zero-width and direction marks U+200B to U+200F, the embeddings and
+/// overrides U+202A to U+202E, U+2060 to U+2069 (the isolates among them)
+/// and the byte-order mark U+FEFF. On a terminal they reorder or hide
+/// what follows them.
+bool IsFormatCharacter(std::string_view text) {
+  if (text.size() < 3) return false;
+  const unsigned char a = static_cast<unsigned char>(text[0]);
+  const unsigned char b = static_cast<unsigned char>(text[1]);
+  const unsigned char c = static_cast<unsigned char>(text[2]);
+  if (a == 0xEF) return b == 0xBB && c == 0xBF;
+  if (a != 0xE2) return false;
+  if (b == 0x80) return (c >= 0x8B && c <= 0x8F) || (c >= 0xAA && c <= 0xAE);
+  return b == 0x81 && c >= 0xA0 && c <= 0xA9;
+}
+
 }  // namespace
 
 size_t TakeListName(std::string_view field, char* to, size_t room) {
@@ -48,6 +64,9 @@ size_t TakeListName(std::string_view field, char* to, size_t room) {
                static_cast<unsigned char>(field[at + 1]) >= 0x80) {
       to[written++] = '?';
       ++at;
+    } else if (IsFormatCharacter(field.substr(at))) {
+      to[written++] = '?';
+      at += 2;
     } else {
       to[written++] = static_cast<char>(c);
     }

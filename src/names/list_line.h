@@ -41,8 +41,10 @@ inline std::string_view CutAtComma(std::string_view text) { return text.substr(0
 /// Copies at most `room` bytes of a list field to `to` as a name is taken
 /// from it, and gives how many it wrote. The list is written by strangers
 /// and its names reach callers' terminals through the display files: each
-/// byte 0 to 31 and 127, and each UTF-8 C1 control (C2 80 to C2 9F), becomes
-/// "?". Taking a name taken before changes nothing.
+/// byte 0 to 31 and 127, each UTF-8 C1 control (C2 80 to C2 9F), and each
+/// Unicode format character in UTF-8 (U+200B-U+200F, U+202A-U+202E,
+/// U+2060-U+2069, U+FEFF: marks that reorder or hide text) becomes "?".
+/// Taking a name taken before changes nothing.
 size_t TakeListName(std::string_view field, char* to, size_t room);
 
 /// A list number as a 16-bit field: the low 16 bits of TextToNumber.
