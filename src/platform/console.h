@@ -43,6 +43,16 @@ struct Console {
   virtual bool LineHasText() const = 0;
   /// Shows what has been written so far at once.
   virtual void Flush() = 0;
+  /// Writes out every line that has ended, also where the console holds
+  /// its output back (a pipe or a file): before a wait.
+  virtual void WriteOutLines() { Flush(); }
+  /// Writes out everything, an unfinished line too, at the end of the
+  /// program; the errno of the first write to standard output that failed,
+  /// or 0 when all of it was written or its reader had gone (EPIPE).
+  virtual int End() {
+    Flush();
+    return 0;
+  }
   /// True when the console is a real terminal (the tone rings its bell).
   virtual bool IsTerminal() const = 0;
   /// Writes a raw byte sequence that is not text (the terminal bell).
@@ -59,6 +69,12 @@ struct Console {
 /// Appends the terminal's sequence for colour `color` (0..15; 7, the colour
 /// a run ends in, gives the terminal its own colours back).
 void AppendColorSequence(int color, std::string* out);
+
+/// Standard input, output and error that are closed at the start are
+/// given a descriptor that takes nothing (/dev/null for reading), so that no
+/// file the program opens takes their place and writes to standard output
+/// fail (EBADF) instead of landing in that file.
+void ReserveStandardDescriptors();
 
 /// The console for standard output: the terminal console when it is a
 /// terminal (and TERM is not "dumb"), the plain line-buffered one otherwise;

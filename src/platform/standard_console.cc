@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/standard_console.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/signals.h"
 #include "text/cp437.h"
@@ -43,14 +46,33 @@ bool SamePlace(int fd, int other_fd) {
   return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
 }
 
-void ErrorLines::WriteOut(std::string_view lines, FILE* screen) {
+void ScreenStream::Failed(int error) {
+  if (stopped_) return;
+  stopped_ = error ? error : EIO;
+  if (stopped_ == EPIPE) return;  // the reader has gone: no failure
+  std::string line = "quorvel: cannot write standard output: ";
+  line.append(strerror(stopped_)).append("\n");
+  fwrite(line.data(), 1, line.size(), errors);
+  fflush(errors);
+}
+
+void ScreenStream::Put(std::string_view bytes) {
+  if (stopped_ || bytes.empty()) return;
+  if (fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) Failed(errno);
+}
+
+void ScreenStream::Flush() {
+  if (!stopped_ && fflush(file) != 0) Failed(errno);
+}
+
+void ErrorLines::WriteOut(std::string_view lines, ScreenStream& screen) {
   // What the screen has ended goes first, so the line stands after it.
-  if (stream_.with_screen) fflush(screen);
+  if (stream_.with_screen) screen.Flush();
   fwrite(lines.data(), 1, lines.size(), stream_.file);
   fflush(stream_.file);
 }
 
-void ErrorLines::Add(std::string_view line, bool line_begun, FILE* screen) {
+void ErrorLines::Add(std::string_view line, bool line_begun, ScreenStream& screen) {
   if (stream_.with_screen && line_begun) {
     waiting_.append(line);
     return;
@@ -58,30 +80,33 @@ void ErrorLines::Add(std::string_view line, bool line_begun, FILE* screen) {
   WriteOut(line, screen);
 }
 
-void ErrorLines::LineEnded(FILE* screen) {
+void ErrorLines::LineEnded(ScreenStream& screen) {
   if (waiting_.empty()) return;
   WriteOut(waiting_, screen);
   waiting_.clear();
 }
 
 TerminalConsole::TerminalConsole(FILE* out, bool utf8, bool color, ErrorStream err)
-    : out_(out), utf8_(utf8), color_(color), errors_(err) {}
+    : out_(out, err.file), utf8_(utf8), color_(color), errors_(err) {}
 
-TerminalConsole::~TerminalConsole() {
+TerminalConsole::~TerminalConsole() { End(); }
+
+int TerminalConsole::End() {
   // A line that waits for the screen's line: the run's last line is ended
   // first.
   if (errors_.waiting()) {
     if (line_has_text_ || column_ != 1) Raw("\n");
     errors_.LineEnded(out_);
   }
-  fflush(out_);
+  out_.Flush();
+  return out_.told();
 }
 
 void TerminalConsole::WriteErrorLine(std::string_view line) {
   errors_.Add(line, line_has_text_ || column_ != 1, out_);
 }
 
-void TerminalConsole::Raw(std::string_view bytes) { fwrite(bytes.data(), 1, bytes.size(), out_); }
+void TerminalConsole::Raw(std::string_view bytes) { out_.Put(bytes); }
 
 void TerminalConsole::Clear() {
   Raw("\x1b[H\x1b[2J");
@@ -124,17 +149,20 @@ void TerminalConsole::MoveToColumn(int column) {
   column_ = column;
 }
 
-void TerminalConsole::Flush() { fflush(out_); }
+void TerminalConsole::Flush() { out_.Flush(); }
 
 void TerminalConsole::Bell() { Raw("\a"); }
 
 PlainConsole::PlainConsole(FILE* out, bool utf8, ErrorStream err)
-    : out_(out), utf8_(utf8), errors_(err) {}
+    : out_(out, err.file), utf8_(utf8), errors_(err) {}
 
-PlainConsole::~PlainConsole() {
+PlainConsole::~PlainConsole() { End(); }
+
+int PlainConsole::End() {
   if (!line_.empty()) PrintLine();
   errors_.LineEnded(out_);
-  fflush(out_);
+  out_.Flush();
+  return out_.told();
 }
 
 void PlainConsole::WriteErrorLine(std::string_view line) {
@@ -178,7 +206,7 @@ void PlainConsole::Write(std::string_view text) {
 
 void PlainConsole::PrintLine() {
   line_.push_back('\n');
-  fwrite(line_.data(), 1, line_.size(), out_);
+  out_.Put(line_);
   line_.clear();
   columns_ = 0;
 }
@@ -198,10 +226,18 @@ void PlainConsole::MoveToColumn(int column) {
 // early: lines leave through the stream's buffer.
 void PlainConsole::Flush() {}
 
+void PlainConsole::WriteOutLines() { out_.Flush(); }
+
 bool LocaleIsUtf8() {
   setlocale(LC_CTYPE, "");
   const char* set = nl_langinfo(CODESET);
   return set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
+}
+
+void ReserveStandardDescriptors() {
+  // In order: a descriptor that open gives is the lowest one free.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY | O_NOCTTY);
 }
 
 std::unique_ptr<Console> MakeStandardConsole(bool utf8) {

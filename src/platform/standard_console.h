@@ -21,18 +21,37 @@ struct ErrorStream {
 /// same terminal.
 bool SamePlace(int fd, int other_fd);
 
+/// Standard output as the consoles write it. The first write that fails is
+/// told at once on standard error ("quorvel: cannot write standard output:
+/// REASON") and nothing more is written to it; a reader that has gone
+/// (EPIPE) ends the output quietly.
+struct ScreenStream {
+  ScreenStream(FILE* file, FILE* errors) : file(file), errors(errors) {}
+  void Put(std::string_view bytes);
+  void Flush();
+  /// The errno of the failure that was told, or 0.
+  int told() const { return stopped_ == EPIPE ? 0 : stopped_; }
+
+  FILE* file;
+  FILE* errors;
+
+ private:
+  void Failed(int error);
+  int stopped_ = 0;  // the errno that stopped the output
+};
+
 /// The lines for standard error, each held back while the screen's line
 /// it would split is unfinished, when both go to one place.
 struct ErrorLines {
   explicit ErrorLines(ErrorStream stream) : stream_(stream) {}
   /// `line_begun`: something stands on the screen's current line.
-  void Add(std::string_view line, bool line_begun, FILE* screen);
+  void Add(std::string_view line, bool line_begun, ScreenStream& screen);
   /// After the screen's line has ended: what waited goes out.
-  void LineEnded(FILE* screen);
+  void LineEnded(ScreenStream& screen);
   bool waiting() const { return !waiting_.empty(); }
 
  private:
-  void WriteOut(std::string_view lines, FILE* screen);
+  void WriteOut(std::string_view lines, ScreenStream& screen);
   ErrorStream stream_;
   std::string waiting_;
 };
@@ -51,6 +70,7 @@ struct TerminalConsole : Console {
   void MoveToColumn(int column) override;
   bool LineHasText() const override { return line_has_text_; }
   void Flush() override;
+  int End() override;
   bool IsTerminal() const override { return true; }
   void Bell() override;
   bool ShowsUtf8() const override { return utf8_; }
@@ -58,7 +78,7 @@ struct TerminalConsole : Console {
 
  private:
   void Raw(std::string_view bytes);
-  FILE* out_;
+  ScreenStream out_;
   bool utf8_;
   bool color_;
   ErrorLines errors_;
@@ -82,6 +102,8 @@ struct PlainConsole : Console {
   void MoveToColumn(int column) override;
   bool LineHasText() const override { return !line_.empty(); }
   void Flush() override;
+  void WriteOutLines() override;
+  int End() override;
   bool IsTerminal() const override { return false; }
   void Bell() override {}
   bool ShowsUtf8() const override { return utf8_; }
@@ -90,7 +112,7 @@ struct PlainConsole : Console {
  private:
   void PrintLine();
   size_t ByteOfColumn(size_t column) const;
-  FILE* out_;
+  ScreenStream out_;
   bool utf8_;
   ErrorLines errors_;
   std::string line_;    // the line's bytes as they are written out

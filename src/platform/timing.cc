@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/console.h"
 
@@ -20,10 +19,9 @@ void SystemTiming::Tone(int /*hz*/, int ms) {
 
 void SystemTiming::Wait(int ms) {
   if (ms <= 0) return;
-  console_.Flush();
   // Every line that has ended is out before the wait, also through a pipe,
   // whose console shows nothing early itself.
-  fflush(stdout);
+  console_.WriteOutLines();
   timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&t, &t) == -1 && errno == EINTR) {
   }

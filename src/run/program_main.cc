@@ -12,6 +12,7 @@
 namespace quorvel {
 
 int ProgramMain(int argc, char** argv, const RunPasses& passes) {
+  ReserveStandardDescriptors();
   InstallSignalHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   // The locale is read once: whether the screen shows UTF-8.

@@ -328,7 +328,11 @@ ConfiguredRun TakeConfiguration(const std::string& path, Console& c, Timing& tim
   return configured;
 }
 
-int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
+namespace {
+
+/// The program on `args`, its screen or its answer perhaps not yet all
+/// written out.
+int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
   Console& c = env.console;
   if (!args.empty() && args[0] == "--version") {
     c.Write(VersionLine());
@@ -375,6 +379,23 @@ int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
   c.SetColor(kLightGrey);
   c.Flush();
   return code;
+}
+
+}  // namespace
+
+int FailureExitCode(const std::vector<std::string>& args, int code) {
+  const std::string first = args.empty() ? "" : args[0];
+  if (first == "--check") return static_cast<int>(CheckState::kUnknown);
+  // Their exit code 1 means findings.
+  if (first == "--dump-config" || first == "--hygiene") return kExitUsage;
+  return std::max(code, kExitFailure);
+}
+
+int RunProgram(const std::vector<std::string>& args, RunEnvironment& env) {
+  const int code = RunAsked(args, env);
+  // Standard output that could not be written (a full disk, a closed
+  // descriptor) lost the screen or the answer: told by the console.
+  return env.console.End() != 0 ? FailureExitCode(args, code) : code;
 }
 
 }  // namespace quorvel

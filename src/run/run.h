@@ -64,6 +64,13 @@ ConfiguredRun TakeConfiguration(const std::string& path, Console& c, Timing& tim
 int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings);
 
 /// Runs the program on `args` (argument 1 first) and returns the exit code.
+/// Everything is written out at its end (Console::End).
 int RunProgram(const std::vector<std::string>& args, RunEnvironment& env);
+
+/// The exit code of the program on `args` after a failure that did not end
+/// it as such (standard output lost, memory full), where it would have
+/// given `code`: 3 (UNKNOWN) for --check, 2 for --dump-config and
+/// --hygiene, whose 1 means findings, else at least 1.
+int FailureExitCode(const std::vector<std::string>& args, int code);
 
 }  // namespace quorvel

@@ -106,12 +106,27 @@ bool Exists(const std::string& path) {
 
 namespace {
 
-/// The child's side of a run with a file size limit: only async-signal-safe
+/// The child's side of a run with a file size limit, another user or
+/// another standard output: only async-signal-safe
 /// calls between fork and exec.
 [[noreturn]] void ExecChild(int out_fd, int err_fd, const char* cwd, const RunOptions& options,
                             char** argv, char** envp) {
   int in_fd = open("/dev/null", O_RDONLY);
   if (in_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+  switch (options.standard_output) {
+    case RunOptions::Output::kPipe: break;
+    case RunOptions::Output::kClosed: close(1); break;
+    case RunOptions::Output::kFull: {
+      int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, 1) < 0) _exit(126);
+      break;
+    }
+    case RunOptions::Output::kReaderGone: {
+      int gone[2];
+      if (pipe(gone) != 0 || close(gone[0]) != 0 || dup2(gone[1], 1) < 0) _exit(126);
+      break;
+    }
+  }
   if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0)) _exit(126);
   if (options.uid >= 0 && setuid(options.uid) != 0) _exit(126);
   if (chdir(cwd) != 0) _exit(126);
@@ -184,7 +199,8 @@ RunOutput RunCommand(const std::vector<std::string>& args, const std::string& cw
   envp.push_back(nullptr);
 
   pid_t pid;
-  if (options.file_size_limit >= 0 || options.uid >= 0 || options.gid >= 0) {
+  if (options.file_size_limit >= 0 || options.uid >= 0 || options.gid >= 0 ||
+      options.standard_output != RunOptions::Output::kPipe) {
     // posix_spawn cannot set a resource limit or the user for the child alone.
     pid = fork();
     if (pid == 0)

@@ -79,6 +79,11 @@ struct RunOptions {
   int gid = -1;
   /// The program RunQuorvelWith and PtyRun start; empty: the built one.
   std::string program;
+  /// Where standard output goes: into the pipe that RunOutput::out reads,
+  /// nowhere (the descriptor closed), /dev/full (every write fails with
+  /// ENOSPC), or a pipe whose reader has gone (EPIPE).
+  enum class Output { kPipe, kClosed, kFull, kReaderGone };
+  Output standard_output = Output::kPipe;
 };
 
 /// The user and group "nobody" runs as, for tests that need a user whom
