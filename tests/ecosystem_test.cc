@@ -557,8 +557,12 @@ TEST(SystemdUnits, TheServiceRunsHardened) {
     GTEST_SKIP() << "systemd-analyze is not installed";
   }
   std::string all_taken_in = service;
-  for (const auto& line : commented)
-    all_taken_in = ReplacedAll(all_taken_in, "\n" + line + "\n", "\n" + line.substr(1) + "\n");
+  for (const auto& line : commented) {
+    std::string was = "\n", now = "\n";
+    was.append(line).append("\n");
+    now.append(line, 1).append("\n");
+    all_taken_in = ReplacedAll(all_taken_in, was, now);
+  }
   for (const std::string& unit : {service, all_taken_in}) {
     TempDir dir;
     WriteFile(dir.Path("quorvel.service"),

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "config/quoted.h"
 #include "platform/configuration_owner.h"
 #include "platform/line_reader.h"
 
@@ -22,8 +23,6 @@ std::string Lower(std::string_view text) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string Where(const BinkdPlace& place) {
   return place.file + " line " + std::to_string(place.line);

@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <optional>
 
+#include "config/quoted.h"
 #include "platform/dir_search.h"
 #include "platform/file_id.h"
 
 namespace quorvel {
 namespace {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

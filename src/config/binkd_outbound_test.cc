@@ -79,11 +79,10 @@ TEST(BinkdOutbound, QuorvelsOwnLineForTheSameDirectoryWins) {
   settings.zone_areas = {{dir.Path("spool/../spool//outb.003"), "Mine"}};
   settings.binkd_config = BinkdConfigLine{dir.Path("binkd.cfg"), 1};
   TakeBinkdConfiguration(&settings);
-  EXPECT_EQ(Describe(settings.zone_areas), "[" + dir.Path("spool/../spool//outb.003") +
-                                               "] [Mine]\n"
-                                               "[" +
-                                               dir.Path("spool/outb") +
-                                               "] [fidonet zone 2] zone 2\n");
+  std::string want = "[";
+  want.append(dir.Path("spool/../spool//outb.003")).append("] [Mine]\n[");
+  want.append(dir.Path("spool/outb")).append("] [fidonet zone 2] zone 2\n");
+  EXPECT_EQ(Describe(settings.zone_areas), want);
 }
 
 TEST(BinkdOutbound, KillOldBsyGivesWholeHoursUnlessQuorvelSetsThem) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "config/quoted.h"
 #include "platform/console.h"
 #include "platform/timing.h"
 
@@ -45,12 +46,6 @@ std::string FixedWidth(std::string_view text, size_t length) {
 KeywordReading& Took(LineReading& reading, std::string_view keyword, bool adds_row = false) {
   reading.keywords.push_back({std::string(keyword), {}, {}, {}, adds_row, {}});
   return reading.keywords.back();
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  quoted.append(text).append("\"");
-  return quoted;
 }
 
 void NoteValue(KeywordReading& k, std::string_view field, std::string value) {

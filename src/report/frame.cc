@@ -69,13 +69,21 @@ BoxLine VersionLine(size_t indent) {
   return line;
 }
 
+// A heading with a blank on each side, appended: g++ 12 at -O3 warns of an
+// overlapping copy in the concatenation " " + text + " ".
+std::string Blanked(std::string_view heading) {
+  std::string text = " ";
+  text.append(heading).append(" ");
+  return text;
+}
+
 BoxLine HeadingLine() {
   BoxLine line;
   line.Add(R::kFrame, std::string(1, kBar))
       .Add(R::kText, std::string(10, ' ') + std::string(kAddressHeading))
       .PadTo(51)
       .Add(R::kFrame, std::string(1, kBar))
-      .Add(R::kText, " " + std::string(kDateHeading) + " ")
+      .Add(R::kText, Blanked(kDateHeading))
       .Add(R::kFrame, std::string(1, kBar))
       .Add(R::kText, RightAligned(kBytesHeading, kBytesWidth) + " ")
       .Add(R::kFrame, std::string(1, kBar))

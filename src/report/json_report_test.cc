@@ -403,7 +403,7 @@ TEST(JsonReportTest, StreamIndentsEveryLevelOfADeepNesting) {
   expected += "null";
   for (int level = kLevels - 1; level >= 0; --level) {
     j.EndArray();
-    expected += "\n" + std::string(2 * level, ' ') + "]";
+    expected.append("\n").append(2 * level, ' ').append("]");
   }
   expected += "\n";
   EXPECT_EQ(out, expected);

@@ -72,7 +72,7 @@ ScreenBuffer DrawRun(const ScreenBuffer& start, const Settings& settings, RunEnv
   RunEnvironment live{screen,          no_waiting,         env.clock,
                       env.config_path, env.open_flow_file, env.passes};
   Warnings warnings(screen);
-  RunContext run{settings, {}, false, false, env.clock.Now(), {}, {}};
+  RunContext run{settings, OutputName{}, false, false, env.clock.Now(), {}, {}};
   run.live = true;
   run.begun = std::chrono::steady_clock::now();
   RunTable(run, live, warnings);
