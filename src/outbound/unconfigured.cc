@@ -88,7 +88,9 @@ UnconfiguredZoneAreas FindUnconfiguredZoneAreas(const Settings& settings) {
     for (const std::string& name : names) {
       const std::optional<uint16_t> zone = SiblingZone(own, name, settings.mainzone);
       if (!zone) continue;
-      const std::string path = JoinPath(parent, name);
+      // A relative path without a directory stays one.
+      const std::string path =
+          area.path.find('/') == std::string::npos ? name : JoinPath(parent, name);
       std::optional<FoundFile> entry = FindExact(path, SearchMask::kEverything);
       if (!entry || !entry->is_directory) continue;
       std::optional<FileId> id = IdOf(path);

@@ -8,6 +8,7 @@
 namespace quorvel {
 
 struct Console;
+struct RunEnvironment;
 
 /// Writes `report`'s findings at `now` to `console`, each as "KIND  PATH  N
 /// days  N bytes  ADVICE" (the path as the screen shows names: no control
@@ -16,5 +17,13 @@ struct Console;
 /// REASON". Returns the exit code: 2 after a failure, else 1 when anything
 /// was found, else 0.
 int WriteHygieneList(Console& console, const HygieneReport& report, long long now);
+
+/// --hygiene: the configuration taken as a run takes it (run_as, binkd's
+/// zone areas), without its screen lines or pauses; then every zone area's
+/// directory and point directories listed, their flow files read and the
+/// list written. Nothing in the outbound is written, renamed or removed.
+/// A configuration or a binkd file that cannot be read or is refused, and
+/// an identity that cannot be taken, end it with exit code 2.
+int Hygiene(RunEnvironment& env);
 
 }  // namespace quorvel

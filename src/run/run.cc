@@ -28,6 +28,7 @@
 #include "report/rows.h"
 #include "run/check_options.h"
 #include "run/config_dump.h"
+#include "run/hygiene_list.h"
 #include "run/live_view.h"
 #include "run/quiet.h"
 #include "run/run_as.h"
@@ -343,6 +344,7 @@ int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
     return Check(env, std::span<const std::string>(args).subspan(1));
   if (!args.empty() && args[0] == "--dump-config") return DumpConfiguration(env);
   if (!args.empty() && args[0] == "--watch") return WatchOutbound(env);
+  if (!args.empty() && args[0] == "--hygiene") return Hygiene(env);
 
   const auto begun = std::chrono::steady_clock::now();
   const bool log_oversize = AsksForOversizeLog(args);

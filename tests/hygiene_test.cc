@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// --hygiene run end to end: one finding of each kind in a fixture that holds
+// one of each, none in an outbound that only Debian's binkd and crashmail
+// wrote, and nothing in the outbound changed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+/// Every path below `root` with its size and modification time.
+std::map<std::string, std::pair<long long, long long>> Snapshot(const std::string& root) {
+  std::map<std::string, std::pair<long long, long long>> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    stat(e.path().c_str(), &st);
+    files[e.path().string()] = {static_cast<long long>(st.st_size),
+                                static_cast<long long>(st.st_mtime)};
+  }
+  return files;
+}
+
+TEST(Hygiene, ListsOneOfEachKindInOrderWithItsCountsAndChangesNothing) {
+  TempDir dir;
+  const std::string out = dir.Path("outb");
+  const time_t now = time(nullptr);
+  const time_t old = now - 40 * 86400 - 60;
+  WriteFile(out + "/00f10014.flo", "^" + out + "/6b3b5a48.mo0\n", old);
+  WriteFile(out + "/6b3b5a48.mo0", "bundle", old);
+  WriteFile(out + "/cmindex", "2:241/20 6b3b5a48.mo0\n", old);
+  WriteFile(out + "/6b3b5a49.tu1", "left behind", old);
+  WriteFile(out + "/43792ae5cut", "no dot", old);
+  WriteFile(out + "/00f1001e.out", "", old);
+  WriteFile(out + "/00f10028.bsy", "1\n", now - 2 * 86400 - 60);
+  WriteFile(out + "/00f10032.hlo", out + "/gone.pkt\n", old);
+  WriteFile(dir.Path("outb.005/00010002.cut"), "forty days old", old);
+  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\nzonepath(outb)name\"Zone 2\"end\n");
+  const auto before = Snapshot(dir.root);
+  const RunOutput r = RunGuarded({"--hygiene"}, dir.root);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "not-listed  outb/6b3b5a49.tu1  40 days  11 bytes  no flow file lists it: list it in "
+            "one, or remove it\n"
+            "bad-name  outb/43792ae5cut  40 days  6 bytes  the mailer never sends it: rename or "
+            "remove it\n"
+            "empty  outb/00f1001e.out  40 days  0 bytes  it holds nothing: remove it\n"
+            "stale-lock  outb/00f10028.bsy  2 days  2 bytes  no session holds it: remove it if no "
+            "mailer runs\n"
+            "all-gone  outb/00f10032.hlo  40 days  " +
+                std::to_string(out.size() + 10) +
+                " bytes  nothing it lists is there: remove it\n"
+                "unconfigured  outb.005  40 days  14 bytes  add a zone area line for it\n"
+                "hygiene: 1 not-listed, 1 bad-name, 1 empty, 1 stale-lock, 1 all-gone, 1 "
+                "unconfigured\n");
+  EXPECT_EQ(Snapshot(dir.root), before);
+}
+
+TEST(Hygiene, FindsNothingInAnOutboundThatDebiansBinkdAndCrashmailWrote) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  const std::string data = TestData("outbound-debian");
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    if (!e.is_regular_file() || e.path().filename() == "README.md") continue;
+    std::string content = ReadFile(e.path().string());
+    for (size_t at = content.find("/var/tmp/qcap"); at != std::string::npos;
+         at = content.find("/var/tmp/qcap"))
+      content.replace(at, 13, dir.root);
+    WriteFile(dir.root + "/" + fs::relative(e.path(), data).string(), content, NoonDaysBefore(3));
+  }
+  WriteFile(dir.Path("binkd.cfg"), "domain fidonet " + dir.Path("outb") + " 2\nkill-old-bsy 12h\n");
+  WriteFile(dir.Path("quorvel.cfg"), "binkd_config binkd.cfg\n");
+  const RunOutput r = RunGuarded({"--hygiene"}, dir.root);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "hygiene: 0 not-listed, 0 bad-name, 0 empty, 0 stale-lock, 0 all-gone, 0 "
+            "unconfigured\n");
+}
+
+TEST(Hygiene, AFailureEndsWithExitCodeTwo) {
+  TempDir dir;
+  const RunOutput missing = RunGuarded({"--hygiene"}, dir.root);
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err.rfind("quorvel: cannot open quorvel.cfg: ", 0), 0u) << missing.err;
+
+  WriteFile(dir.Path("quorvel.cfg"), "binkd_config nowhere.cfg\n");
+  const RunOutput binkd = RunGuarded({"--hygiene"}, dir.root);
+  EXPECT_EQ(binkd.exit_code, 2);
+  EXPECT_EQ(binkd.err, "quorvel: cannot read nowhere.cfg: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quorvel::test
