@@ -80,7 +80,7 @@ TEST(Example, CheckWarnsOfTheTwoOversizeAddresses) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(";;;0 'stale'=0;;;0 'oversize'=2;0;;0 'missing'=0;0;;0 "
-                       "'busy_stale'=0;;0;0\n"),
+                       "'busy_stale'=0;;0;0 'held'=0;0;;0 'failing'=0;0;;0\n"),
             std::string::npos)
       << r.out;
 }

@@ -105,7 +105,7 @@ std::string BuildQueue(const TempDir& dir, const std::string& name, const std::s
   WriteFile(out + "00f10014.try", ReadFile(TestData("binkd/good1-failed2-refused.try")),
             HoursAgo(2));
   WriteFile(out + "00f1001e.out", std::string(70, 'p'), DaysAgo(0));
-  WriteFile(out + "00f1001e.hld", "1800000000\n", DaysAgo(0));
+  WriteFile(out + "00f1001e.hld", std::to_string(HoursAgo(-24)) + "\n", DaysAgo(0));
   WriteFile(out + "00f1000a.pnt/0000000c.hut", std::string(150, 'p'), DaysAgo(31));
   // A node whose one listed file is gone: no row, but a mailer that calls
   // it for ever.
@@ -130,7 +130,9 @@ json Entry(const std::string& address, int zone, int net, int node, int point) {
       {"flavours", json::array()},
       {"busy", false},
       {"call", false},
+      {"poll", false},
       {"hold_until", nullptr},
+      {"held", false},
       {"oversize", false},
       {"stale", false},
       {"busy_since", nullptr},
@@ -184,8 +186,11 @@ json ExpectedQueue() {
   // Older than the 6 hours that busy_stale_hours is without its line.
   node20["busy_since"] = IsoHoursAgo(7);
   node20["busy_stale"] = true;
-  node20["last_try"] = {
-      {"text", "Connection refused"}, {"good", 1}, {"failed", 2}, {"at", IsoHoursAgo(2)}};
+  node20["last_try"] = {{"text", "Connection refused"},
+                        {"good", 1},
+                        {"failed", 2},
+                        {"failing", true},
+                        {"at", IsoHoursAgo(2)}};
   node20["kinds"]["netmail"] = Kind(1, 50);
   node20["kinds"]["files"] = Kind(1, 300);
   node20["missing"] = {"files/gone.zip"};
@@ -199,22 +204,29 @@ json ExpectedQueue() {
   node30["files"] = 1;
   node30["flavours"] = {"o"};
   node30["kinds"]["netmail"] = Kind(1, 70);
-  // 1800000000 is 2027-01-15 08:00:00 UTC, whatever the local zone.
-  node30["hold_until"] = "2027-01-15T08:00:00Z";
-  const json node40 = {
-      {"address", "2:241/40.0"},
-      {"zone", 2},
-      {"net", 241},
-      {"node", 40},
-      {"point", 0},
-      {"busy", false},
-      {"call", false},
-      {"hold_until", nullptr},
-      {"busy_since", nullptr},
-      {"busy_stale", false},
-      {"last_try", {{"text", "Timeout!"}, {"good", 0}, {"failed", 2}, {"at", IsoHoursAgo(3)}}},
-      {"missing", {"files/lost.zip"}},
-      {"missing_count", 1}};
+  // A day after the run: held.
+  node30["hold_until"] = IsoHoursAgo(-24);
+  node30["held"] = true;
+  const json node40 = {{"address", "2:241/40.0"},
+                       {"zone", 2},
+                       {"net", 241},
+                       {"node", 40},
+                       {"point", 0},
+                       {"busy", false},
+                       {"call", false},
+                       {"poll", false},
+                       {"hold_until", nullptr},
+                       {"held", false},
+                       {"busy_since", nullptr},
+                       {"busy_stale", false},
+                       {"last_try",
+                        {{"text", "Timeout!"},
+                         {"good", 0},
+                         {"failed", 2},
+                         {"failing", true},
+                         {"at", IsoHoursAgo(3)}}},
+                       {"missing", {"files/lost.zip"}},
+                       {"missing_count", 1}};
   return json{
       {"schema_version", 1},
       {"program", "Quorvel"},
@@ -471,10 +483,10 @@ TEST(JsonReport, ReadmeQueriesGiveWhatTheReadmeSays) {
            "  31 days  2:241/10.12  (unlisted)\n" + IsoDay(5) +
            "  5 days  2:241/20.0  (unlisted)\n" + IsoDay(0) + "  0 days  2:241/30.0  (unlisted)\n"},
       {"failing links",
-       R"q(.zone_areas[] | .entries[], .others[] | select(.last_try.failed > 0) | "\(.address)\t\(.last_try.failed) failed, last \(.last_try.at | fromdateiso8601 | strftime("%Y-%m-%d %H:%M")) UTC: \(.last_try.text)")q",
-       "2:241/20.0\t2 failed, last " + UtcMinute(2) +
+       R"q(.zone_areas[] | .entries[], .others[] | select(.last_try.failing) | "\(.address)\t\(if .held then "on hold, " else "" end)last call \(.last_try.at | fromdateiso8601 | strftime("%Y-%m-%d %H:%M")) UTC: \(.last_try.text)")q",
+       "2:241/20.0\tlast call " + UtcMinute(2) +
            " UTC: Connection refused\n"
-           "2:241/40.0\t2 failed, last " +
+           "2:241/40.0\tlast call " +
            UtcMinute(3) + " UTC: Timeout!\n"},
       {"missing files",
        R"q(.zone_areas[] | .entries[], .others[] | .address as $a | .missing[] | "\($a)\t\(.)")q",

@@ -250,6 +250,47 @@ TEST(Check, StatesFromSmallOutbounds) {
        2,
        {"1 address locked longer than 2 hours: 2:241/20.0"},
        {{"busy_stale", "1;;0;0;"}}},
+      // binkd put the link on hold after failed calls and zeroed its
+      // counters: mail waits for a link that does not answer.
+      {"mail on hold for a link whose calls fail",
+       kBase,
+       [&](const TempDir& d) {
+         Items({{"out/00f1000a.out", 100, 0}, {"out/00f10014.out", 100, 0}})(d);
+         WriteFile(d.Path("out/00f1000a.hld"), std::to_string(now + 600), now);
+         WriteFile(d.Path("out/00f1000a.try"),
+                   ReadFile(TestData("binkd/good0-failed0-after-hold.try")), now);
+         WriteFile(d.Path("out/00f10014.try"),
+                   ReadFile(TestData("binkd/good0-failed2-timeout.try")), now);
+       },
+       "WARNING",
+       1,
+       {"2 addresses with mail whose calls fail: 2:241/10.0 (Connection refused), 2:241/20.0 "
+        "(Timeout!) / 2 addresses"},
+       {{"held", "1;0;;0;"}, {"failing", "2;0;;0;"}}},
+      {"mail on hold after a good call",
+       kBase,
+       [&](const TempDir& d) {
+         Items({{"out/00f1000a.out", 100, 0}})(d);
+         WriteFile(d.Path("out/00f1000a.hld"), std::to_string(now + 600), now);
+         WriteFile(d.Path("out/00f1000a.try"),
+                   ReadFile(TestData("binkd/good1-failed0-connect.try")), now);
+       },
+       "WARNING",
+       1,
+       {"1 address with mail on hold: 2:241/10.0 (CONNECT/BND) / 1 address"},
+       {{"held", "1;0;;0;"}, {"failing", "0;0;;0;"}}},
+      {"a hold that ended and a good call",
+       kBase,
+       [&](const TempDir& d) {
+         Items({{"out/00f1000a.out", 100, 0}})(d);
+         WriteFile(d.Path("out/00f1000a.hld"), std::to_string(now - 3600), now - 4000);
+         WriteFile(d.Path("out/00f1000a.try"),
+                   ReadFile(TestData("binkd/good1-failed0-connect.try")), now);
+       },
+       "OK",
+       0,
+       {},
+       {{"held", "0;0;;0;"}, {"failing", "0;0;;0;"}}},
       {"a fresh lock",
        kBase,
        [&](const TempDir& d) { WriteFile(d.Path("out/00f1000a.bsy"), "", now - 3600); },
@@ -315,7 +356,7 @@ TEST(Check, StatesFromSmallOutbounds) {
       EXPECT_TRUE(p.figures.empty()) << "no figures from a picture that is not whole";
       continue;
     }
-    EXPECT_EQ(p.figures.size(), 8u) << r.out;
+    EXPECT_EQ(p.figures.size(), 10u) << r.out;
     for (const auto& [label, expected] : c.figures) {
       auto f = p.figures.find(label);
       ASSERT_NE(f, p.figures.end()) << label;

@@ -188,7 +188,7 @@ TEST(PrometheusFile, ChangesNothingElseAndFailsAlone) {
 }
 
 // The README's alerting rules, as they stand there: the waiting age, a
-// lock left behind, the freshness of the file itself.
+// link whose calls fail, a lock left behind, the freshness of the file.
 TEST(PrometheusFile, ReadmeAlertingRulesCheckClean) {
   const std::string readme = ReadFile(SourcePath("README.md"));
   const size_t start = readme.find("```yaml\ngroups:\n");
@@ -199,6 +199,7 @@ TEST(PrometheusFile, ReadmeAlertingRulesCheckClean) {
   EXPECT_NE(rules.find("time() - quorvel_address_waiting_since_timestamp_seconds > 14 * 86400"),
             std::string::npos);
   EXPECT_NE(rules.find("quorvel_address_busy_since_timestamp_seconds"), std::string::npos);
+  EXPECT_NE(rules.find("quorvel_address_last_try_failing == 1"), std::string::npos);
   EXPECT_NE(rules.find("expr: time() - quorvel_run_start_timestamp_seconds > 1800\n"),
             std::string::npos);
   if (!Promtool()) GTEST_SKIP() << kNoPromtool;
@@ -206,7 +207,7 @@ TEST(PrometheusFile, ReadmeAlertingRulesCheckClean) {
   WriteFile(dir.Path("rules.yml"), rules);
   RunOutput check = RunCommand({"promtool", "check", "rules", dir.Path("rules.yml")});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  EXPECT_NE(check.out.find("SUCCESS: 3 rules found"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("SUCCESS: 4 rules found"), std::string::npos) << check.out;
 }
 
 }  // namespace

@@ -201,6 +201,7 @@ void MergeNotes(ControlNotes& notes, ControlNotes&& later) {
     to.missing.push_back(std::move(path));
   }
   to.missing_count += from.missing_count;
+  to.poll = to.poll || from.poll;
   for (char f : from.flavours) AddFlavour(to.flavours, f);
 }
 

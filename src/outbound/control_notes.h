@@ -49,6 +49,8 @@ struct RareNotes {
   /// The flavours of its flow files and packets that are no letter from
   /// "a" to "z" (those are kept beside the entries), sorted, each once.
   std::string flavours;
+  /// An empty flow file of a flavour but hold asks the mailer to call.
+  bool poll = false;
 };
 
 /// The notes of one address beyond its entries' kinds: its mailer's lock

@@ -131,6 +131,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
 
   // The flow file's own date, from the file as it was opened.
   const Date self = ItemDate(scanner, reader.modified());
+  if (scanner.given.options.keep_notes && IsPendingPoll(FlavourOf(item.name), reader.size()))
+    NotesOf(scanner, item.address)->rare().poll = true;
 
   int64_t files = 0;
   int64_t bytes = 0;

@@ -190,16 +190,23 @@ void AppendNotesCell(std::string& out, const AddressRecord& r, const Settings& s
       text += " (left behind: older than " + std::to_string(settings.busy_stale_hours) + " h)";
     add(r.busy_stale ? "busy stale" : "busy", text, title);
   }
+  if (r.poll) add("poll", "poll pending", "");
+  // A hold whose time has passed no longer holds: the mailer calls again.
   if (r.hold_until)
-    add("hold", "on hold until " + ShortTime(*r.hold_until), UtcInstant(*r.hold_until));
+    add(r.held ? "hold" : "hold ended",
+        (r.held ? "on hold until " : "hold ended ") + ShortTime(*r.hold_until),
+        UtcInstant(*r.hold_until));
   if (r.last_try) {
     const TryNote& t = *r.last_try;
     const std::string counts =
         std::to_string(t.good) + " good, " + std::to_string(t.failed) + " failed";
-    add("try",
-        settings.html_details ? "last try: " + HtmlText(PathText(t.text)) + " (" + counts + ")"
-                              : "calls: " + counts,
-        UtcInstant(t.at));
+    std::string text;
+    if (settings.html_details)
+      text = (r.failing ? "last call failed: " : "last try: ") + HtmlText(PathText(t.text)) + " (" +
+             counts + ")";
+    else
+      text = r.failing ? "calls failing (" + counts + ")" : "calls: " + counts;
+    add(r.failing ? "try failing" : "try", text, UtcInstant(t.at));
   }
   if (r.missing_count > 0) {
     std::string title;

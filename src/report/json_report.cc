@@ -62,8 +62,12 @@ void AddBusyCallHold(TextPiece& p, const AddressRecord& r) {
   p.Bool(r.busy);
   p << ",\"call\":"sv;
   p.Bool(r.call);
+  p << ",\"poll\":"sv;
+  p.Bool(r.poll);
   p << ",\"hold_until\":"sv;
   AddInstant(p, r.hold_until);
+  p << ",\"held\":"sv;
+  p.Bool(r.held);
 }
 
 /// The lock's age and the last call, as both kinds of record carry them.
@@ -83,6 +87,8 @@ void AddWaiting(TextPiece& p, std::string& out, const AddressRecord& r) {
   p.Number(r.last_try->good);
   p << ",\"failed\":"sv;
   p.Number(r.last_try->failed);
+  p << ",\"failing\":"sv;
+  p.Bool(r.failing);
   p << ",\"at\":"sv;
   AddInstant(p, r.last_try->at);
   p << '}';

@@ -80,10 +80,12 @@ std::vector<Area> SampleAreas() {
   node.flavours = "ch";
   node.busy = true;
   node.hold_until = 1800000000;  // 2027-01-15T08:00:00Z
+  node.held = true;
   node.oversize = true;
   node.busy_since = 1796518800;  // 2026-12-06T01:00:00Z
   node.busy_stale = true;
   node.last_try = TryNote{"Connection refused", 1, 2, 1796558405};
+  node.failing = true;
   node.kinds.netmail = {1, 45};
   node.kinds.echomail = {1, 12000};
   node.kinds.files = {0, 0};
@@ -100,6 +102,7 @@ std::vector<Area> SampleAreas() {
   point.files = 1;
   point.flavours = "o";
   point.call = true;
+  point.poll = true;
   point.stale = true;
   // Numbers above 32767 are unsigned, counts beyond 32 bits whole.
   AddressRecord big =
@@ -143,6 +146,10 @@ TEST(JsonReportTest, TellsOfWaiting) {
       {"busy", [](ControlNotes& n) { n.busy = true; }, true},
       {"calling", [](ControlNotes& n) { n.call = true; }, true},
       {"on hold", [](ControlNotes& n) { n.rare().hold_until = 1800000000; }, true},
+      {"a hold that ended", [](ControlNotes& n) { n.rare().hold_until = 1700000000; }, false},
+      {"a hold that ends at the start", [](ControlNotes& n) { n.rare().hold_until = 1750000000; },
+       false},
+      {"a pending poll", [](ControlNotes& n) { n.rare().poll = true; }, true},
       {"a missing listed file", [](ControlNotes& n) { n.rare().missing_count = 1; }, true},
       {"a try file beside a hold",
        [&](ControlNotes& n) {
@@ -154,7 +161,8 @@ TEST(JsonReportTest, TellsOfWaiting) {
   for (const auto& c : cases) {
     ControlNotes notes;
     c.set(notes);
-    EXPECT_EQ(TellsOfWaiting(notes), c.waits) << c.what;
+    // 1750000000: 2025-06-15T15:06:40Z.
+    EXPECT_EQ(TellsOfWaiting(notes, {2025, 6, 15, 15, 6, 40, 0}), c.waits) << c.what;
   }
 }
 
@@ -171,9 +179,10 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05", "oldest_days": 10138,
           "waiting_since": "1999-03-04T12:00:00Z", "waiting_days": 10139,
           "bytes": 12345, "files": 3, "flavours": ["c", "h"], "busy": true, "call": false,
-          "hold_until": "2027-01-15T08:00:00Z", "oversize": true, "stale": false,
+          "poll": false, "hold_until": "2027-01-15T08:00:00Z", "held": true, "oversize": true,
+          "stale": false,
           "busy_since": "2026-12-06T01:00:00Z", "busy_stale": true,
-          "last_try": {"text": "Connection refused", "good": 1, "failed": 2,
+          "last_try": {"text": "Connection refused", "good": 1, "failed": 2, "failing": true,
                        "at": "2026-12-06T12:00:05Z"},
           "kinds": {"netmail": {"files": 1, "bytes": 45}, "echomail": {"files": 1, "bytes": 12000},
                     "files": {"files": 0, "bytes": 0}, "requests": 1},
@@ -182,7 +191,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "name": null, "name_source": null, "oldest": "2025-12-24", "oldest_days": 347,
           "waiting_since": "2025-12-24T12:00:00Z", "waiting_days": 347,
           "bytes": 0, "files": 1, "flavours": ["o"], "busy": false, "call": true,
-          "hold_until": null, "oversize": false, "stale": true,
+          "poll": true, "hold_until": null, "held": false, "oversize": false, "stale": true,
           "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
             "netmail": {"files": 0, "bytes": 0}, "echomail": {"files": 0, "bytes": 0},
             "files": {"files": 0, "bytes": 0}, "requests": 0},
@@ -191,7 +200,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "point": 0, "name": "* Big", "name_source": "nodelist", "oldest": "1999-03-05",
           "oldest_days": 10138, "waiting_since": "1999-03-05T12:00:00Z", "waiting_days": 10138,
           "bytes": 5000000000, "files": 70000, "flavours": [], "busy": false, "call": false,
-          "hold_until": null, "oversize": false, "stale": false,
+          "poll": false, "hold_until": null, "held": false, "oversize": false, "stale": false,
           "busy_since": null, "busy_stale": false, "last_try": null, "kinds": {
             "netmail": {"files": 0, "bytes": 0}, "echomail": {"files": 0, "bytes": 0},
             "files": {"files": 0, "bytes": 0}, "requests": 0},
@@ -199,7 +208,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
        ],
        "others": [
          {"address": "2:241/40.0", "zone": 2, "net": 241, "node": 40, "point": 0,
-          "busy": false, "call": true, "hold_until": null,
+          "busy": false, "call": true, "poll": false, "hold_until": null, "held": false,
           "busy_since": "2026-12-06T13:00:00Z", "busy_stale": false, "last_try": null,
           "missing": ["/srv/lost.zip"], "missing_count": 1}
        ]},
@@ -215,7 +224,8 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
   EXPECT_EQ(text.substr(0, 49), "{\n  \"schema_version\": 1,\n  \"program\": \"Quorvel\",\n");
   EXPECT_NE(text.find("\n      \"others\": [\n        {\"address\":\"2:241/40.0\",\"zone\":2,"
                       "\"net\":241,\"node\":40,\"point\":0,\"busy\":false,\"call\":true,"
-                      "\"hold_until\":null,\"busy_since\":\"2026-12-06T13:00:00Z\","
+                      "\"poll\":false,\"hold_until\":null,\"held\":false,"
+                      "\"busy_since\":\"2026-12-06T13:00:00Z\","
                       "\"busy_stale\":false,\"last_try\":null,\"missing\":[\"/srv/lost.zip\"],"
                       "\"missing_count\":1}\n      ]\n"),
             std::string::npos)

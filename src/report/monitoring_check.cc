@@ -47,8 +47,10 @@ void AddReason(std::string& summary, std::vector<CheckAddress> addresses, const 
   if (!summary.empty()) summary += kApart;
   summary +=
       Count(static_cast<int64_t>(addresses.size()), "address", "addresses") + " " + what + ": ";
-  for (size_t i = 0; i < addresses.size() && i < kNamed; ++i)
+  for (size_t i = 0; i < addresses.size() && i < kNamed; ++i) {
     summary += (i ? ", " : "") + addresses[i].address;
+    if (!addresses[i].note.empty()) summary += " (" + addresses[i].note + ")";
+  }
   if (addresses.size() > kNamed)
     summary += " and " + std::to_string(addresses.size() - kNamed) + " more";
   for (const CheckAddress& a : addresses) named.insert(a.address);
@@ -63,6 +65,15 @@ std::string Figure(const char* label, int64_t value, const char* unit, const std
 }
 
 std::string Threshold(bool on, int64_t value) { return on ? std::to_string(value) : ""; }
+
+/// A mailer's session text as the summary names it: printable ASCII, the
+/// rest "?" (a remote's error text reaches the try file).
+std::string SessionText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (c < 0x20 || c > 0x7e) c = '?';
+  return shown;
+}
 
 /// The summary may hold paths: it stays one line and holds no "|", which
 /// would begin the figures.
@@ -90,7 +101,7 @@ void CheckWriter::Row(const AddressRecord& row) {
   CheckFigures& f = figures_;
   // Ages are waiting ages: a flow file that a tosser renews keeps its
   // bundles' age.
-  const CheckAddress address{AddressString(row.address), row.waiting_days, row.bytes};
+  const CheckAddress address{AddressString(row.address), row.waiting_days, row.bytes, {}};
   ++f.addresses;
   f.files += row.files;
   f.bytes += row.bytes;
@@ -100,11 +111,16 @@ void CheckWriter::Row(const AddressRecord& row) {
   if (row.stale) f.stale.push_back(address);
   // A limit of 0 or below is no limit for the check.
   if (row.oversize && SizeLimit(settings_, row.address) > 0) f.oversize.push_back(address);
+  // Mail waits for a link that cannot be reached.
+  CheckAddress link = address;
+  if (row.last_try) link.note = SessionText(row.last_try->text);
+  if (row.failing) f.failing.push_back(link);
+  if (row.held) f.held.push_back(link);
   Other(row);
 }
 
 void CheckWriter::Other(const AddressRecord& other) {
-  const CheckAddress address{AddressString(other.address), other.waiting_days, other.bytes};
+  const CheckAddress address{AddressString(other.address), other.waiting_days, other.bytes, {}};
   if (other.busy_stale) figures_.busy_stale.push_back(address);
   if (other.missing_count > 0) figures_.missing.push_back(address);
 }
@@ -112,7 +128,9 @@ void CheckWriter::Other(const AddressRecord& other) {
 CheckState StateOf(const CheckFigures& f) {
   if (f.absent.size() == static_cast<size_t>(f.zone_areas)) return CheckState::kUnknown;
   if (!f.critical.empty() || !f.busy_stale.empty()) return CheckState::kCritical;
-  if (!f.stale.empty() || !f.oversize.empty() || !f.missing.empty()) return CheckState::kWarning;
+  if (!f.stale.empty() || !f.oversize.empty() || !f.missing.empty() || !f.failing.empty() ||
+      !f.held.empty())
+    return CheckState::kWarning;
   return CheckState::kOk;
 }
 
@@ -128,6 +146,8 @@ std::string CheckLine(const CheckFigures& f, const Settings& s) {
   AddReason(reasons, f.busy_stale,
             "locked longer than " + Count(s.busy_stale_hours, "hour", "hours"), named);
   AddReason(reasons, f.stale, "waiting longer than " + Count(s.max_age, "day", "days"), named);
+  AddReason(reasons, f.failing, "with mail whose calls fail", named);
+  AddReason(reasons, f.held, "with mail on hold", named);
   AddReason(reasons, f.oversize, "above the size limit", named);
   AddReason(reasons, f.missing, "listing files that are gone", named);
   std::string summary;
@@ -153,7 +173,9 @@ std::string CheckLine(const CheckFigures& f, const Settings& s) {
       " " +
       Figure("oversize", static_cast<int64_t>(f.oversize.size()), "", Threshold(sizes, 0), "") +
       " " + Figure("missing", static_cast<int64_t>(f.missing.size()), "", "0", "") + " " +
-      Figure("busy_stale", static_cast<int64_t>(f.busy_stale.size()), "", "", Threshold(locks, 0));
+      Figure("busy_stale", static_cast<int64_t>(f.busy_stale.size()), "", "", Threshold(locks, 0)) +
+      " " + Figure("held", static_cast<int64_t>(f.held.size()), "", "0", "") + " " +
+      Figure("failing", static_cast<int64_t>(f.failing.size()), "", "0", "");
   return std::string("QUORVEL ") + StateWord(StateOf(f)) + " - " + OneLine(summary) + " | " +
          perfdata;
 }

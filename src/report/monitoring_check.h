@@ -22,6 +22,7 @@ struct CheckAddress {
   std::string address;  // as text
   int64_t days = 0;     // how many days it waits
   int64_t bytes = 0;
+  std::string note;  // told after it in parentheses (its last call's text); empty: none
 };
 
 /// What the check gathers from the records, row by row.
@@ -41,6 +42,9 @@ struct CheckFigures {
   std::vector<CheckAddress> oversize;
   std::vector<CheckAddress> busy_stale;
   std::vector<CheckAddress> missing;
+  /// Rows whose mailer's last call failed, and rows on hold.
+  std::vector<CheckAddress> failing;
+  std::vector<CheckAddress> held;
 };
 
 /// Days of waiting above which the check is critical: check_critical_days

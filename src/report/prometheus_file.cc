@@ -81,6 +81,13 @@ void PrometheusWriter::Address(const AddressRecord& r, bool row) {
   if (r.hold_until)
     AppendSample(hold_until_, "quorvel_address_hold_until_timestamp_seconds", labels,
                  *r.hold_until);
+  AppendSample(held_, "quorvel_address_held", labels, r.held ? 1 : 0);
+  AppendSample(poll_, "quorvel_address_poll", labels, r.poll ? 1 : 0);
+  if (r.last_try) {
+    AppendSample(last_try_failing_, "quorvel_address_last_try_failing", labels, r.failing ? 1 : 0);
+    AppendSample(last_try_at_, "quorvel_address_last_try_timestamp_seconds", labels,
+                 r.last_try->at);
+  }
   AppendSample(missing_, "quorvel_address_missing_files", labels, r.missing_count);
 }
 
@@ -115,6 +122,16 @@ void PrometheusWriter::EndRun(const RunSummary& run) {
                busy_since_);
   AppendFamily(out, "quorvel_address_hold_until_timestamp_seconds",
                "The time on the first line of the address's hold file, as Unix time.", hold_until_);
+  AppendFamily(out, "quorvel_address_held",
+               "1 while the address's hold file holds a time after the run's start.", held_);
+  AppendFamily(out, "quorvel_address_poll",
+               "1 while an empty flow file of a flavour but hold asks the mailer to call.", poll_);
+  AppendFamily(out, "quorvel_address_last_try_failing",
+               "1 when the mailer's try file tells that its last call to the address failed.",
+               last_try_failing_);
+  AppendFamily(out, "quorvel_address_last_try_timestamp_seconds",
+               "Modification time of the address's try file, its last call, as Unix time.",
+               last_try_at_);
   AppendFamily(out, "quorvel_address_missing_files",
                "Files that the address's flow files list but that do not exist.", missing_);
   AppendFamily(out, "quorvel_zone_area_waiting_bytes",

@@ -47,7 +47,8 @@ class PrometheusWriter : public QueueReportWriter {
   long long started_ = 0;
   std::string area_;  // the zone area in hand, as its label value
   // The samples of each metric, in the order they come.
-  std::string bytes_, files_, oldest_, waiting_since_, busy_, busy_since_, hold_until_, missing_;
+  std::string bytes_, files_, oldest_, waiting_since_, busy_, busy_since_, hold_until_, held_,
+      poll_, last_try_failing_, last_try_at_, missing_;
   std::string area_bytes_, area_files_, area_rows_, area_others_, area_found_;
 };
 

@@ -19,7 +19,9 @@ void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalT
   r->call = notes.call;
   if (!notes.has_rare()) return;
   const RareNotes* rare = &notes.rare();
+  r->poll = rare->poll;
   r->hold_until = rare->hold_until;
+  r->held = HoldStateAt(rare->hold_until, UnixTimeOf(start)) == HoldState::kHeld;
   if (rare->busy_since) {
     r->busy_since = *rare->busy_since;
     // Hours beyond what seconds can hold are never reached.
@@ -28,6 +30,7 @@ void TakeNotes(const ControlNotes& notes, const Settings& settings, const LocalT
                     UnixTimeOf(start) - *rare->busy_since > hours * 3600;
   }
   r->last_try = rare->last_try;
+  r->failing = rare->last_try && LastCallFailed(*rare->last_try);
   r->missing = rare->missing;
   r->missing_count = rare->missing_count;
 }
@@ -97,10 +100,14 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
   return r;
 }
 
-bool TellsOfWaiting(const ControlNotes& n) {
+bool TellsOfWaiting(const ControlNotes& n, const LocalTime& start) {
+  if (n.busy || n.call) return true;
+  if (!n.has_rare()) return false;
   // A try file alone tells nothing: the mailer leaves one after every call,
   // good or bad.
-  return n.busy || n.call || (n.has_rare() && (n.rare().hold_until || n.rare().missing_count > 0));
+  const RareNotes& rare = n.rare();
+  return rare.missing_count > 0 || rare.poll ||
+         HoldStateAt(rare.hold_until, UnixTimeOf(start)) == HoldState::kHeld;
 }
 
 AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,

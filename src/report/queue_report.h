@@ -42,12 +42,15 @@ struct AddressRecord {
   std::string flavours;  // sorted letters
   bool busy = false;
   bool call = false;
+  bool poll = false;  // an empty flow file asks the mailer to call
   std::optional<int64_t> hold_until;
+  bool held = false;      // hold_until lies after the run's start; else the hold has ended
   bool oversize = false;  // above its limit, with or without "-m"
   bool stale = false;     // waiting (waiting_days) longer than max_age, with or without "-m"
   std::optional<int64_t> busy_since;
   bool busy_stale = false;          // busy for longer than busy_stale_hours
   std::optional<TryNote> last_try;  // its `at` is the try file's time
+  bool failing = false;             // the last call that last_try tells of failed
   ItemKinds kinds;
   std::vector<std::string> missing;  // bytes as the flow files list them
   int64_t missing_count = 0;
@@ -122,9 +125,10 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
                         const LocalTime& start);
 
 /// Whether the walk's notes of an address tell that something waits for it
-/// without a row (a lock, a hold, a missing file); a flavour comes with a
-/// row, and a try file alone tells nothing (one stays after every call).
-bool TellsOfWaiting(const ControlNotes& notes);
+/// without a row at `start` (a lock, a hold that lasts beyond it, a missing
+/// file, a pending poll); a flavour comes with a row, and a try file alone
+/// tells nothing (one stays after every call), nor does a hold that ended.
+bool TellsOfWaiting(const ControlNotes& notes, const LocalTime& start);
 
 /// The record of an address that has no row, from its notes.
 AddressRecord OtherRecord(const FidoAddress& address, const ControlNotes& notes,

@@ -129,7 +129,7 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
       report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
       waiting.clear();
       scanner.notes.ForEach([&](const FidoAddress& address, const ControlNotes& notes) {
-        if (TellsOfWaiting(notes)) waiting.push_back(AddressKey(address));
+        if (TellsOfWaiting(notes, run.start_time)) waiting.push_back(AddressKey(address));
       });
       std::sort(waiting.begin(), waiting.end());
       has_row.assign(waiting.size(), false);
@@ -141,7 +141,7 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
       RowResult row = WriteEntryRow(out, writers.names, writers.log, entry);
       if (!records || !row.written) continue;
       const ControlNotes* row_notes = notes[e];
-      if (row_notes && TellsOfWaiting(*row_notes)) {
+      if (row_notes && TellsOfWaiting(*row_notes, run.start_time)) {
         const auto at = std::lower_bound(waiting.begin(), waiting.end(), AddressKey(entry.address));
         has_row[at - waiting.begin()] = true;
       }
