@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/change_watch.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "platform/dir_search.h"
 
 namespace quorvel {
 namespace {
@@ -20,13 +15,6 @@ namespace {
 /// A write in progress is not watched: its end (IN_CLOSE_WRITE) is.
 constexpr uint32_t kEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE |
                              IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-
-bool IsDirectoryAt(int dir_fd, const dirent& entry) {
-  if (entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_UNKNOWN) return false;
-  struct stat st {};
-  return fstatat(dir_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 
@@ -38,41 +26,27 @@ ChangeWatch::~ChangeWatch() {
   if (fd_ >= 0) close(fd_);
 }
 
-ChangeWatch::Watched* ChangeWatch::Add(const std::string& dir, bool follow) {
+ChangeWatch::Watched* ChangeWatch::Add(const std::string& dir, bool follow, bool* added) {
+  *added = false;
   if (fd_ < 0) return nullptr;
-  // A link inside the outbound is not followed (another user's may point
-  // anywhere); a configured path is the configuration's choice.
   const uint32_t mask = kEvents | IN_ONLYDIR | (follow ? 0 : IN_DONT_FOLLOW);
   const int wd = inotify_add_watch(fd_, dir.c_str(), mask);
   if (wd < 0) {
     if (errno == ENOSPC) limit_reached_ = true;
     return nullptr;
   }
-  Watched& watched = watched_[wd];
-  if (watched.path.empty()) watched.path = dir;
-  return &watched;
+  *added = watched_.find(wd) == watched_.end();
+  return &watched_[wd];
 }
 
-void ChangeWatch::WatchSubdirectories(const std::string& dir) {
-  DIR* listing = opendir(dir.c_str());
-  if (!listing) return;
-  const int dir_fd = dirfd(listing);
-  while (const dirent* entry = readdir(listing)) {
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-    if (!IsDirectoryAt(dir_fd, *entry)) continue;
-    if (Watched* sub = Add(JoinPath(dir, entry->d_name), false)) sub->all_names = true;
-  }
-  closedir(listing);
-}
-
-void ChangeWatch::WatchDirectory(const std::string& dir, bool subdirectories) {
-  Watched* watched = Add(dir, true);
-  if (!watched) return;
-  const bool known = watched->all_names && watched->subdirectories >= subdirectories;
+bool ChangeWatch::WatchDirectory(const std::string& dir, bool follow) {
+  bool added = false;
+  Watched* watched = Add(dir, follow, &added);
+  if (!watched) return false;
+  // Watched for one of its files only so far: now for all of them.
+  added = added || !watched->all_names;
   watched->all_names = true;
-  watched->subdirectories = watched->subdirectories || subdirectories;
-  // The directories already there; later ones are added as they appear.
-  if (!known && subdirectories) WatchSubdirectories(dir);
+  return added;
 }
 
 void ChangeWatch::WatchFile(const std::string& path) {
@@ -80,7 +54,8 @@ void ChangeWatch::WatchFile(const std::string& path) {
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
                                                      : path.substr(0, slash);
-  if (Watched* watched = Add(dir, true))
+  bool added = false;
+  if (Watched* watched = Add(dir, true, &added))
     watched->names.insert(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
@@ -103,8 +78,7 @@ bool ChangeWatch::TakeChanges() {
       }
       auto found = watched_.find(event.wd);
       if (found == watched_.end()) continue;
-      // Copied: a directory that appears below adds to the map.
-      const Watched watched = found->second;
+      const Watched& watched = found->second;
       if (event.mask & IN_IGNORED) {
         // The directory went (or was unmounted): the next drawing shows it.
         watched_.erase(found);
@@ -115,9 +89,6 @@ bool ChangeWatch::TakeChanges() {
       if (watched.all_names || watched.names.count(entry) ||
           event.mask & (IN_DELETE_SELF | IN_MOVE_SELF))
         changed = true;
-      if (watched.subdirectories && (event.mask & IN_ISDIR) &&
-          (event.mask & (IN_CREATE | IN_MOVED_TO)))
-        if (Watched* sub = Add(JoinPath(watched.path, entry), false)) sub->all_names = true;
     }
   }
   return changed;

@@ -19,11 +19,12 @@ class ChangeWatch {
   ChangeWatch(const ChangeWatch&) = delete;
   ChangeWatch& operator=(const ChangeWatch&) = delete;
 
-  /// Watches the entries of `dir`; with `subdirectories`, also those of
-  /// every directory in it, and of each one that appears there later. A
-  /// directory already watched costs nothing; one that does not exist is
-  /// passed over.
-  void WatchDirectory(const std::string& dir, bool subdirectories);
+  /// Watches the entries of `dir` (a directory made or removed in it is a
+  /// change too); `follow`: a link at `dir` is followed (a configured path;
+  /// inside the outbound a link is not). True when it was not watched
+  /// before: what changed before the watch began is not told. A directory
+  /// that does not exist is passed over.
+  bool WatchDirectory(const std::string& dir, bool follow);
   /// Watches the file at `path`, also when it is made or replaced later.
   void WatchFile(const std::string& path);
 
@@ -43,15 +44,12 @@ class ChangeWatch {
   /// What one watch stands for: a directory's entries (all of them, or
   /// only the names of the files watched in it).
   struct Watched {
-    std::string path;
     bool all_names = false;
-    bool subdirectories = false;
     std::set<std::string> names;
   };
   /// Adds (or finds) the watch of directory `dir`; nullptr when it cannot
-  /// be watched.
-  Watched* Add(const std::string& dir, bool follow);
-  void WatchSubdirectories(const std::string& dir);
+  /// be watched. `*added`: it is new.
+  Watched* Add(const std::string& dir, bool follow, bool* added);
 
   int fd_ = -1;
   bool limit_reached_ = false;

@@ -30,22 +30,26 @@ bool Quiet(ChangeWatch& watch) {
   return poll(&p, 1, 100) == 0 || !watch.TakeChanges();
 }
 
-TEST(ChangeWatch, TellsOfTheDirectoriesTheirSubdirectoriesAndTheFiles) {
+TEST(ChangeWatch, TellsOfTheDirectoriesAndTheFilesWatched) {
   TempDir dir;
   MakeDirs(dir.Path("outbound/00f1000a.pnt"));
   MakeDirs(dir.Path("lists"));
   WriteFile(dir.Path("lists/nodelist.txt"), "a");
   ChangeWatch watch;
   ASSERT_GE(watch.fd(), 0);
-  watch.WatchDirectory(dir.Path("outbound"), true);
+  EXPECT_TRUE(watch.WatchDirectory(dir.Path("outbound"), true));
+  EXPECT_FALSE(watch.WatchDirectory(dir.Path("outbound"), true)) << "watched already";
+  EXPECT_TRUE(watch.WatchDirectory(dir.Path("outbound/00f1000a.pnt"), false));
   watch.WatchFile(dir.Path("lists/nodelist.txt"));
-  watch.WatchDirectory(dir.Path("missing"), true);  // passed over
+  EXPECT_FALSE(watch.WatchDirectory(dir.Path("missing"), true));  // passed over
   EXPECT_FALSE(watch.limit_reached());
   EXPECT_TRUE(Quiet(watch));
 
   WriteFile(dir.Path("outbound/00f1000a.out"), "p");
   EXPECT_TRUE(Tells(watch));
   WriteFile(dir.Path("outbound/00f1000a.pnt/00000001.out"), "p");
+  EXPECT_TRUE(Tells(watch));
+  ASSERT_EQ(unlink(dir.Path("outbound/00f1000a.pnt/00000001.out").c_str()), 0);
   EXPECT_TRUE(Tells(watch));
   // Another file beside a watched one is none of its business.
   WriteFile(dir.Path("lists/other.txt"), "b");
@@ -55,19 +59,14 @@ TEST(ChangeWatch, TellsOfTheDirectoriesTheirSubdirectoriesAndTheFiles) {
   EXPECT_TRUE(Quiet(watch));
   ASSERT_EQ(rename(dir.Path("lists/new.txt").c_str(), dir.Path("lists/nodelist.txt").c_str()), 0);
   EXPECT_TRUE(Tells(watch));
-
-  // A point directory made later is watched from then on.
+  // A directory made is a change; what is made in it only once it is
+  // watched too.
   MakeDirs(dir.Path("outbound/00f1000b.pnt"));
   EXPECT_TRUE(Tells(watch));
   WriteFile(dir.Path("outbound/00f1000b.pnt/00000002.out"), "p");
-  EXPECT_TRUE(Tells(watch));
-  ASSERT_EQ(unlink(dir.Path("outbound/00f1000b.pnt/00000002.out").c_str()), 0);
-  EXPECT_TRUE(Tells(watch));
-  // Deeper directories are not the outbound's.
-  MakeDirs(dir.Path("outbound/00f1000b.pnt/deeper"));
-  EXPECT_TRUE(Tells(watch));
-  WriteFile(dir.Path("outbound/00f1000b.pnt/deeper/x"), "p");
   EXPECT_TRUE(Quiet(watch));
+  // A list's directory watched whole later is new to that.
+  EXPECT_TRUE(watch.WatchDirectory(dir.Path("lists"), true));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/change_watch.h"
 #include "platform/console.h"
+#include "platform/dir_search.h"
 #include "platform/terminal.h"
 #include "platform/warning.h"
 #include "run/quiet.h"
@@ -50,10 +51,10 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
-/// What the table is made from: every zone area's directory and its point
-/// directories (also those made later), and the lists. The zone areas are
-/// those of the start; asked again before every drawing, for directories
-/// made anew and lists replaced.
+/// What the table is made from: every zone area's directory and the lists;
+/// the point directories as each drawing's listing finds them. The zone
+/// areas are those of the start; asked again before every drawing, for a
+/// directory made anew and a list replaced.
 void WatchConfigured(ChangeWatch& changes, const Settings& settings) {
   for (const ZoneArea& area : settings.zone_areas) {
     changes.WatchDirectory(area.path, true);
@@ -63,10 +64,25 @@ void WatchConfigured(ChangeWatch& changes, const Settings& settings) {
   for (const PointlistRef& list : settings.pointlists) changes.WatchFile(list.path);
 }
 
+/// Watches the point directories that the drawing's listing found; true
+/// when one is new, whose files made between its listing and its watch
+/// only the next drawing shows.
+bool WatchPointDirectories(ChangeWatch& changes, const Settings& settings,
+                           const std::vector<ZoneAreaListing>& listings) {
+  bool added = false;
+  for (size_t i = 0; i < listings.size() && i < settings.zone_areas.size(); ++i)
+    for (const PointDirectoryListing& points : listings[i].point_directories)
+      added = changes.WatchDirectory(
+                  JoinPath(settings.zone_areas[i].path, listings[i].names[points.at]), false) ||
+              added;
+  return added;
+}
+
 /// The run's screen after `start` (the title and the configuration's
 /// lines): the information lines and the table, with nothing published or
 /// logged and no waiting.
-ScreenBuffer DrawRun(const ScreenBuffer& start, const Settings& settings, RunEnvironment& env) {
+ScreenBuffer DrawRun(const ScreenBuffer& start, const Settings& settings, RunEnvironment& env,
+                     ChangeWatch& changes, bool* new_watch) {
   ScreenBuffer screen = start;
   NoWaiting no_waiting;
   RunEnvironment live{screen,          no_waiting,         env.clock,
@@ -75,6 +91,9 @@ ScreenBuffer DrawRun(const ScreenBuffer& start, const Settings& settings, RunEnv
   RunContext run{settings, OutputName{}, false, false, env.clock.Now(), {}, {}};
   run.live = true;
   run.begun = std::chrono::steady_clock::now();
+  run.listed = [&](const std::vector<ZoneAreaListing>& listings) {
+    *new_watch = WatchPointDirectories(changes, settings, listings);
+  };
   RunTable(run, live, warnings);
   return screen;
 }
@@ -119,13 +138,15 @@ int WatchOutbound(RunEnvironment& env) {
       WatchConfigured(changes, settings);
       // What changed so far is in the drawing: its listing comes after.
       changes.TakeChanges();
-      screen = DrawRun(start, settings, env);
+      bool new_watch = false;
+      screen = DrawRun(start, settings, env, changes, &new_watch);
       frame.time = ClockText(env.clock.Now());
       // The configuration's failures first, as the start kept them.
       frame.status = screen.failures();
       pacing.polling = changes.limit_reached();
       if (pacing.polling) frame.status.emplace_back(kWatchLimit);
       pacing.Drawn(NowMs());
+      if (new_watch) pacing.Changed(NowMs());
       draw = false;
       show = true;
     }

@@ -183,6 +183,7 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   // Every zone area is listed before the first row asks for a name, so
   // that the lists keep the names of the addresses the outbound holds.
   std::vector<ZoneAreaListing> listings = ListZoneAreas(s);
+  if (run.listed) run.listed(listings);
   NameSources names(s, HeldAddresses(listings), c, warnings, {},
                     {env.passes.nodelist_name, env.passes.pointlist_name});
   LogContext log{s, c, run.start_time, run.log_oversize, warnings};

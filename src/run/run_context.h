@@ -4,10 +4,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "outbound/entry.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/timing.h"
 #include "report/output_set.h"
 
@@ -29,6 +32,9 @@ struct RunContext {
   bool check = false;
   /// The live view: no waiting for locked flow files and no log line.
   bool live = false;
+  /// Told the zone areas' listings before the walk (the live view watches
+  /// the point directories they found).
+  std::function<void(const std::vector<ZoneAreaListing>&)> listed{};
   /// When the program began, for the run's duration.
   std::chrono::steady_clock::time_point begun{};
 };
