@@ -99,3 +99,25 @@ TEST(Hygiene, AFailureEndsWithExitCodeTwo) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// Mail in a zone directory beside the configured one that no line covers
+// is told by the dump (it gave "nothing to note" before).
+TEST(Unconfigured, TheDumpNamesAZoneDirectoryThatNoLineCovers) {
+  TempDir dir;
+  WriteFile(dir.Path("outbound/00f1000a.out"), "configured", NoonDaysBefore(1));
+  WriteFile(dir.Path("outbound.005/00010002.cut"), "forty days old", NoonDaysBefore(40));
+  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\nzonepath(outbound)name\"Zone 2\"end\n");
+  const RunOutput r = RunGuarded({"--dump-config"}, dir.root);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("      ! mail waits in outbound.005, which no zone area covers (zone 5, 1 "
+                       "item, 14 bytes): add a zone area line for it\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("2 lines, 1 finding\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace quorvel::test

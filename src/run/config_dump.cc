@@ -149,7 +149,7 @@ std::vector<BinkdNote> InFileOrder(const BinkdTaken& binkd) {
 }  // namespace
 
 int WriteConfigurationDump(Console& c, const std::string& path, const ConfigurationReading& reading,
-                           const BinkdTaken& binkd) {
+                           const BinkdTaken& binkd, const UnconfiguredZoneAreas& unconfigured) {
   // The line that gave a keyword's value last: only that one counts.
   std::map<std::string, int> last_line;
   for (const LineReading& line : reading.lines)
@@ -209,6 +209,16 @@ int WriteConfigurationDump(Console& c, const std::string& path, const Configurat
         if (std::optional<std::string> problem = PathProblem(role, p)) finding(*problem);
     }
   }
+  // Zone directories beside the configured ones that no line covers.
+  for (const UnconfiguredZoneArea& a : unconfigured.areas)
+    finding("mail waits in " + a.path + ", which no zone area covers (zone " +
+            std::to_string(a.zone) + ", " + std::to_string(a.items) +
+            (a.items == 1 ? " item, " : " items, ") + std::to_string(a.bytes) +
+            " bytes): add a zone area line for it");
+  for (const auto& [dir, error] : unconfigured.unlisted)
+    Line(c, kNote,
+         "cannot list " + dir + ": " + std::strerror(error) +
+             " (zone directories beside the zone areas there are not looked for)");
   const std::string lines =
       std::to_string(reading.lines.size()) + (reading.lines.size() == 1 ? " line, " : " lines, ");
   if (findings == 0)

@@ -9,6 +9,7 @@
 
 #include "config/binkd_outbound.h"
 #include "config/config_reader.h"
+#include "outbound/unconfigured.h"
 
 namespace quorvel {
 
@@ -16,8 +17,11 @@ struct Console;
 
 /// Writes the dump of `reading` (the file `path` as the reader took it) to
 /// `console`, with what `binkd` took from binkd's configuration under the
-/// binkd_config line that counts; returns how many findings it named.
+/// binkd_config line that counts, and after the lines the zone directories
+/// beside the configured ones that no line covers (`unconfigured`);
+/// returns how many findings it named.
 int WriteConfigurationDump(Console& console, const std::string& path,
-                           const ConfigurationReading& reading, const BinkdTaken& binkd = {});
+                           const ConfigurationReading& reading, const BinkdTaken& binkd = {},
+                           const UnconfiguredZoneAreas& unconfigured = {});
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include "outbound/item_names.h"
 #include "outbound/unconfigured.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/timing.h"
@@ -19,29 +20,17 @@
 namespace quorvel {
 namespace {
 
-/// Lists `path` into `dirs` (its point directories too, for a zone
-/// directory); a directory that is not there is silent, any other failure
-/// is kept in `report`.
-void ListForHygiene(const std::string& path, bool zone_directory,
-                    std::vector<HygieneDirectory>* dirs, HygieneReport* report) {
-  std::optional<FoundFile> self = FindExact(path, SearchMask::kEverything);
-  if (!self || !self->is_directory) return;
-  std::vector<std::string> names;
-  if (!ListDirectory(path, [&](std::string_view name) { names.emplace_back(name); }))
-    if (errno != ENOENT && errno != ENOTDIR) report->failures.push_back({"list", path, errno});
+/// A listed directory's entries, each looked up by its name.
+HygieneDirectory Entries(const std::string& path, bool zone_directory,
+                         const DirectoryNames& names) {
   HygieneDirectory dir{path, zone_directory, {}};
-  std::vector<std::string> points;
-  for (const std::string& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
     if (name == "." || name == "..") continue;
-    std::optional<FoundFile> found = FindExact(JoinPath(path, name), SearchMask::kEverything);
-    if (!found) continue;
-    if (zone_directory && found->is_directory &&
-        KindOfItem(name, true) == ItemKind::kPointDirectory)
-      points.push_back(JoinPath(path, name));
-    dir.entries.push_back(std::move(*found));
+    if (std::optional<FoundFile> found = FindExact(JoinPath(path, name), SearchMask::kEverything))
+      dir.entries.push_back(std::move(*found));
   }
-  dirs->push_back(std::move(dir));
-  for (const std::string& point : points) ListForHygiene(point, false, dirs, report);
+  return dir;
 }
 
 }  // namespace
@@ -74,6 +63,29 @@ int WriteHygieneList(Console& c, const HygieneReport& report, long long now) {
 
 namespace quorvel {
 
+HygieneReport FindHygieneOf(const Settings& settings, const std::vector<ZoneAreaListing>& listings,
+                            long long now) {
+  std::vector<HygieneDirectory> dirs;
+  std::vector<HygieneFailure> failures;
+  for (size_t i = 0; i < listings.size(); ++i) {
+    const ZoneAreaListing& listing = listings[i];
+    const std::string& path = settings.zone_areas[i].path;
+    if (!listing.found) continue;
+    if (listing.error) failures.push_back({"list", path, listing.error});
+    dirs.push_back(Entries(path, true, listing.names));
+    for (const PointDirectoryListing& point : listing.point_directories) {
+      const std::string point_path = JoinPath(path, listing.names[point.at]);
+      if (point.error) failures.push_back({"list", point_path, point.error});
+      dirs.push_back(Entries(point_path, false, point.names));
+    }
+  }
+  HygieneReport report = FindHygiene(dirs, now, settings.busy_stale_hours);
+  report.failures.insert(report.failures.begin(), failures.begin(), failures.end());
+  for (const UnconfiguredZoneArea& area : FindUnconfiguredZoneAreas(settings).areas)
+    AddHygieneFinding(&report, {HygieneKind::kUnconfigured, area.path, area.oldest, area.bytes});
+  return report;
+}
+
 int Hygiene(RunEnvironment& env) {
   constexpr int kFailed = 2;
   QuietConsole quiet;
@@ -87,14 +99,7 @@ int Hygiene(RunEnvironment& env) {
   }
   const Settings& settings = configured.settings;
   const long long now = UnixTimeOf(env.clock.Now());
-  std::vector<HygieneDirectory> dirs;
-  HygieneReport listing;
-  for (const ZoneArea& area : settings.zone_areas) ListForHygiene(area.path, true, &dirs, &listing);
-  HygieneReport report = FindHygiene(dirs, now, settings.busy_stale_hours);
-  report.failures.insert(report.failures.begin(), listing.failures.begin(), listing.failures.end());
-  for (const UnconfiguredZoneArea& area : FindUnconfiguredZoneAreas(settings).areas)
-    AddHygieneFinding(&report, {HygieneKind::kUnconfigured, area.path, area.oldest, area.bytes});
-  return WriteHygieneList(env.console, report, now);
+  return WriteHygieneList(env.console, FindHygieneOf(settings, ListZoneAreas(settings), now), now);
 }
 
 }  // namespace quorvel

@@ -3,7 +3,11 @@
 // order and then oldest first, then the count of each kind.
 #pragma once
 
+#include <vector>
+
+#include "config/settings.h"
 #include "outbound/hygiene.h"
+#include "outbound/zone_area_listing.h"
 
 namespace quorvel {
 
@@ -17,6 +21,12 @@ struct RunEnvironment;
 /// REASON". Returns the exit code: 2 after a failure, else 1 when anything
 /// was found, else 0.
 int WriteHygieneList(Console& console, const HygieneReport& report, long long now);
+
+/// What --hygiene finds in the zone areas of `settings` as `listings`
+/// (ListZoneAreas) hold them, with the zone directories beside them that no
+/// line covers.
+HygieneReport FindHygieneOf(const Settings& settings, const std::vector<ZoneAreaListing>& listings,
+                            long long now);
 
 /// --hygiene: the configuration taken as a run takes it (run_as, binkd's
 /// zone areas), without its screen lines or pauses; then every zone area's

@@ -14,6 +14,7 @@
 #include "log/log_writer.h"
 #include "names/name_sources.h"
 #include "outbound/scan.h"
+#include "outbound/unconfigured.h"
 #include "outbound/zone_area_listing.h"
 #include "platform/console.h"
 #include "platform/timing.h"
@@ -300,7 +301,8 @@ int DumpConfiguration(RunEnvironment& env) {
   // The paths are looked at as the run would see them.
   if (!TakeRunAsIdentity(settings, env.console)) return kExitFailure;
   const BinkdTaken binkd = TakeBinkdConfiguration(&settings);
-  const int findings = WriteConfigurationDump(env.console, env.config_path, reading, binkd);
+  const int findings = WriteConfigurationDump(env.console, env.config_path, reading, binkd,
+                                              FindUnconfiguredZoneAreas(settings));
   // A read that failed part way: the lines before it are shown.
   if (config.read_error) WarnCannot(env.console, "read", env.config_path, config.read_error);
   env.console.Flush();
