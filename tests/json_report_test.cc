@@ -394,6 +394,27 @@ TEST(JsonReport, WaitingNoticeAfterMoreThanMaxAgeDaysWithTheOptionOnly) {
   }
 }
 
+// Without a size limit no row is oversize in the report or on the page,
+// while -m still logs every row above the limit of 0, as the table's log
+// always did.
+TEST(JsonReport, NoSizeLimitMakesNoRowOversize) {
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(outbound)name\"Z2\"end\r\nlog_file q.log\r\n"
+            "json_file q.json\r\nhtml_file q.html\r\nmax_size_nonode -1\r\n");
+  WriteFile(dir.Path("outbound/00f10001.out"), std::string(10, 'p'));
+  WriteFile(dir.Path("outbound/00f10001.pnt/00000002.out"), std::string(20, 'p'));
+  RunOutput r = RunQuorvel({"ohne", "-m"}, dir.root);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const json entries = json::parse(ReadFile(dir.Path("q.json")))["zone_areas"][0]["entries"];
+  ASSERT_EQ(entries.size(), 2u);
+  for (const json& e : entries) EXPECT_EQ(e["oversize"], false) << e["address"];
+  EXPECT_EQ(ReadFile(dir.Path("q.html")).find("oversize"), std::string::npos);
+  const std::string log = ReadFile(dir.Path("q.log"));
+  EXPECT_NE(log.find("Outbound of 2:241/1.0 to big: 10\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Outbound of 2:241/1.2 to big: 20\r\n"), std::string::npos) << log;
+}
+
 TEST(JsonReport, CodePage437NamesBecomeUtf8) {
   TempDir dir;
   const std::string root = BuildQueue(dir, "q", "json_file queue.json\r\n");

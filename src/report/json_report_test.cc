@@ -489,6 +489,38 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   EXPECT_TRUE(renewed.stale);
 }
 
+// A limit of 0 or less is none for the records, which would otherwise make
+// every row oversize; the -m log keeps the table's rule (log_writer_test).
+TEST(JsonReportTest, NoRowIsOversizeWithoutALimit) {
+  const LocalTime start{1999, 3, 20, 9, 0, 0, 0};
+  OutboundEntry entry;
+  entry.address = {2, 241, 10, 0};
+  entry.date = {5, 3, 1999};
+  entry.waiting_since = LocalMidnight(1999, 3, 5) + 12 * 3600;
+  entry.bytes = 101;
+  entry.files = 1;
+  RowResult row;
+  row.written = true;
+  const struct {
+    int64_t node_limit, point_limit;
+    FidoAddress address;
+    bool oversize;
+  } cases[] = {
+      {0, 0, {2, 241, 10, 0}, false},   {-5, 0, {2, 241, 10, 0}, false},
+      {100, 0, {2, 241, 10, 0}, true},  {101, 0, {2, 241, 10, 0}, false},
+      {100, 0, {2, 241, 10, 1}, false},  // a point: max_size_nonode, 0
+      {0, 100, {2, 241, 10, 1}, true},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    settings.max_size_node = c.node_limit;
+    settings.max_size_nonode = c.point_limit;
+    entry.address = c.address;
+    EXPECT_EQ(RowRecord(entry, row, nullptr, nullptr, settings, start).oversize, c.oversize)
+        << c.node_limit << " " << c.point_limit << " " << AddressString(c.address);
+  }
+}
+
 TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
   const LocalTime start{1999, 3, 20, 9, 0, 0, 3600};
   const long long now = UnixTimeOf(start);

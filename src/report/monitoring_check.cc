@@ -109,8 +109,7 @@ void CheckWriter::Row(const AddressRecord& row) {
   const int64_t critical = CriticalDays(settings_);
   if (critical > 0 && row.waiting_days > critical) f.critical.push_back(address);
   if (row.stale) f.stale.push_back(address);
-  // A limit of 0 or below is no limit for the check.
-  if (row.oversize && SizeLimit(settings_, row.address) > 0) f.oversize.push_back(address);
+  if (row.oversize) f.oversize.push_back(address);
   // Mail waits for a link that cannot be reached.
   CheckAddress link = address;
   if (row.last_try) link.note = SessionText(row.last_try->text);

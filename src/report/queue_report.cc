@@ -95,7 +95,9 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
     if (kinds->flavour_letters != 0 || !others.empty())
       r.flavours = FlavourText(kinds->flavour_letters, others);
   }
-  r.oversize = IsOversize(settings, entry);
+  // A limit of 0 or less is none for the machine-read outputs, which would
+  // otherwise call every row oversize; the -m log keeps the table's rule.
+  r.oversize = SizeLimit(settings, entry.address) > 0 && IsOversize(settings, entry);
   r.stale = IsStale(settings, start, entry);
   return r;
 }

@@ -45,7 +45,7 @@ struct AddressRecord {
   bool poll = false;  // an empty flow file asks the mailer to call
   std::optional<int64_t> hold_until;
   bool held = false;      // hold_until lies after the run's start; else the hold has ended
-  bool oversize = false;  // above its limit, with or without "-m"
+  bool oversize = false;  // above its limit when one is set (above 0), with or without "-m"
   bool stale = false;     // waiting (waiting_days) longer than max_age, with or without "-m"
   std::optional<int64_t> busy_since;
   bool busy_stale = false;          // busy for longer than busy_stale_hours
