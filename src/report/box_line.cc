@@ -9,69 +9,43 @@
 namespace quorvel {
 
 BoxLine& BoxLine::Add(SpanRole role, std::string_view text) {
-  if (!spans_.empty() && spans_.back().role == role && spans_.back().fit == 0) {
+  if (!spans_.empty() && spans_.back().role == role && !spans_.back().fitted) {
     spans_.back().size += text.size();
   } else {
-    spans_.push_back({role, text_.size(), text.size(), 0, 0});
+    spans_.push_back({role, false, text_.size(), text.size(), 0, 0, 0});
   }
   text_ += text;
-  width_ += text.size();
   return *this;
 }
 
 BoxLine& BoxLine::Fit(SpanRole role, std::string_view text, size_t width, size_t field) {
-  spans_.push_back({role, text_.size(), text.size(), width, field});
-  text_ += text;
-  width_ += width;
+  spans_.push_back({role, true, text_.size(), width, outside_.size(), text.size(), field});
+  const std::string_view kept = text.substr(0, width);
+  text_ += kept;
+  text_.append(width - kept.size(), ' ');
+  outside_ += text;
   return *this;
 }
 
 BoxLine& BoxLine::PadTo(size_t width) {
-  if (width <= width_) return *this;
+  if (width <= text_.size()) return *this;
   const SpanRole role = spans_.empty() ? SpanRole::kFrame : spans_.back().role;
-  return Add(role, std::string(width - width_, ' '));
+  return Add(role, std::string(width - text_.size(), ' '));
 }
 
-void BoxLine::AppendFileText(std::string& out, const Span& span) const {
-  const std::string_view text = TextOf(span);
-  if (span.fit == 0) {
-    out += text;
-    return;
-  }
-  out += text.substr(0, span.fit);
-  if (text.size() < span.fit) out.append(span.fit - text.size(), ' ');
-}
+AnsiSwitches::AnsiSwitches(const Settings& settings)
+    : frame(ColorSwitch(settings.ansi_frame_color)),
+      text(ColorSwitch(settings.ansi_text_color)),
+      highlight(ColorSwitch(settings.ansi_highlight_color)) {}
 
-void BoxLine::AppendPlain(std::string& out) const {
-  // Program texts that follow each other stand in text_ as they are.
-  size_t i = 0;
-  while (i < spans_.size()) {
-    if (spans_[i].fit != 0) {
-      AppendFileText(out, spans_[i++]);
-      continue;
-    }
-    const size_t begin = spans_[i].begin;
-    size_t end = begin + spans_[i].size;
-    for (++i; i < spans_.size() && spans_[i].fit == 0; ++i) end = spans_[i].begin + spans_[i].size;
-    out.append(text_, begin, end - begin);
-  }
-}
-
-std::string BoxLine::Plain() const {
-  std::string line;
-  line.reserve(width_);
-  AppendPlain(line);
-  return line;
-}
-
-void BoxLine::AppendAnsi(std::string& out, const Settings& settings) const {
-  const std::string* current = &settings.ansi_frame_color;
+void BoxLine::AppendAnsi(std::string& out, const AnsiSwitches& switches) const {
+  const std::string* current = &switches.frame;
   for (const Span& span : spans_) {
-    const std::string* wanted = &settings.ansi_frame_color;
-    if (span.role == SpanRole::kText) wanted = &settings.ansi_text_color;
-    if (span.role == SpanRole::kHighlight) wanted = &settings.ansi_highlight_color;
-    if (wanted != current) AppendColorSwitch(out, *wanted);
-    AppendFileText(out, span);
+    const std::string* wanted = &switches.frame;
+    if (span.role == SpanRole::kText) wanted = &switches.text;
+    if (span.role == SpanRole::kHighlight) wanted = &switches.highlight;
+    if (wanted != current) out += *wanted;
+    out += TextOf(span);
     // After a name the frame colour is set again.
     current = span.role == SpanRole::kName ? nullptr : wanted;
   }
@@ -83,21 +57,21 @@ void BoxLine::WriteScreen(Console& screen, size_t from, size_t to) const {
   size_t i = from;
   while (i < to) {
     const Span& span = spans_[i];
-    if (span.fit != 0) {
+    if (span.fitted) {
       // A text of the width in one column a byte (the common listed name)
       // is written as it is.
-      std::string_view text = TextOf(span);
+      std::string_view text(outside_.data() + span.outside_begin, span.outside_size);
       if (utf8) text = WholeCharacters(text, span.field);
-      if (text.size() == span.fit && ScreenColumns(text, utf8) == text.size())
+      if (text.size() == span.size && ScreenColumns(text, utf8) == text.size())
         screen.Write(text);
       else
-        screen.Write(FitToScreenColumns(text, span.fit, utf8));
+        screen.Write(FitToScreenColumns(text, span.size, utf8));
       ++i;
       continue;
     }
     // Program texts that follow each other are one piece of the text.
     size_t end = span.begin + span.size;
-    for (++i; i < to && spans_[i].fit == 0; ++i) end = spans_[i].begin + spans_[i].size;
+    for (++i; i < to && !spans_[i].fitted; ++i) end = spans_[i].begin + spans_[i].size;
     screen.Write(std::string_view(text_).substr(span.begin, end - span.begin));
   }
 }

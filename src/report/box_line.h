@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One line of the boxed table, built once from spans that say what each
-// piece is, then rendered for the screen, NAME.ASC and NAME.ANS.
+// piece is, then rendered for the screen, NAME.ASC and NAME.ANS. Each
+// piece is formatted once: the line holds its display files' bytes as they
+// are written, and beside them the outside texts as given, which the
+// screen fits to its own columns.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,14 @@ enum class SpanRole : uint8_t {
   kName,
 };
 
+/// NAME.ANS's colour switch of each role, made once from the settings.
+struct AnsiSwitches {
+  explicit AnsiSwitches(const Settings& settings);
+  std::string frame;
+  std::string text;
+  std::string highlight;
+};
+
 /// A line of the table as spans of program text (code page 437, one column
 /// a byte) and of outside texts (captions, names) fitted to a width.
 class BoxLine {
@@ -35,6 +46,13 @@ class BoxLine {
   BoxLine() {
     text_.reserve(96);
     spans_.reserve(12);
+  }
+
+  /// Empties the line; its room stays for the next.
+  void Clear() {
+    text_.clear();
+    outside_.clear();
+    spans_.clear();
   }
 
   /// Appends `text` to the line as a span of `role` (to the last span when
@@ -47,11 +65,10 @@ class BoxLine {
     const size_t before = text_.size();
     append(text_);
     const size_t added = text_.size() - before;
-    if (!spans_.empty() && spans_.back().role == role && spans_.back().fit == 0)
+    if (!spans_.empty() && spans_.back().role == role && !spans_.back().fitted)
       spans_.back().size += added;
     else
-      spans_.push_back({role, before, added, 0, 0});
-    width_ += added;
+      spans_.push_back({role, false, before, added, 0, 0, 0});
     return *this;
   }
   /// Appends an outside text fitted to `width` columns: in the display
@@ -65,17 +82,18 @@ class BoxLine {
   /// wide.
   BoxLine& PadTo(size_t width);
 
-  /// The columns the line takes (fitted spans count their width).
-  size_t width() const { return width_; }
+  /// The columns the line takes (fitted spans count their width): one a
+  /// byte of the display files.
+  size_t width() const { return text_.size(); }
   size_t spans() const { return spans_.size(); }
 
   /// The line as NAME.ASC holds it, without its line end.
-  std::string Plain() const;
-  void AppendPlain(std::string& out) const;
+  const std::string& Plain() const { return text_; }
+  void AppendPlain(std::string& out) const { out += text_; }
   /// Appends the line as NAME.ANS holds it, without its line end: a colour
   /// switch wherever the colour changes, starting from the frame colour in
   /// which every line of the file begins and ends.
-  void AppendAnsi(std::string& out, const Settings& settings) const;
+  void AppendAnsi(std::string& out, const AnsiSwitches& switches) const;
   /// Writes spans `from` to `to` (not included) to the screen: adjacent
   /// program texts in one piece, each outside text as a piece of its own.
   void WriteScreen(Console& screen, size_t from = 0, size_t to = SIZE_MAX) const;
@@ -83,17 +101,21 @@ class BoxLine {
  private:
   struct Span {
     SpanRole role;
+    bool fitted;   // an outside text, fitted to `size` columns
     size_t begin;  // in text_
     size_t size;
-    size_t fit;  // 0: program text
+    size_t outside_begin;  // the text as given, in outside_
+    size_t outside_size;
     size_t field;
   };
   std::string_view TextOf(const Span& span) const { return {text_.data() + span.begin, span.size}; }
-  void AppendFileText(std::string& out, const Span& span) const;
 
+  /// The display files' bytes: program texts as they are, outside texts
+  /// cut or filled to their width.
   std::string text_;
+  /// The outside texts as given, for the screen.
+  std::string outside_;
   std::vector<Span> spans_;
-  size_t width_ = 0;
 };
 
 /// Writes the whole line to the screen and ends the screen's line.

@@ -33,7 +33,7 @@ struct PieceConsole : MemoryConsole {
 
 std::string Ansi(const BoxLine& line) {
   std::string out;
-  line.AppendAnsi(out, ColourSettings());
+  line.AppendAnsi(out, AnsiSwitches(ColourSettings()));
   return out;
 }
 
@@ -57,6 +57,34 @@ TEST(BoxLineTest, OneLineThreeWays) {
   EXPECT_EQ(screen.pieces, std::vector<std::string>{line.Plain()});
   EXPECT_EQ(screen.Line(1), line.Plain());
   EXPECT_EQ(screen.Row(), 2);
+}
+
+// A row's line is kept from row to row: a cleared line keeps nothing of
+// the longer one before it, in any of its three forms.
+TEST(BoxLineTest, AClearedLineIsAsANewOne) {
+  auto build = [](BoxLine& line, std::string_view name) {
+    line.Add(SpanRole::kFrame, "\xB3")
+        .Add(SpanRole::kText, " 2:241/10.0")
+        .Fit(SpanRole::kName, name, 12, 12)
+        .Add(SpanRole::kFrame, "\xB3");
+  };
+  BoxLine kept;
+  build(kept, "A_Name_Longer_Than_Its_Column");
+  kept.Add(SpanRole::kHighlight, "and more");
+  kept.Clear();
+  build(kept, "Short");
+  BoxLine fresh;
+  build(fresh, "Short");
+  EXPECT_EQ(kept.width(), fresh.width());
+  EXPECT_EQ(kept.spans(), fresh.spans());
+  EXPECT_EQ(kept.Plain(), fresh.Plain());
+  EXPECT_EQ(Ansi(kept), Ansi(fresh));
+  PieceConsole kept_screen, fresh_screen;
+  kept.WriteScreen(kept_screen);
+  fresh.WriteScreen(fresh_screen);
+  EXPECT_EQ(kept_screen.pieces, fresh_screen.pieces);
+  EXPECT_EQ(kept_screen.pieces,
+            (std::vector<std::string>{"\xB3 2:241/10.0", "Short       ", "\xB3"}));
 }
 
 TEST(BoxLineTest, PaddingOnlyUpToTheWidthAndNeverCutting) {

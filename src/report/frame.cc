@@ -131,7 +131,7 @@ void FileLine(ReplacementFile& file, std::string_view line) {
 
 /// `line` into NAME.ANS after `prefix` (the header's cursor moves).
 void AnsiLine(ReportOutputs& out, const BoxLine& line, std::string prefix = {}) {
-  line.AppendAnsi(prefix, out.settings);
+  line.AppendAnsi(prefix, out.ansi_switches);
   FileLine(out.ansi, prefix);
 }
 

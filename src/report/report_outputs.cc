@@ -11,6 +11,7 @@ ReportOutputs::ReportOutputs(Console& s, const Settings& st, OutputName name)
       files(std::move(name)),
       files_in_use(files.display_files()),
       ascii(files.ascii()),
-      ansi(files.ansi()) {}
+      ansi(files.ansi()),
+      ansi_switches(st) {}
 
 }  // namespace quorvel

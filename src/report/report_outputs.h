@@ -4,8 +4,11 @@
 // output files in one set.
 #pragma once
 
+#include <string>
 #include "config/settings.h"
+
 #include "platform/replacement_file.h"
+#include "report/box_line.h"
 #include "report/output_set.h"
 
 namespace quorvel {
@@ -22,6 +25,11 @@ struct ReportOutputs {
   bool files_in_use;       // the display files
   ReplacementFile& ascii;  // NAME.ASC
   ReplacementFile& ansi;   // NAME.ANS
+  const AnsiSwitches ansi_switches;
+  /// The row in hand and its lines in the display files, kept from row to
+  /// row so that a row takes no memory of its own.
+  BoxLine row;
+  std::string row_text;
 };
 
 }  // namespace quorvel

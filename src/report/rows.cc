@@ -32,7 +32,8 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   if (entry.files == 0 && entry.bytes == 0) return row;
   row.written = true;
 
-  BoxLine line;
+  BoxLine& line = out.row;
+  line.Clear();
   line.Add(SpanRole::kFrame, "\xB3").AddWith(SpanRole::kText, [&](std::string& text) {
     // The address column as AddressText gives it, in place.
     const size_t at = text.size();
@@ -66,13 +67,12 @@ RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext
   StaleNotice(log, entry);
 
   if (out.files_in_use) {
-    std::string text;
-    text.reserve(2 * line.width() + 10 * (out.settings.ansi_text_color.size() + 3));
-    line.AppendPlain(text);
+    std::string& text = out.row_text;
+    text.assign(line.Plain());
     text += "\r\n";
     out.ascii.Write(text);
     text.clear();
-    line.AppendAnsi(text, out.settings);
+    line.AppendAnsi(text, out.ansi_switches);
     text += "\r\n";
     out.ansi.Write(text);
   }
