@@ -105,6 +105,33 @@ TEST(ControlNotesTest, WalkNotesFlavoursAndControlFilesPerAddress) {
   EXPECT_EQ(notes.size(), 4u);
 }
 
+// binkd asks for a call with an empty flow file of its poll flavour
+// ("binkd -P" writes a .dlo): a pending poll; an empty hold flow file asks
+// for none, and a flow file that lists something is no poll.
+TEST(ControlNotesTest, AnEmptyFlowFileIsAPendingPoll) {
+  NotesWalk w;
+  WriteFile(w.dir.Path("outbound/00f1001e.dlo"), ReadFile(TestData("binkd/poll.dlo")));
+  WriteFile(w.dir.Path("outbound/00f10028.hlo"), "");
+  WriteFile(w.dir.Path("files/a.zip"), "a");
+  WriteFile(w.dir.Path("outbound/00f10032.clo"), w.dir.Path("files/a.zip") + "\r\n");
+  w.AddArea("outbound");
+  ASSERT_TRUE(w.Scan(0).ok);
+  const AreaNotes& notes = w.scanner.notes;
+  ASSERT_NE(notes.Find({2, 241, 30, 0}), nullptr);
+  EXPECT_TRUE(notes.Find({2, 241, 30, 0})->rare().poll);
+  const ControlNotes* held = notes.Find({2, 241, 40, 0});
+  EXPECT_FALSE(held && held->rare().poll);
+  const ControlNotes* sending = notes.Find({2, 241, 50, 0});
+  EXPECT_FALSE(sending && sending->rare().poll);
+
+  // Without notes (no report) nothing is noted.
+  NotesWalk plain(false);
+  WriteFile(plain.dir.Path("outbound/00f1001e.dlo"), "");
+  plain.AddArea("outbound");
+  ASSERT_TRUE(plain.Scan(0).ok);
+  EXPECT_EQ(plain.scanner.notes.size(), 0u);
+}
+
 TEST(ControlNotesTest, ControlFilesChangeNothingElseOfTheWalk) {
   NotesWalk plain;
   BuildOutbound(plain, false);
