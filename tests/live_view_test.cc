@@ -151,6 +151,34 @@ TEST(LiveView, ShowsAPacketAddedAndDropsTheRowOfAFlowFileRemoved) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A flow file that cannot be read now is not waited for: its row says so
+// in its name's place, and shows it as it is once it can be read.
+TEST(LiveView, ShowsALockedFlowFileInsteadOfWaitingForIt) {
+  Outbound o;
+  WriteFile(o.dir.Path("outbound/00f1000d.flo"), o.dir.Path("files/bundle.zip") + "\r\n");
+  ASSERT_EQ(chmod(o.dir.Path("outbound/00f1000d.flo").c_str(), 0), 0);
+  // Root passes every permission check: the view is run as nobody.
+  if (RunningAsRoot()) {
+    o.options.uid = kNobody;
+    o.options.gid = kNogroup;
+    o.options.program = ProgramCopy(o.dir.root);
+    for (const auto& entry : fs::recursive_directory_iterator(o.dir.root))
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chown(o.dir.root.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(o.dir.root.c_str(), 0755), 0);
+  }
+  PtyRun run({"--watch"}, o.dir.root, o.options, RunScreen::kCookedTerminal);
+  const std::string locked = "2:241/13.0        -- locked --" + std::string(19, ' ') + "\u2502";
+  ASSERT_TRUE(WaitForDrawing(run, locked)) << run.out;
+  const std::string drawing = LastDrawing(run.out);
+  EXPECT_NE(drawing.find("2:241/11.0"), std::string::npos) << "the walk went on";
+  EXPECT_EQ(drawing.find("Fileaccess denied"), std::string::npos) << drawing;
+
+  ASSERT_EQ(chmod(o.dir.Path("outbound/00f1000d.flo").c_str(), 0644), 0);
+  ASSERT_TRUE(WaitForDrawing(run, "-- locked --", false)) << run.out;
+  EXPECT_NE(LastDrawing(run.out).find("2:241/13.0"), std::string::npos);
+}
+
 // A point directory made after the start is watched from then on.
 TEST(LiveView, FollowsAPointDirectoryMadeLater) {
   Outbound o;

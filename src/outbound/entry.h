@@ -27,6 +27,9 @@ inline constexpr int64_t kNothingWaits = INT64_MAX;
 struct OutboundEntry {
   FidoAddress address;
   Date date;
+  /// A flow file of it could not be read (the live view, which does not
+  /// wait): its row shows that instead of a name. In the room after date.
+  bool locked = false;
   int64_t files = 0;
   int64_t bytes = 0;
   /// The oldest modification time (Unix seconds) of what waits in it: its

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/flow_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -77,7 +79,7 @@ Opened OpenWithWaiting(Scanner& scanner, const Item& item, LineReader* reader, i
   OpenResult r = OpenFlowFile(scanner, item, reader);
   if (r.ok()) return Opened::kOpen;
   if (IsGone(r.error, path)) return Opened::kGone;
-  if (!scanner.given.options.wait_while_locked) {
+  if (scanner.given.options.locked_flow_file != LockedFlowFile::kWait) {
     *error = r.error;
     return Opened::kUnreadable;
   }
@@ -103,6 +105,18 @@ void NoteMissing(ControlNotes& notes, std::string_view path) {
   ++rare.missing_count;
 }
 
+/// The entry of a flow file that cannot be read now: its address, the
+/// flow file's date, nothing counted, and the mark that its row shows.
+void MarkLocked(Scanner& scanner, const Item& item, size_t position) {
+  OutboundEntry& entry = scanner.given.table.entries[position];
+  entry.address = item.address;
+  entry.locked = true;
+  const int dir_fd = item.directory ? item.directory->fd() : AT_FDCWD;
+  const std::string name = item.directory ? std::string(item.name) : item.path;
+  if (std::optional<long long> mtime = ModificationTime(name, dir_fd))
+    entry.date = ItemDate(scanner, *mtime);
+}
+
 }  // namespace
 
 std::optional<std::string_view> ListedPath(std::string_view line) {
@@ -126,7 +140,11 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   switch (OpenWithWaiting(scanner, item, &reader, &error)) {
     case Opened::kOpen: break;
     case Opened::kGone: scanner.given.table.DropLast(); return {};
-    case Opened::kUnreadable: return ScanResult{false, item.path, error};
+    case Opened::kUnreadable:
+      if (scanner.given.options.locked_flow_file != LockedFlowFile::kShow)
+        return ScanResult{false, item.path, error};
+      MarkLocked(scanner, item, position);
+      return {};
   }
 
   // The flow file's own date, from the file as it was opened.

@@ -298,8 +298,8 @@ TEST_F(FlowFixture, StillUnreadableAfterTwentyCyclesEndsTheScan) {
 TEST_F(FlowFixture, WithoutWaitingOneFailedOpenEndsTheScan) {
   WriteFlow("");
   FailOpen(EACCES, 1000);
-  Scanner no_wait(settings, console, timing, totals, table, warnings, {false, false},
-                  scanner.given.open_flow_file);
+  Scanner no_wait(settings, console, timing, totals, table, warnings,
+                  {false, LockedFlowFile::kFail}, scanner.given.open_flow_file);
   ScanResult r = ReadFlowFile(no_wait, item);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failed_path, item.path);
@@ -312,6 +312,24 @@ TEST_F(FlowFixture, WithoutWaitingOneFailedOpenEndsTheScan) {
   FailOpen(ENOENT, 1);
   EXPECT_TRUE(ReadFlowFile(scanner, item).ok);
   EXPECT_EQ(opens, 1);
+}
+
+TEST_F(FlowFixture, ShownLockedItsEntryIsMarkedAndTheWalkGoesOn) {
+  WriteFlow("");
+  FailOpen(EACCES, 1000);
+  Scanner shown(settings, console, timing, totals, table, warnings, {false, LockedFlowFile::kShow},
+                scanner.given.open_flow_file);
+  ASSERT_TRUE(ReadFlowFile(shown, item).ok);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(timing.waits, 0);
+  EXPECT_EQ(console.Text(), "") << "no waiting frame";
+  ASSERT_EQ(table.size(), 1u);
+  const OutboundEntry& entry = table.entries[0];
+  EXPECT_TRUE(entry.locked);
+  EXPECT_EQ(entry.address, item.address);
+  EXPECT_EQ(entry.files, 0);
+  EXPECT_EQ(entry.bytes, 0);
+  EXPECT_NE(entry.date.year, 0) << "the flow file's own date";
 }
 
 TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {

@@ -37,16 +37,21 @@ struct Item {
   const LookupDirectory* directory = nullptr;
 };
 
+/// What the walk does with a flow file that exists but cannot be opened
+/// (EACCES is how a mailer's lock looks).
+enum class LockedFlowFile : uint8_t {
+  kWait,  // waited for; one that stays unreadable ends the scan (a run)
+  kFail,  // ends the scan at once (the monitoring check)
+  kShow,  // its entry is marked locked and the walk goes on (the live view)
+};
+
 /// How a walk goes beyond what it reads.
 struct WalkOptions {
   /// Whether the per-address notes and the entries' kinds are gathered at
   /// all: only a report that shows them needs them, and without it no
   /// control file is opened.
   bool keep_notes = false;
-  /// Whether a flow file that exists but cannot be opened is waited for
-  /// (the run); without waiting (the monitoring check) it is unreadable at
-  /// once.
-  bool wait_while_locked = true;
+  LockedFlowFile locked_flow_file = LockedFlowFile::kWait;
 };
 
 /// The walk's share of the run: what it reads, where it writes and how.

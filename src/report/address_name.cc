@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "report/box_line.h"
 #include "report/columns.h"
+#include "report/table_words.h"
 
 namespace quorvel {
 namespace {
@@ -27,6 +28,10 @@ void AddName(ReportOutputs& out, BoxLine& row, std::string_view name) {
 RowResult WriteAddressName(ReportOutputs& out, NameSources& names, const OutboundEntry& entry,
                            BoxLine& row) {
   RowResult result;
+  if (entry.locked) {
+    AddName(out, row, kLockedName);
+    return result;
+  }
   if (const NameEntry* named = FindName(names, entry.address)) {
     // Fitted to the column, so that the date always starts in column 52.
     result.name = FitToWidth(named->display_name, kNameWidth);

@@ -28,8 +28,9 @@ std::string AddressText(const FidoAddress& a) {
 RowResult WriteEntryRow(ReportOutputs& out, NameSources& names, const LogContext& log,
                         const OutboundEntry& entry) {
   RowResult row;
-  // An entry whose counts went into another of its address has nothing to show.
-  if (entry.files == 0 && entry.bytes == 0) return row;
+  // An entry whose counts went into another of its address has nothing to
+  // show, unless a flow file of it could not be read.
+  if (entry.files == 0 && entry.bytes == 0 && !entry.locked) return row;
   row.written = true;
 
   BoxLine& line = out.row;

@@ -26,6 +26,10 @@ inline constexpr std::string_view kDateHeading = "Filedate";
 inline constexpr std::string_view kBytesHeading = "Bytes";
 inline constexpr std::string_view kFilesHeading = "Files";
 
+/// A row's name column when a flow file of its address could not be read
+/// (the live view, which does not wait for it).
+inline constexpr std::string_view kLockedName = "-- locked --";
+
 /// The totals' labels; the colour file writes "Files" with a capital.
 inline constexpr std::string_view kTotalBytesLabel = "Whole bytes in outboundpath: ";
 inline constexpr std::string_view kTotalFilesLabel = " / Whole files in ... : ";

@@ -111,7 +111,11 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
   QueueReport& report = writers.report;
   const bool records = !report.empty();
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
-                  writers.log.warnings, {records, !run.check && !run.live}, env.open_flow_file);
+                  writers.log.warnings,
+                  {records, run.check  ? LockedFlowFile::kFail
+                            : run.live ? LockedFlowFile::kShow
+                                       : LockedFlowFile::kWait},
+                  env.open_flow_file);
   // The few addresses that wait for a reason (their keys, ascending), and
   // which of them got a row.
   std::vector<uint64_t> waiting;

@@ -23,8 +23,10 @@ void MergeEntriesPairwise(EntryTable& table) {
       e[i].waiting_since = e[j].waiting_since = std::min(e[i].waiting_since, e[j].waiting_since);
       e[i].files += e[j].files;
       e[i].bytes += e[j].bytes;
+      e[i].locked = e[i].locked || e[j].locked;
       e[j].files = 0;
       e[j].bytes = 0;
+      e[j].locked = false;
       if (!kinds.empty()) {
         AddKinds(kinds[i], kinds[j]);
         kinds[j] = EntryKinds();

@@ -352,6 +352,7 @@ void MergeEntries(EntryTable& table) {
       int64_t waiting_since = kNothingWaits;
       int64_t files = 0;
       int64_t bytes = 0;
+      bool locked = false;
       EntryKinds sum;
       for (size_t k = begin; k < end; ++k) {
         OutboundEntry& e = entries[by_address[k]];
@@ -359,8 +360,10 @@ void MergeEntries(EntryTable& table) {
         waiting_since = std::min(waiting_since, e.waiting_since);
         files += e.files;
         bytes += e.bytes;
+        locked = locked || e.locked;
         e.files = 0;
         e.bytes = 0;
+        e.locked = false;
         // The kinds go where the sums go.
         if (with_kinds) {
           AddKinds(sum, kinds[by_address[k]]);
@@ -374,6 +377,7 @@ void MergeEntries(EntryTable& table) {
       OutboundEntry& last = entries[by_address[end - 1]];
       last.files = files;
       last.bytes = bytes;
+      last.locked = locked;
       if (with_kinds) kinds[by_address[end - 1]] = sum;
     }
     begin = end;

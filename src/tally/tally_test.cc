@@ -36,7 +36,7 @@ std::string Describe(const OutboundEntry& e) {
   return AddressString(e.address) + " " + std::to_string(e.date.day) + "." +
          std::to_string(e.date.month) + "." + std::to_string(e.date.year) +
          " files=" + std::to_string(e.files) + " bytes=" + std::to_string(e.bytes) +
-         " waiting_since=" + std::to_string(e.waiting_since);
+         " waiting_since=" + std::to_string(e.waiting_since) + (e.locked ? " locked" : "");
 }
 
 std::string Describe(const EntryKinds& k) {
@@ -85,7 +85,7 @@ bool SameKinds(const EntryKinds& a, const EntryKinds& b) {
 bool SameEntry(const OutboundEntry& a, const OutboundEntry& b) {
   return a.address == b.address && a.date.day == b.date.day && a.date.month == b.date.month &&
          a.date.year == b.date.year && a.files == b.files && a.bytes == b.bytes &&
-         a.waiting_since == b.waiting_since;
+         a.waiting_since == b.waiting_since && a.locked == b.locked;
 }
 
 /// Empty when equal; else the first differing position (1-based) and both tables.
@@ -307,6 +307,8 @@ EntryTable RandomTable(std::mt19937& rng, size_t size, int nets, int nodes, int 
     e.bytes = pick(4) == 0 ? 0 : 1 + pick(1000000);
     // Apart from the date: a flow file's own date is newer than its files'.
     if (pick(5) != 0) e.waiting_since = 800000000 + pick(100000000);
+    // A flow file that could not be read (the live view) marks its entry.
+    e.locked = pick(8) == 0;
     entries.push_back(e);
   }
   return Table(std::move(entries));
