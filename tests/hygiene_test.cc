@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "support/fixture.h"
@@ -117,6 +118,51 @@ TEST(Unconfigured, TheDumpNamesAZoneDirectoryThatNoLineCovers) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("2 lines, 1 finding\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The JSON report, the Prometheus file, the web page and the check tell of
+// a zone directory that no line covers; the table does not show it.
+TEST(Unconfigured, TheReportsAndTheCheckTellOfIt) {
+  TempDir dir;
+  WriteFile(dir.Path("outbound/00f1000a.out"), "configured", NoonDaysBefore(1));
+  WriteFile(dir.Path("outbound.005/00010002.cut"), "forty days old", NoonDaysBefore(40));
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\nzonepath(outbound)name\"Zone 2\"end\njson_file q.json\n"
+            "prom_file q.prom\nhtml_file q.html\n");
+  const RunOutput r = RunGuarded({"out"}, dir.root);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(RowOf(r.out, "5:1/2.0"), std::nullopt);
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(dir.Path("q.json")));
+  EXPECT_EQ(
+      json["unconfigured"],
+      nlohmann::json::parse(R"([{"path": "outbound.005", "zone": 5, "items": 1, "bytes": 14}])"));
+  EXPECT_EQ(json["hygiene"]["findings"][0]["kind"], "unconfigured");
+  EXPECT_EQ(json["hygiene"]["counts"]["unconfigured"], 1);
+  const std::string prom = ReadFile(dir.Path("q.prom"));
+  EXPECT_NE(prom.find("\nquorvel_unconfigured_zone_area_items{path=\"outbound.005\"} 1\n"),
+            std::string::npos)
+      << prom;
+  EXPECT_NE(prom.find("\nquorvel_hygiene_findings{kind=\"unconfigured\"} 1\n"), std::string::npos);
+  EXPECT_NE(prom.find("\nquorvel_hygiene_findings{kind=\"not-listed\"} 0\n"), std::string::npos);
+  const std::string page = ReadFile(dir.Path("q.html"));
+  EXPECT_NE(page.find("1 zone directory that no zone area covers: 1 item never shown above"),
+            std::string::npos);
+  EXPECT_EQ(page.find("outbound.005"), std::string::npos) << "a local path without html_details";
+
+  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\nzonepath(outbound)name\"Zone 2\"end\n");
+  const RunOutput check = RunGuarded({"--check"}, dir.root);
+  EXPECT_EQ(check.exit_code, 1) << check.out;
+  EXPECT_EQ(check.out.rfind("QUORVEL WARNING - mail waits in outbound.005, which no zone area "
+                            "covers / 1 address, ",
+                            0),
+            0u)
+      << check.out;
 }
 
 }  // namespace

@@ -479,6 +479,30 @@ void HtmlReportWriter::EndRun(const RunSummary& run) {
         "<table id=\"others\">\n<thead><tr><th colspan=\"2\" class=\"h\">Waiting without a "
         "row: nothing they list is there</th></tr></thead>\n<tbody>\n" +
         others_ + "</tbody>\n</table>\n";
+  // Zone directories that no line covers, and what --hygiene finds: counts
+  // for callers, paths only with html_details.
+  if (!run.unconfigured.empty()) {
+    int64_t items = 0;
+    for (const UnconfiguredZoneArea& a : run.unconfigured) items += a.items;
+    page += "<p class=\"t unconfigured\">" +
+            Plural(static_cast<int64_t>(run.unconfigured.size()), "zone directory",
+                   "zone directories") +
+            " that no zone area covers: " + Plural(items, "item", "items") + " never shown above";
+    if (settings_.html_details)
+      for (const UnconfiguredZoneArea& a : run.unconfigured)
+        page += "<br>" + HtmlText(PathText(a.path));
+    page += "</p>\n";
+  }
+  if (run.hygiene && !run.hygiene->findings.empty()) {
+    page += "<p class=\"t hygiene\">Will never go:";
+    for (int k = 0; k < kHygieneKinds; ++k)
+      page += (k == 0 ? " " : ", ") + std::to_string(run.hygiene->counts[static_cast<size_t>(k)]) +
+              " " + HtmlText(HygieneKindWord(static_cast<HygieneKind>(k)));
+    if (settings_.html_details)
+      for (const HygieneFinding& f : run.hygiene->findings)
+        page += "<br>" + HtmlText(HygieneKindWord(f.kind)) + " " + HtmlText(PathText(f.path));
+    page += "</p>\n";
+  }
   page += "<p class=\"t started\">As of " + ShortTime(started_) + " (" + UtcInstant(started_) +
           "); " + Plural(run.row_bytes, "byte", "bytes") + " in all rows.</p>\n";
   page += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";

@@ -333,6 +333,48 @@ void JsonReportWriter::EndZoneArea(const ZoneAreaRecord&, const ZoneAreaSummary&
 
 void JsonReportWriter::EndRun(const RunSummary& run) {
   json_.EndArray();
+  json_.Key("unconfigured");
+  json_.BeginArray();
+  for (const UnconfiguredZoneArea& a : run.unconfigured) {
+    json_.BeginObject();
+    json_.Key("path");
+    json_.String(PathText(a.path));
+    json_.Key("zone");
+    json_.Number(a.zone);
+    json_.Key("items");
+    json_.Number(a.items);
+    json_.Key("bytes");
+    json_.Number(a.bytes);
+    json_.EndObject();
+  }
+  json_.EndArray();
+  if (run.hygiene) {
+    json_.Key("hygiene");
+    json_.BeginObject();
+    json_.Key("findings");
+    json_.BeginArray();
+    for (const HygieneFinding& f : run.hygiene->findings) {
+      json_.BeginObject();
+      json_.Key("kind");
+      json_.String(HygieneKindWord(f.kind));
+      json_.Key("path");
+      json_.String(PathText(f.path));
+      json_.Key("age_days");
+      json_.Number(AgeInDays(f.mtime, run.started));
+      json_.Key("bytes");
+      json_.Number(f.size);
+      json_.EndObject();
+    }
+    json_.EndArray();
+    json_.Key("counts");
+    json_.BeginObject();
+    for (int k = 0; k < kHygieneKinds; ++k) {
+      json_.Key(HygieneKindWord(static_cast<HygieneKind>(k)));
+      json_.Number(run.hygiene->counts[static_cast<size_t>(k)]);
+    }
+    json_.EndObject();
+    json_.EndObject();
+  }
   json_.Key("totals");
   json_.BeginObject();
   json_.Key("bytes");

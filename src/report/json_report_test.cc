@@ -215,6 +215,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
       {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": [],
        "others": []}
     ],
+    "unconfigured": [],
     "totals": {"bytes": 5000012345, "files": 70004, "row_bytes": 5000012345}
   })");
   const std::string text = WrittenReport(SampleAreas(), {5000012345, 70004});

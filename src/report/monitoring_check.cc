@@ -124,11 +124,15 @@ void CheckWriter::Other(const AddressRecord& other) {
   if (other.missing_count > 0) figures_.missing.push_back(address);
 }
 
+void CheckWriter::EndRun(const RunSummary& run) {
+  for (const UnconfiguredZoneArea& a : run.unconfigured) figures_.unconfigured.push_back(a.path);
+}
+
 CheckState StateOf(const CheckFigures& f) {
   if (f.absent.size() == static_cast<size_t>(f.zone_areas)) return CheckState::kUnknown;
   if (!f.critical.empty() || !f.busy_stale.empty()) return CheckState::kCritical;
   if (!f.stale.empty() || !f.oversize.empty() || !f.missing.empty() || !f.failing.empty() ||
-      !f.held.empty())
+      !f.held.empty() || !f.unconfigured.empty())
     return CheckState::kWarning;
   return CheckState::kOk;
 }
@@ -149,6 +153,9 @@ std::string CheckLine(const CheckFigures& f, const Settings& s) {
   AddReason(reasons, f.held, "with mail on hold", named);
   AddReason(reasons, f.oversize, "above the size limit", named);
   AddReason(reasons, f.missing, "listing files that are gone", named);
+  for (const std::string& dir : f.unconfigured)
+    reasons += (reasons.empty() ? "" : std::string(kApart)) + "mail waits in " + dir +
+               ", which no zone area covers";
   std::string summary;
   if (f.addresses == 0) {
     summary = "nothing waits";

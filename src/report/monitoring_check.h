@@ -45,6 +45,9 @@ struct CheckFigures {
   /// Rows whose mailer's last call failed, and rows on hold.
   std::vector<CheckAddress> failing;
   std::vector<CheckAddress> held;
+  /// Zone directories beside the configured ones that no line covers and
+  /// that hold mail.
+  std::vector<std::string> unconfigured;
 };
 
 /// Days of waiting above which the check is critical: check_critical_days
@@ -63,7 +66,7 @@ class CheckWriter : public QueueReportWriter {
   /// An address that waits without a row (a lock, missing files).
   void Other(const AddressRecord& other) override;
   void EndZoneArea(const ZoneAreaRecord&, const ZoneAreaSummary&) override {}
-  void EndRun(const RunSummary&) override {}
+  void EndRun(const RunSummary& run) override;
 
   const CheckFigures& figures() const { return figures_; }
 

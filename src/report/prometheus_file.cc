@@ -147,6 +147,25 @@ void PrometheusWriter::EndRun(const RunSummary& run) {
   AppendFamily(out, "quorvel_zone_area_found", "1 when the zone area's directory was found.",
                area_found_);
   std::string sample;
+  for (const UnconfiguredZoneArea& a : run.unconfigured)
+    AppendSample(sample, "quorvel_unconfigured_zone_area_items",
+                 "path=\"" + PrometheusLabelValue(a.path) + "\"", a.items);
+  AppendFamily(out, "quorvel_unconfigured_zone_area_items",
+               "Outbound items in a zone directory beside a configured one that no zone area "
+               "line covers (never scanned into the table).",
+               sample);
+  sample.clear();
+  if (run.hygiene) {
+    for (int k = 0; k < kHygieneKinds; ++k)
+      AppendSample(sample, "quorvel_hygiene_findings",
+                   "kind=\"" + std::string(HygieneKindWord(static_cast<HygieneKind>(k))) + "\"",
+                   run.hygiene->counts[static_cast<size_t>(k)]);
+    AppendFamily(out, "quorvel_hygiene_findings",
+                 "What --hygiene finds in the outbound, per kind: files that will never be sent "
+                 "or confuse the mailer.",
+                 sample);
+    sample.clear();
+  }
   AppendSample(sample, "quorvel_waiting_bytes", "", run.row_bytes);
   AppendFamily(out, "quorvel_waiting_bytes",
                "Bytes of every row of the run, packets and requests included.", sample);

@@ -68,8 +68,11 @@ void QueueReport::EndZoneArea() {
   for (QueueReportWriter* w : writers_) w->EndZoneArea(area_, area_sums_);
 }
 
-void QueueReport::EndRun(const RunTotals& totals) {
+void QueueReport::EndRun(const RunTotals& totals, std::vector<UnconfiguredZoneArea> unconfigured,
+                         const HygieneReport* hygiene) {
   run_.totals = totals;
+  run_.unconfigured = std::move(unconfigured);
+  run_.hygiene = hygiene;
   for (QueueReportWriter* w : writers_) w->EndRun(run_);
 }
 

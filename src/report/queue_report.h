@@ -16,6 +16,8 @@
 #include "names/name_sources.h"
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
+#include "outbound/hygiene.h"
+#include "outbound/unconfigured.h"
 #include "platform/timing.h"
 #include "report/rows.h"
 
@@ -80,6 +82,10 @@ struct RunSummary {
   int64_t rows = 0;
   int64_t row_bytes = 0;  // every row's bytes, packets and requests included
   int64_t others = 0;
+  /// The zone directories beside the configured ones that no line covers.
+  std::vector<UnconfiguredZoneArea> unconfigured;
+  /// What --hygiene finds, for the outputs that tell it; nullptr: not looked.
+  const HygieneReport* hygiene = nullptr;
 };
 
 /// An output made from the records, told of them in the table's order:
@@ -108,7 +114,8 @@ class QueueReport {
   void Row(const AddressRecord& row);
   void Other(const AddressRecord& other);
   void EndZoneArea();
-  void EndRun(const RunTotals& totals);
+  void EndRun(const RunTotals& totals, std::vector<UnconfiguredZoneArea> unconfigured = {},
+              const HygieneReport* hygiene = nullptr);
 
  private:
   std::vector<QueueReportWriter*> writers_;

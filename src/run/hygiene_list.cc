@@ -64,7 +64,7 @@ int WriteHygieneList(Console& c, const HygieneReport& report, long long now) {
 namespace quorvel {
 
 HygieneReport FindHygieneOf(const Settings& settings, const std::vector<ZoneAreaListing>& listings,
-                            long long now) {
+                            const UnconfiguredZoneAreas& unconfigured, long long now) {
   std::vector<HygieneDirectory> dirs;
   std::vector<HygieneFailure> failures;
   for (size_t i = 0; i < listings.size(); ++i) {
@@ -81,7 +81,7 @@ HygieneReport FindHygieneOf(const Settings& settings, const std::vector<ZoneArea
   }
   HygieneReport report = FindHygiene(dirs, now, settings.busy_stale_hours);
   report.failures.insert(report.failures.begin(), failures.begin(), failures.end());
-  for (const UnconfiguredZoneArea& area : FindUnconfiguredZoneAreas(settings).areas)
+  for (const UnconfiguredZoneArea& area : unconfigured.areas)
     AddHygieneFinding(&report, {HygieneKind::kUnconfigured, area.path, area.oldest, area.bytes});
   return report;
 }
@@ -99,7 +99,9 @@ int Hygiene(RunEnvironment& env) {
   }
   const Settings& settings = configured.settings;
   const long long now = UnixTimeOf(env.clock.Now());
-  return WriteHygieneList(env.console, FindHygieneOf(settings, ListZoneAreas(settings), now), now);
+  const HygieneReport report =
+      FindHygieneOf(settings, ListZoneAreas(settings), FindUnconfiguredZoneAreas(settings), now);
+  return WriteHygieneList(env.console, report, now);
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "outbound/hygiene.h"
+#include "outbound/unconfigured.h"
 #include "outbound/zone_area_listing.h"
 
 namespace quorvel {
@@ -23,10 +24,10 @@ struct RunEnvironment;
 int WriteHygieneList(Console& console, const HygieneReport& report, long long now);
 
 /// What --hygiene finds in the zone areas of `settings` as `listings`
-/// (ListZoneAreas) hold them, with the zone directories beside them that no
-/// line covers.
+/// (ListZoneAreas) hold them, with `unconfigured`, the zone directories
+/// beside them that no line covers (FindUnconfiguredZoneAreas).
 HygieneReport FindHygieneOf(const Settings& settings, const std::vector<ZoneAreaListing>& listings,
-                            long long now);
+                            const UnconfiguredZoneAreas& unconfigured, long long now);
 
 /// --hygiene: the configuration taken as a run takes it (run_as, binkd's
 /// zone areas), without its screen lines or pauses; then every zone area's

@@ -26,6 +26,7 @@
 #include "report/prometheus_file.h"
 #include "report/queue_report.h"
 #include "report/report_outputs.h"
+#include "report/report_text.h"
 #include "report/rows.h"
 #include "run/check_options.h"
 #include "run/config_dump.h"
@@ -208,13 +209,23 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   if (ReplacementFile* file = extra_file(prom_extra)) report.Add(prom.emplace(*file, run.begun));
   report.BeginRun();
 
+  // The zone directories that no line covers, and what --hygiene finds,
+  // only for the outputs that tell them; hygiene from the listings before
+  // the walk releases them.
+  UnconfiguredZoneAreas unconfigured;
+  std::optional<HygieneReport> hygiene;
+  if (!report.empty()) {
+    unconfigured = FindUnconfiguredZoneAreas(s);
+    hygiene = FindHygieneOf(s, listings, unconfigured, UnixTimeOf(run.start_time));
+  }
+
   ScanResult scan = ReportZoneAreas(run, env, listings, {out, names, log, report});
   if (!scan.ok) {
     WarnCannot(c, "read", scan.failed_path, scan.error);
     return kExitFailure;
   }
   if (!run.live) TotalsNotice(log, run.totals);
-  report.EndRun(run.totals);
+  report.EndRun(run.totals, std::move(unconfigured.areas), hygiene ? &*hygiene : nullptr);
   if (!EndReport(out, run.totals)) return kExitFailure;
   return out.files.extra_failed() ? kExitFailure : kExitOk;
 }
@@ -267,7 +278,7 @@ int Check(RunEnvironment& env, std::span<const std::string> words) {
     report.BeginRun();
     ScanResult scan = ReportZoneAreas(run, quiet_env, listings, {out, names, log, report});
     if (!scan.ok) failures.kept.push_back(CannotText("read", scan.failed_path, scan.error));
-    report.EndRun(run.totals);
+    report.EndRun(run.totals, FindUnconfiguredZoneAreas(run.settings).areas);
   }
   // A failure told past the kept ones still makes the picture incomplete.
   for (const std::string& told : quiet.error_lines) {
