@@ -51,6 +51,23 @@ TEST(CheckLine, ReasonsAreApartWorstFirstAndEachAddressOnlyUnderItsWorst) {
             " / 6 addresses, 6 files, 12800 B waiting, the oldest for 40 days");
 }
 
+// A link whose calls fail is named with its last call's text, which the
+// remote may have sent: only printable ASCII of it reaches the line.
+TEST(CheckLine, AFailingLinkIsNamedWithItsLastCallsText) {
+  Settings s;
+  AddressRecord dead = Waiting({2, 241, 30, 0}, 3, 100);
+  dead.last_try = TryNote{"Bad|pass\x1b[2J\nword\xC3\xA4", 0, 3, 0};
+  dead.failing = true;
+  dead.held = true;
+  AddressRecord held = Waiting({2, 241, 40, 0}, 1, 100);
+  held.held = true;
+  EXPECT_EQ(Summary({dead, held}, s),
+            "1 address with mail whose calls fail: 2:241/30.0 (Bad?pass?[2J?word?"
+            "?)"
+            " / 1 address with mail on hold: 2:241/40.0"
+            " / 2 addresses, 2 files, 200 B waiting, the oldest for 3 days");
+}
+
 TEST(CheckLine, AbsentZoneAreasAreToldApartToo) {
   Settings s;
   CheckWriter check(s);
