@@ -5,7 +5,13 @@
 // from a library preloaded into the real program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +174,73 @@ TEST(ReadErrors, AListingFailureIsToldWhereTheWalkReachesItsZoneArea) {
   ASSERT_NE(second_row, std::string::npos) << r.out;
   EXPECT_LT(first_row, told) << r.out;
   EXPECT_LT(told, second_row) << r.out;
+}
+
+// A nodelist or a pointlist that is there but cannot be opened (a failing
+// disk, a directory or a FIFO in its place, a mode that shuts the run's
+// user out) is told as one that fails part way is, and names nothing; one
+// that is not there stays silent.
+TEST(ReadErrors, AListThatCannotBeOpenedIsTold) {
+  const std::string packet(300, 'p');
+  struct Case {
+    const char* what;
+    std::string list;                          // the list that cannot be opened
+    std::function<void(const TempDir&)> make;  // makes it so
+    std::string fault;                         // a fault of the library, or empty
+    std::string reason;                        // empty: no line at all
+  };
+  const Case cases[] = {
+      {"a nodelist whose open fails", "nodelist.txt", nullptr, "QUORVEL_FAIL_OPEN=nodelist.txt:0",
+       strerror(EIO)},
+      {"a pointlist whose open fails", "points.txt", nullptr, "QUORVEL_FAIL_OPEN=points.txt:0",
+       strerror(EIO)},
+      {"a nodelist that is a directory", "nodelist.txt",
+       [](const TempDir& d) {
+         unlink(d.Path("nodelist.txt").c_str());
+         MakeDirs(d.Path("nodelist.txt"));
+       },
+       "", strerror(EISDIR)},
+      {"a pointlist that is a FIFO", "points.txt",
+       [](const TempDir& d) {
+         unlink(d.Path("points.txt").c_str());
+         ASSERT_EQ(mkfifo(d.Path("points.txt").c_str(), 0644), 0);
+       },
+       "", strerror(ENODEV)},
+      {"a nodelist that is not there", "nodelist.txt",
+       [](const TempDir& d) { unlink(d.Path("nodelist.txt").c_str()); }, "", ""},
+      {"a nodelist below a plain file", "nodelist.txt", nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string nodelist = std::string(c.what) == "a nodelist below a plain file"
+                                     ? "packet/nodelist.txt"
+                                     : "nodelist.txt";
+    WriteFile(dir.Path("quorvel.cfg"),
+              std::string(kZone) + "nodelist " + nodelist + "\r\npointlist 2,points.txt\r\n");
+    WriteFile(dir.Path("packet"), packet);
+    WriteFile(dir.Path("outbound/00f1000a.out"), packet);
+    WriteFile(dir.Path("outbound/00f1000a.pnt/00000001.out"), packet);
+    WriteFile(dir.Path("nodelist.txt"), "Zone,2,Z\r\nHost,241,H\r\n,10,Listed_Node\r\n");
+    WriteFile(dir.Path("points.txt"), "Host,241/10,H\r\n,1,Point,Here,Listed_Point,-U-,300,XA\r\n");
+    if (c.make) c.make(dir);
+    const std::string fault = c.fault.empty() ? "QUORVEL_FAIL_READ=none:0" : c.fault;
+    RunOutput r = RunWithFault(dir.root, fault);
+    RunOutput check = RunWithFault(dir.root, fault, {"--check"});
+    const std::string told = c.reason.empty() ? "" : "cannot read " + c.list + ": " + c.reason;
+    EXPECT_EQ(r.exit_code, c.reason.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, c.reason.empty() ? "" : "quorvel: " + told + "\n");
+    EXPECT_NE(ReadFile(dir.Path("stat.ASC")).find("2:241/10.0"), std::string::npos) << "published";
+    if (c.list == "nodelist.txt") {
+      EXPECT_EQ(r.out.find("Listed_Node"), std::string::npos) << "the list names nothing";
+    } else {
+      EXPECT_EQ(r.out.find("Listed_Point"), std::string::npos) << "the list names nothing";
+    }
+    if (!c.reason.empty()) {
+      EXPECT_EQ(check.exit_code, 3);
+      EXPECT_EQ(check.out, "QUORVEL UNKNOWN - " + told + "\n");
+    }
+  }
 }
 
 // The monitoring check does not know the picture after any of them: it is

@@ -9,6 +9,7 @@
 #include "names/name_index.h"
 #include "names/name_sources.h"
 #include "names/name_text.h"
+#include "platform/regular_file.h"
 #include "platform/warning.h"
 
 namespace quorvel {
@@ -28,7 +29,11 @@ std::unique_ptr<NodelistIndex> ReadNodelists(const NameSources& sources,
   const size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
   for (const NodelistFile& file : files) {
     LineReader reader;
-    if (!OpenListFile(sources.open_list, *file.path, &reader).ok()) continue;
+    if (const OpenResult opened = OpenListFile(sources.open_list, *file.path, &reader);
+        !opened.ok()) {
+      if (!MeansNotThere(opened.error)) sources.warnings.Cannot("read", *file.path, opened.error);
+      continue;
+    }
     index->opened = true;
     NodelistPosition position;
     if (file.zone) position.zone = *file.zone;

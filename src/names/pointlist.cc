@@ -10,6 +10,7 @@
 #include "names/name_sources.h"
 #include "names/name_text.h"
 #include "platform/console.h"
+#include "platform/regular_file.h"
 #include "platform/warning.h"
 
 namespace quorvel {
@@ -31,12 +32,18 @@ bool ReadFailed(const NameSources& sources, const LineReader& reader, const std:
 
 // Reads the next configured list into the index, going on from the host
 // that the zone's earlier lists left. A list that cannot be opened, is
-// empty or fails to be read ends the reading of lists for good.
+// empty or fails to be read ends the reading of lists for good; only one
+// that is not there does so without a line.
 void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
   const Settings& settings = sources.settings;
   const PointlistRef& list = settings.pointlists[index.next++];
   LineReader reader;
-  if (!OpenListFile(sources.open_list, list.path, &reader).ok() || reader.AtEnd()) {
+  const OpenResult opened = OpenListFile(sources.open_list, list.path, &reader);
+  if (!opened.ok() || reader.AtEnd()) {
+    // A list that is not there ends the search silently, one that is
+    // there but cannot be opened or read with its line.
+    if (!opened.ok() && !MeansNotThere(opened.error))
+      sources.warnings.Cannot("read", list.path, opened.error);
     ReadFailed(sources, reader, list.path);
     index.ended = true;
     return;

@@ -3,6 +3,7 @@
 // rule, never a FIFO, socket or device, and written whole.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -20,6 +21,12 @@ struct OpenResult {
   int error = 0;
   bool ok() const { return error == 0; }
 };
+
+/// Whether a lookup or an open that failed with `error` found nothing
+/// there (ENOENT, ENOTDIR): the only failures that are silent. Any other
+/// (EACCES, EIO, a list that is a directory or a FIFO) means that
+/// something is there that could not be read.
+inline bool MeansNotThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
 /// Opens the regular file at `path` (relative to `dir_fd`) with `flags`
 /// and `mode`, by the link rule and without blocking; anything else than a
