@@ -239,5 +239,60 @@ TEST(Trust, AnotherUserFollowsOnlyItsOwnAndRootsLinks) {
   }
 }
 
+// Started as root, the program takes no configuration that another user
+// owns or may change (it could name any log file, or run_as root): a run,
+// the check and the dump refuse it, read nothing of it and publish nothing.
+TEST(Trust, RootUsesOnlyAConfigurationThatIsRootsAlone) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root refuses another user's configuration";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    std::string reason;  // empty: used
+  };
+  const Case cases[] = {
+      {"owned by another user", kNobody, 0644, "owned by nobody, not root"},
+      {"owned by another user who may not write it", kNobody, 0444, "owned by nobody, not root"},
+      {"writable by others", 0, 0666, "group or others may write it"},
+      {"writable by the group", 0, 0664, "group or others may write it"},
+      {"root's alone", 0, 0644, ""},
+      {"root's, read-only", 0, 0400, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nlog_file mailer.log\r\n"
+              "json_file q.json\r\n");
+    ASSERT_EQ(chown(dir.Path("quorvel.cfg").c_str(), c.owner, 0), 0);
+    ASSERT_EQ(chmod(dir.Path("quorvel.cfg").c_str(), c.mode), 0);
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+    const std::string told = "not using quorvel.cfg: " + c.reason;
+
+    RunOutput r = RunGuarded({"stat"}, dir.root);
+    RunOutput check = RunGuarded({"--check"}, dir.root);
+    RunOutput dump = RunGuarded({"--dump-config"}, dir.root);
+    if (c.reason.empty()) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_TRUE(Exists(dir.Path("stat.ASC")));
+      EXPECT_EQ(check.exit_code, 0) << check.out;
+      EXPECT_EQ(dump.exit_code, 0) << dump.out << dump.err;
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "quorvel: " + told + "\n");
+    EXPECT_NE(r.out.find("Outboundpfade"), std::string::npos) << "the screen of the run";
+    EXPECT_EQ(r.out.find("Zone 2"), std::string::npos) << "no line of it was taken";
+    EXPECT_EQ(DirectoryNames(dir.root), (std::vector<std::string>{"outbound", "quorvel.cfg"}))
+        << "nothing published, nothing logged";
+    EXPECT_EQ(check.exit_code, 3);
+    EXPECT_EQ(check.out, "QUORVEL UNKNOWN - " + told + "\n");
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(dump.exit_code, 2);
+    EXPECT_EQ(dump.err, "quorvel: " + told + "\n");
+    EXPECT_EQ(dump.out.find("zonepath"), std::string::npos) << "no line of it is shown";
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::test

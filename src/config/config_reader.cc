@@ -8,6 +8,7 @@
 #include <span>
 
 #include "config/quoted.h"
+#include "platform/configuration_owner.h"
 #include "platform/console.h"
 #include "platform/timing.h"
 
@@ -526,7 +527,9 @@ ConfigurationResult ReadConfiguration(const std::string& path, Console& console,
                                       Settings* settings, ConfigurationReading* reading) {
   LineReader reader;
   OpenResult opened = reader.Open(path);
-  if (!opened.ok()) return ConfigurationResult{opened.error, 0};
+  if (!opened.ok()) return ConfigurationResult{opened.error, 0, {}};
+  if (std::optional<std::string> refused = RefusedConfiguration(reader))
+    return ConfigurationResult{0, 0, *refused};
   std::string line;
   int number = 0;
   while (reader.ReadLine(&line)) {
@@ -541,7 +544,7 @@ ConfigurationResult ReadConfiguration(const std::string& path, Console& console,
     if (comment) continue;
     ApplyConfigurationLine(line, console, timing, settings, noted);
   }
-  return ConfigurationResult{0, reader.error()};
+  return ConfigurationResult{0, reader.error(), {}};
 }
 
 }  // namespace quorvel

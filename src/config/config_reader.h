@@ -95,14 +95,20 @@ std::optional<int64_t> ReadLimit(std::string_view text);
 struct ConfigurationResult {
   int open_error = 0;  // no line was read
   int read_error = 0;  // the lines before the failure were applied
-  bool ok() const { return open_error == 0 && read_error == 0; }
+  /// Why a run by root does not use the file ("owned by ftn, not root"):
+  /// no line was read.
+  std::string refused;
+  bool ok() const { return open_error == 0 && read_error == 0 && refused.empty(); }
 };
 
 /// Reads the configuration at `path` into `settings` (which should start as
 /// Settings{}). Writes the "Loading ." progress text to `console` and waits
 /// 1000 ms through `timing` after every nodelist line. When the file cannot
 /// be opened `settings` is unchanged; when a read fails part way the lines
-/// before it are applied and the rest of the file is not read. With
+/// before it are applied and the rest of the file is not read. Started as
+/// root, the program reads only a file that root owns and that neither
+/// group nor others may write (another user could lead the run anywhere):
+/// any other is refused, unread. With
 /// `reading`, every line read is also noted there as the reader took it.
 ConfigurationResult ReadConfiguration(const std::string& path, Console& console, Timing& timing,
                                       Settings* settings, ConfigurationReading* reading = nullptr);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,15 @@ bool AsksForOversizeLog(const std::vector<std::string>& args) {
 
 /// Tells what binkd's configuration could not give; true when one of its
 /// files was refused, which ends the run as a refused configuration does.
+/// The stderr lines of a configuration at `path` that could not be opened,
+/// read or used.
+void TellConfigurationFailures(const std::string& path, const ConfigurationResult& config,
+                               Warnings& warnings) {
+  if (config.open_error) warnings.Cannot("open", path, config.open_error);
+  if (config.read_error) warnings.Cannot("read", path, config.read_error);
+  if (!config.refused.empty()) warnings.NotUsing(path, config.refused);
+}
+
 bool TellBinkdFailures(const BinkdTaken& binkd, Warnings& warnings) {
   for (const BinkdFailure& f : binkd.config.failures) {
     if (!f.refused.empty())
@@ -255,8 +265,7 @@ int Check(RunEnvironment& env, std::span<const std::string> words) {
   Warnings failures = Warnings::Kept(quiet);
   Settings settings;
   ConfigurationResult config = ReadConfiguration(env.config_path, quiet, no_waiting, &settings);
-  if (config.open_error) failures.Cannot("open", env.config_path, config.open_error);
-  if (config.read_error) failures.Cannot("read", env.config_path, config.read_error);
+  TellConfigurationFailures(env.config_path, config, failures);
   // The identity is taken before anything but the configuration is opened.
   if (std::optional<std::string> refused = TakeRunAsIdentityOrTell(settings))
     failures.kept.push_back("cannot run as " + settings.run_as + ": " + *refused);
@@ -313,6 +322,10 @@ int DumpConfiguration(RunEnvironment& env) {
     WarnCannot(env.console, "open", env.config_path, config.open_error);
     return kExitFailure;
   }
+  if (!config.refused.empty()) {
+    WarnNotUsing(env.console, env.config_path, config.refused);
+    return kExitUsage;
+  }
   // The paths are looked at as the run would see them.
   if (!TakeRunAsIdentity(settings, env.console)) return kExitFailure;
   const BinkdTaken binkd = TakeBinkdConfiguration(&settings);
@@ -332,8 +345,7 @@ ConfiguredRun TakeConfiguration(const std::string& path, Console& c, Timing& tim
                                 Warnings& warnings) {
   ConfiguredRun configured;
   ConfigurationResult config = ReadConfiguration(path, c, timing, &configured.settings);
-  if (config.open_error) warnings.Cannot("open", path, config.open_error);
-  if (config.read_error) warnings.Cannot("read", path, config.read_error);
+  TellConfigurationFailures(path, config, warnings);
   // Before the command line is looked at and anything else is opened.
   if (!TakeRunAsIdentity(configured.settings, c)) {
     configured.ended = true;
@@ -404,7 +416,8 @@ int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
 }  // namespace
 
 int FailureExitCode(const std::vector<std::string>& args, int code) {
-  const std::string first = args.empty() ? "" : args[0];
+  // Without a copy: memory may be full.
+  const std::string_view first = args.empty() ? std::string_view() : args[0];
   if (first == "--check") return static_cast<int>(CheckState::kUnknown);
   // Their exit code 1 means findings.
   if (first == "--dump-config" || first == "--hygiene") return kExitUsage;
