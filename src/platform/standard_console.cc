@@ -205,8 +205,9 @@ void PlainConsole::Write(std::string_view text) {
 }
 
 void PlainConsole::PrintLine() {
-  line_.push_back('\n');
+  // The line end apart, so that the line takes no more memory.
   out_.Put(line_);
+  out_.Put("\n");
   line_.clear();
   columns_ = 0;
 }
