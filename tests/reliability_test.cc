@@ -216,9 +216,10 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     const SpecialCase& c = r.c;
     SCOPED_TRACE(std::string(KindName(c.kind)) + " as the " + RoleName(c.role));
     ASSERT_FALSE(r.run.timed_out) << "the run hung";
-    // A configuration or a log that cannot be used is told once, and ends
-    // the run (which goes on as usual) with exit code 1.
-    const bool told = c.role == Role::kConfiguration || c.role == Role::kLog;
+    // A configuration, a log or a list that cannot be used is told once,
+    // and ends the run (which goes on as usual) with exit code 1.
+    const bool list = c.role == Role::kNodelist || c.role == Role::kPointlist;
+    const bool told = c.role == Role::kConfiguration || c.role == Role::kLog || list;
     EXPECT_EQ(r.run.exit_code, told ? 1 : 0) << r.run.err;
     EXPECT_EQ(r.pending, "") << "something was written into the FIFO";
     EXPECT_EQ(r.run.out.find("Fileaccess denied"), std::string::npos) << "it waited";
@@ -231,6 +232,9 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     }
     if (c.role == Role::kLog) {
       EXPECT_EQ(r.run.err.rfind("quorvel: cannot append to ", 0), 0u) << r.run.err;
+      EXPECT_EQ(Lines(r.run.err).size(), 1u) << "once a run: " << r.run.err;
+    } else if (list) {
+      EXPECT_EQ(r.run.err.rfind("quorvel: cannot read ", 0), 0u) << r.run.err;
       EXPECT_EQ(Lines(r.run.err).size(), 1u) << "once a run: " << r.run.err;
     } else {
       EXPECT_EQ(r.run.err, "");

@@ -51,9 +51,12 @@ TEST(RunAs, RootTakesTheUsersIdentityBeforeItOpensAnything) {
   BuildOutbound(dir, "nobody");
   RunOutput r = RunIn(dir.root);
   // As nobody: root's directory cannot be listed, root's nodelist not
-  // opened; nobody's outbound is read and the display files are nobody's.
+  // opened (each told); nobody's outbound is read and the display files
+  // are nobody's.
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "quorvel: cannot list closed: Permission denied\n");
+  EXPECT_EQ(r.err,
+            "quorvel: cannot read nodelist.txt: Permission denied\n"
+            "quorvel: cannot list closed: Permission denied\n");
   ASSERT_TRUE(RowOf(r.out, "2:241/10.0")) << r.out;
   EXPECT_EQ(RowOf(r.out, "2:241/10.0")->name, "-- unknown --") << r.out;
   EXPECT_FALSE(RowOf(r.out, "2:241/20.0")) << r.out;
@@ -90,7 +93,9 @@ TEST(RunAs, AUserThatDoesNotExistEndsTheRunBeforeTheTable) {
   ASSERT_EQ(chmod(dir.Path("quorvel.cfg").c_str(), 0644), 0);
   ASSERT_EQ(chmod(dir.Path("stat.ASC").c_str(), 0666), 0);
   r = RunIn(dir.root, options);
-  EXPECT_EQ(r.err, "quorvel: cannot list closed: Permission denied\n");
+  EXPECT_EQ(r.err,
+            "quorvel: cannot read nodelist.txt: Permission denied\n"
+            "quorvel: cannot list closed: Permission denied\n");
   EXPECT_TRUE(RowOf(r.out, "2:241/10.0")) << r.out;
   EXPECT_TRUE(Exists(dir.Path("stat.ANS")));
 }

@@ -83,8 +83,12 @@ TEST(Trust, AnotherUsersLinksInTheOutboundAndTheListsLeadNowhere) {
     LinkedOutbound run(owner);
     RunOutput r = RunGuarded({"bbs/stat"}, run.dir.root);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // Inside the outbound another user's link is silently not there; the
+    // lists the configuration names are told.
+    EXPECT_EQ(r.exit_code, trusted ? 0 : 1) << r.err;
+    EXPECT_EQ(r.err, trusted ? ""
+                             : "quorvel: cannot read lists/nodelist: a link that nobody owns\n"
+                               "quorvel: cannot read lists/points: a link that nobody owns\n");
     const std::string json = ReadFile(run.dir.Path("bbs/queue.json"));
     const std::string page = ReadFile(run.dir.Path("bbs/queue.html"));
     for (const char* secret : {"SECRET-HASH", "SECRET-TOO", "TRY-SECRET", "2100-01-01"}) {

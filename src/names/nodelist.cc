@@ -31,7 +31,8 @@ std::unique_ptr<NodelistIndex> ReadNodelists(const NameSources& sources,
     LineReader reader;
     if (const OpenResult opened = OpenListFile(sources.open_list, *file.path, &reader);
         !opened.ok()) {
-      if (!MeansNotThere(opened.error)) sources.warnings.Cannot("read", *file.path, opened.error);
+      if (!MeansNotThere(opened.error))
+        sources.warnings.Cannot("read", *file.path, OpenFailureText(opened));
       continue;
     }
     index->opened = true;

@@ -43,7 +43,7 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
     // A list that is not there ends the search silently, one that is
     // there but cannot be opened or read with its line.
     if (!opened.ok() && !MeansNotThere(opened.error))
-      sources.warnings.Cannot("read", list.path, opened.error);
+      sources.warnings.Cannot("read", list.path, OpenFailureText(opened));
     ReadFailed(sources, reader, list.path);
     index.ended = true;
     return;

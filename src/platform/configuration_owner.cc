@@ -9,21 +9,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/identity.h"
+
 namespace quorvel {
-namespace {
-
-/// The user's name, or its number when the user database knows none.
-std::string UserName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-         buffer.size() < (1u << 20))
-    buffer.resize(buffer.size() * 2);
-  return found ? std::string(found->pw_name) : std::to_string(uid);
-}
-
-}  // namespace
 
 bool RunsAsRoot() { return geteuid() == 0; }
 

@@ -56,7 +56,7 @@ std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask m
 /// Opens a directory by the link rule; another user's link counts as no
 /// directory there (ENOENT).
 int OpenDirectoryFd(int dir_fd, const char* name) {
-  bool untrusted = false;
+  UntrustedLink untrusted;
   int fd = OpenTrusted(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &untrusted);
   if (fd < 0 && untrusted) errno = ENOENT;
   return fd;

@@ -11,6 +11,16 @@
 
 namespace quorvel {
 
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  return found ? std::string(found->pw_name) : std::to_string(uid);
+}
+
 IdentityResult TakeIdentity(const std::string& user) {
   using Outcome = IdentityResult::Outcome;
   if (geteuid() != 0) return {Outcome::kNotRoot, 0};

@@ -3,9 +3,15 @@
 // identity of the mailer's user before it touches anything that user owns.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace quorvel {
+
+/// The name of the user `uid`, or its number when the user database knows
+/// none.
+std::string UserName(uid_t uid);
 
 /// What TakeIdentity came to.
 struct IdentityResult {

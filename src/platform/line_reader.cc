@@ -40,7 +40,7 @@ OpenResult LineReader::OpenIn(int dir_fd, const std::string& name) {
   Close();
   OpenResult r;
   struct stat st {};
-  fd_ = OpenRegular(name, O_RDONLY, 0, &r.error, &st, dir_fd);
+  fd_ = OpenRegular(name, O_RDONLY, 0, &r.error, &st, dir_fd, &r.link);
   // Not cleared: only what a read put there is ever looked at.
   if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   mtime_ = static_cast<long long>(st.st_mtime);

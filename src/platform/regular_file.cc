@@ -4,18 +4,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/trusted_open.h"
 
 namespace quorvel {
 
+std::string OpenFailureText(const OpenResult& result) {
+  if (result.link) return UntrustedLinkText(result.link.owner);
+  return strerror(result.error);
+}
+
 int OpenRegular(const std::string& path, int flags, mode_t mode, int* error, struct stat* opened,
-                int dir_fd) {
+                int dir_fd, UntrustedLink* untrusted) {
   if (path.empty()) {
     *error = ENOENT;
     return -1;
   }
-  int fd = OpenTrusted(dir_fd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  int fd =
+      OpenTrusted(dir_fd, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode, untrusted);
   if (fd < 0) {
     *error = errno;
     return -1;

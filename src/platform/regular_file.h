@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/trusted_open.h"
+
 namespace quorvel {
 
 /// Why an open failed: 0 for success, else an errno value. A path that is
@@ -18,9 +20,17 @@ namespace quorvel {
 /// opened by the link rule of platform/trusted_open.h: another user's
 /// symbolic link at the final name gives EACCES.
 struct OpenResult {
+  OpenResult() = default;
+  explicit OpenResult(int error) : error(error) {}
   int error = 0;
+  /// The link that the rule refused (error EACCES), and whose it is.
+  UntrustedLink link;
   bool ok() const { return error == 0; }
 };
+
+/// Why the open failed, as a stderr line gives it: "a link that USER owns"
+/// for another user's link, else the errno's text.
+std::string OpenFailureText(const OpenResult& result);
 
 /// Whether a lookup or an open that failed with `error` found nothing
 /// there (ENOENT, ENOTDIR): the only failures that are silent. Any other
@@ -31,9 +41,11 @@ inline bool MeansNotThere(int error) { return error == ENOENT || error == ENOTDI
 /// Opens the regular file at `path` (relative to `dir_fd`) with `flags`
 /// and `mode`, by the link rule and without blocking; anything else than a
 /// regular file is closed again with EISDIR or ENODEV. Gives the
-/// descriptor, or -1 with `*error` set; `*opened` gets its status.
+/// descriptor, or -1 with `*error` set; `*opened` gets its status, and
+/// `*untrusted` the link the rule refused.
 int OpenRegular(const std::string& path, int flags, mode_t mode, int* error,
-                struct stat* opened = nullptr, int dir_fd = AT_FDCWD);
+                struct stat* opened = nullptr, int dir_fd = AT_FDCWD,
+                UntrustedLink* untrusted = nullptr);
 
 /// Writes all `n` bytes at `p` to `fd`, going on after EINTR and short
 /// writes; false with errno set when a write fails.

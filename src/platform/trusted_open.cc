@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/identity.h"
+
 namespace quorvel {
 namespace {
 
@@ -27,7 +29,7 @@ enum class Hop {
 /// Puts the target of the trusted link at `*path` in its place. The link
 /// is opened itself (O_PATH), so its owner and its target are read from
 /// the same link.
-Hop FollowLink(int dir_fd, std::string* path, bool* untrusted) {
+Hop FollowLink(int dir_fd, std::string* path, UntrustedLink* untrusted) {
   int fd = openat(dir_fd, path->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Hop::kFailed;
   struct stat st;
@@ -43,7 +45,7 @@ Hop FollowLink(int dir_fd, std::string* path, bool* untrusted) {
   }
   if (!IsTrustedLinkOwner(st.st_uid)) {
     close(fd);
-    *untrusted = true;
+    *untrusted = {true, st.st_uid};
     errno = EACCES;
     return Hop::kFailed;
   }
@@ -100,10 +102,12 @@ bool MayBeLink(int error, int flags) {
 
 bool IsTrustedLinkOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
-int OpenTrusted(int dir_fd, const char* name, int flags, mode_t mode, bool* untrusted) {
-  bool ignored = false;
+std::string UntrustedLinkText(uid_t owner) { return "a link that " + UserName(owner) + " owns"; }
+
+int OpenTrusted(int dir_fd, const char* name, int flags, mode_t mode, UntrustedLink* untrusted) {
+  UntrustedLink ignored;
   if (!untrusted) untrusted = &ignored;
-  *untrusted = false;
+  *untrusted = {};
   // A trailing "/" makes the system follow a link whatever the flags say.
   const bool slash = EndsInSlash(name);
   if (!slash) {
@@ -134,10 +138,10 @@ int OpenTrusted(int dir_fd, const char* name, int flags, mode_t mode, bool* untr
   return -1;
 }
 
-bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, bool* untrusted) {
-  bool ignored = false;
+bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, UntrustedLink* untrusted) {
+  UntrustedLink ignored;
   if (!untrusted) untrusted = &ignored;
-  *untrusted = false;
+  *untrusted = {};
   StripTrailingSlashes(&name);
   target->path = std::move(name);
   target->exists = false;
@@ -164,8 +168,8 @@ bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, bool* u
   return false;
 }
 
-int StatTrusted(int dir_fd, const char* name, struct stat* st, bool* untrusted) {
-  if (untrusted) *untrusted = false;
+int StatTrusted(int dir_fd, const char* name, struct stat* st, UntrustedLink* untrusted) {
+  if (untrusted) *untrusted = {};
   if (!EndsInSlash(name)) {
     if (fstatat(dir_fd, name, st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
     if (!S_ISLNK(st->st_mode)) return 0;

@@ -26,18 +26,28 @@ namespace quorvel {
 /// effective user's own or root's.
 bool IsTrustedLinkOwner(uid_t owner);
 
+/// Another user's link that the rule refused to follow, and its owner.
+struct UntrustedLink {
+  bool refused = false;
+  uid_t owner = 0;
+  explicit operator bool() const { return refused; }
+};
+
+/// The reason a refused link gives: "a link that USER owns".
+std::string UntrustedLinkText(uid_t owner);
+
 /// openat(2) of `name` relative to `dir_fd` (AT_FDCWD for the working
 /// directory) whose final name's links are followed only while they are
 /// trusted. Another user's link fails the open with EACCES and sets
 /// `*untrusted`; nothing behind it is opened or created. A trailing "/"
 /// asks for a directory, as for open(2).
 int OpenTrusted(int dir_fd, const char* name, int flags, mode_t mode = 0,
-                bool* untrusted = nullptr);
+                UntrustedLink* untrusted = nullptr);
 
 /// fstatat(2) by the same rule: the status of what the trusted links at the
 /// final name lead to (a name that is no link: of itself). Another user's
 /// link fails with EACCES and sets `*untrusted`.
-int StatTrusted(int dir_fd, const char* name, struct stat* st, bool* untrusted = nullptr);
+int StatTrusted(int dir_fd, const char* name, struct stat* st, UntrustedLink* untrusted = nullptr);
 
 /// Where a name leads when its trusted links are followed, for a file that
 /// is to be replaced or made.
@@ -57,6 +67,7 @@ struct TrustedTarget {
 /// the name cannot be looked up or ends in another user's link (EACCES,
 /// `*untrusted` set); a name (or a link's target) that does not exist is
 /// no failure: `exists` is then false and `path` names the file to make.
-bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, bool* untrusted = nullptr);
+bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target,
+                    UntrustedLink* untrusted = nullptr);
 
 }  // namespace quorvel

@@ -45,7 +45,7 @@ std::string ReadAll(int fd) {
 /// What each opener makes of `name` in `dir`: "ok" and what it found, or
 /// the reason it failed, with "untrusted" where the rule said no.
 std::string Opened(const std::string& dir, const std::string& name, int flags) {
-  bool untrusted = false;
+  UntrustedLink untrusted;
   int fd = OpenTrusted(AT_FDCWD, (dir + "/" + name).c_str(), flags, 0644, &untrusted);
   if (fd < 0) return std::string(untrusted ? "untrusted " : "") + strerror(errno);
   if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY)) {
@@ -56,7 +56,7 @@ std::string Opened(const std::string& dir, const std::string& name, int flags) {
 }
 
 std::string Stated(const std::string& dir, const std::string& name) {
-  bool untrusted = false;
+  UntrustedLink untrusted;
   struct stat st;
   if (StatTrusted(AT_FDCWD, (dir + "/" + name).c_str(), &st, &untrusted) != 0)
     return std::string(untrusted ? "untrusted " : "") + strerror(errno);

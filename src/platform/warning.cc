@@ -36,13 +36,19 @@ void Warnings::NotUsing(const std::string& path, std::string_view reason) {
 }
 
 void Warnings::Cannot(std::string_view verb, const std::string& path, int error) {
+  Cannot(verb, path, std::string(strerror(error)));
+}
+
+void Warnings::Cannot(std::string_view verb, const std::string& path, const std::string& reason) {
   std::string key(verb);
   key.append(1, '\0').append(path);
   if (!named.insert(key).second) return;
-  if (keep_only)
-    kept.push_back(CannotText(verb, path, error));
-  else
-    WarnCannot(screen, verb, path, error);
+  if (keep_only) {
+    std::string text = "cannot ";
+    kept.push_back(text.append(verb).append(" ").append(path).append(": ").append(reason));
+  } else {
+    WarnCannot(screen, verb, path, std::string_view(reason));
+  }
 }
 
 std::string CannotText(std::string_view verb, std::string_view path, int error) {

@@ -38,6 +38,8 @@ struct Warnings {
   static Warnings Kept(Console& screen) { return Warnings(screen, true); }
   /// WarnCannot, unless `path` was named with `verb` before in this run.
   void Cannot(std::string_view verb, const std::string& path, int error);
+  /// The same with a reason of its own ("a link that ftn owns").
+  void Cannot(std::string_view verb, const std::string& path, const std::string& reason);
   /// WarnNotUsing, once for `path` in this run.
   void NotUsing(const std::string& path, std::string_view reason);
   bool any() const { return !named.empty(); }
