@@ -209,6 +209,9 @@ int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
   return real(dir, path, st, flags);
 }
 
+// Under AddressSanitizer its own allocator owns malloc and free: a malloc
+// here would hand it memory it did not make. The memory test skips there.
+#ifndef __SANITIZE_ADDRESS__
 void* __libc_malloc(size_t size);
 
 void* malloc(size_t size) {
@@ -218,6 +221,7 @@ void* malloc(size_t size) {
   }
   return __libc_malloc(size);
 }
+#endif
 
 struct dirent* readdir(DIR* dir) {
   static auto real = Next<struct dirent* (*)(DIR*)>("readdir");
