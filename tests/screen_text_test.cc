@@ -281,5 +281,65 @@ TEST(ScreenText, FormatCharactersFromTheListsAreQuestionMarksEverywhere) {
   }
 }
 
+// On a UTF-8 screen the name column is counted by display width: a wide
+// character takes two columns, a combining or zero-width one none, so the
+// frame stays in column 79. The display files keep counting bytes.
+TEST(ScreenText, TheNameColumnIsCountedByDisplayWidth) {
+  const std::string hub = "\u65e5\u672c\u306e\u30cf\u30d6";  // 10 columns, 15 bytes
+  const std::string accent = "Cafe\u0301 Nord";              // 9 columns, 11 bytes
+  const std::string zero = "A\u200bB";                       // 2 columns, 5 bytes
+  TempDir dir;
+  WriteFile(dir.Path("quorvel.cfg"),
+            "mainzone 2\r\nzonepath(out)name\"Zone 2\"end\r\n"
+            "name 2:241/10.0 = " +
+                hub + "\r\nname 2:241/20.0 = " + accent + "\r\nname 2:241/30.0 = " + zero +
+                "\r\nhtml_file q.html\r\n");
+  for (const char* packet : {"00f1000a.out", "00f10014.out", "00f1001e.out"})
+    WriteFile(dir.Path(std::string("out/") + packet), std::string(100, 'p'));
+  const struct {
+    const std::string& name;
+    size_t columns;
+  } names[] = {{hub, 10}, {accent, 9}, {zero, 2}};
+
+  RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+  options.unset = {"NO_COLOR"};
+  // On a pipe and on a terminal alike.
+  RunOutput piped = RunGuarded({"stat"}, dir.root, options);
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  PtyRun run({"ohne"}, dir.root, options);
+  const int status = run.Finish(30);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.out;
+  const std::string page = ReadFile(dir.Path("q.html"));
+  const std::string ascii = ReadFile(dir.Path("stat.ASC"));
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    const std::string column = n.name + std::string(31 - n.columns, ' ');
+    EXPECT_NE(piped.out.find(column + "\u2502"), std::string::npos) << piped.out;
+    EXPECT_NE(run.out.find(column), std::string::npos) << run.out;
+    EXPECT_NE(page.find(">" + column + "</td>"), std::string::npos);
+    EXPECT_NE(ascii.find(n.name + std::string(31 - n.name.size(), ' ') + "\xB3"),
+              std::string::npos);
+  }
+  // Every line of the table on the pipe ends in column 79.
+  size_t rows = 0;
+  for (size_t at = 0, end; (end = piped.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = piped.out.substr(at, end - at);
+    if (line.rfind("\u2502 2:241/", 0) != 0) continue;
+    ++rows;
+    size_t columns = 0;
+    for (size_t i = 0; i < line.size();) {
+      const unsigned char b = static_cast<unsigned char>(line[i]);
+      const size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      const std::string c = line.substr(i, length);
+      // The test's own few: the CJK characters are wide, the marks none.
+      columns += c == "\u0301" || c == "\u200b" ? 0 : length == 3 && b >= 0xE3 ? 2 : 1;
+      i += length;
+    }
+    EXPECT_EQ(columns, 79u) << line;
+  }
+  EXPECT_EQ(rows, 3u);
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -58,7 +58,7 @@ struct Console {
   /// Writes a raw byte sequence that is not text (the terminal bell).
   virtual void Bell() = 0;
   /// True when the screen is UTF-8, so that a multi-byte UTF-8 text takes
-  /// one column per character (ScreenColumns).
+  /// the display width of its characters (ScreenColumns).
   virtual bool ShowsUtf8() const { return false; }
   /// Writes `line` (its "\n" included) to standard error without splitting
   /// or adding a line of the screen: when both go to the same place it

@@ -176,13 +176,9 @@ void PlainConsole::Clear() {
 }
 
 /// Where `column` (from 0) starts in the line's bytes: on a UTF-8 screen
-/// a character may take several.
+/// a character may take several, and two columns or none.
 size_t PlainConsole::ByteOfColumn(size_t column) const {
-  if (!utf8_) return column;
-  size_t at = 0;
-  for (; at < line_.size(); ++at)
-    if ((static_cast<unsigned char>(line_[at]) & 0xC0) != 0x80 && column-- == 0) break;
-  return at;
+  return ByteOfScreenColumn(line_, column, utf8_);
 }
 
 void PlainConsole::Write(std::string_view text) {

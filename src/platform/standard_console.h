@@ -116,7 +116,7 @@ struct PlainConsole : Console {
   bool utf8_;
   ErrorLines errors_;
   std::string line_;    // the line's bytes as they are written out
-  size_t columns_ = 0;  // the characters (columns) in line_
+  size_t columns_ = 0;  // the screen columns of line_
   std::string shown_;   // a text written over the line, reused
   int column_ = 1;
   int row_ = 1;

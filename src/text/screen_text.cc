@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "text/screen_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/display_width.h"
 
 namespace quorvel {
 namespace {
@@ -125,12 +127,24 @@ bool IsUtf8Text(std::string_view text) {
   return true;
 }
 
-/// The byte length of the first `columns` characters of a multi-byte
-/// UTF-8 text (all of it when it has fewer).
-size_t PrefixBytes(std::string_view text, size_t columns) {
+/// The byte length of the characters of a multi-byte UTF-8 text that fill
+/// at most `columns` screen columns (all of it when it takes fewer): a wide
+/// character that would cross the end is left out, the marks after the
+/// last character are kept. `*filled` becomes the columns they take.
+size_t PrefixBytes(std::string_view text, size_t columns, size_t* filled) {
+  const char32_t* points = Cp437Points();
   size_t at = 0;
-  char32_t ignored;
-  for (size_t k = 0; k < columns && at < text.size(); ++k) DecodeOne(text, &at, &ignored);
+  size_t taken = 0;
+  char32_t c;
+  while (at < text.size()) {
+    size_t next = at;
+    DecodeOne(text, &next, &c);
+    const size_t width = static_cast<size_t>(DisplayWidth(ShownCharacter(c, points)));
+    if (taken + width > columns) break;
+    taken += width;
+    at = next;
+  }
+  *filled = taken;
   return at;
 }
 
@@ -244,9 +258,11 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
   if (IsMultibyteUtf8(text)) {
     const char32_t* points = Cp437Points();
     char32_t c;
-    for (size_t at = 0; at < text.size(); ++count) {
+    for (size_t at = 0; at < text.size();) {
       DecodeOne(text, &at, &c);
-      to = EncodeOne(ShownCharacter(c, points), to);
+      const char32_t shown = ShownCharacter(c, points);
+      count += static_cast<size_t>(DisplayWidth(shown));
+      to = EncodeOne(shown, to);
     }
   } else {
     // Runs of printable ASCII copied whole (code page 437 shows them as
@@ -274,23 +290,45 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
 
 size_t ScreenColumns(std::string_view text, bool utf8) {
   if (!utf8 || !IsMultibyteUtf8(text)) return text.size();
+  const char32_t* points = Cp437Points();
   size_t columns = 0;
-  for (char b : text)
-    if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++columns;
+  char32_t c;
+  for (size_t at = 0; at < text.size();) {
+    DecodeOne(text, &at, &c);
+    columns += static_cast<size_t>(DisplayWidth(ShownCharacter(c, points)));
+  }
   return columns;
 }
 
+size_t ByteOfScreenColumn(std::string_view shown, size_t column, bool utf8) {
+  if (!utf8) return std::min(column, shown.size());
+  size_t at = 0;
+  size_t taken = 0;
+  char32_t c;
+  while (at < shown.size()) {
+    size_t next = at;
+    if (!DecodeOne(shown, &next, &c)) next = at + 1;
+    const size_t width = static_cast<size_t>(DisplayWidth(c));
+    // The marks after a character stay with it.
+    if (taken >= column && width > 0) break;
+    taken += width;
+    at = next;
+  }
+  return at;
+}
+
 std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8) {
-  const size_t columns = ScreenColumns(text, utf8);
+  const bool multibyte = utf8 && IsMultibyteUtf8(text);
   std::string fitted;
-  if (columns == text.size()) {
+  size_t columns = text.size();
+  if (!multibyte) {
     fitted.assign(text.substr(0, width));
   } else {
-    fitted.assign(text.substr(0, PrefixBytes(text, width)));
+    fitted.assign(text.substr(0, PrefixBytes(text, width, &columns)));
   }
   if (columns < width) {
     fitted.append(width - columns, ' ');
-  } else if (utf8 && columns == text.size()) {
+  } else if (utf8 && !multibyte) {
     // A code-page-437 text cut between bytes may be valid UTF-8 (E2 90 90
     // of "\xe2\x90\x90,\x90"), which takes fewer columns: filled up, so the
     // field keeps its width.

@@ -16,12 +16,13 @@ namespace quorvel {
 /// sequence (pure ASCII is not counted: it is code page 437 as well).
 bool IsMultibyteUtf8(std::string_view text);
 
-/// The characters the screen shows for `text`, one per column. On a UTF-8
+/// The characters the screen shows for `text`. On a UTF-8
 /// screen (`utf8`) they are Unicode code points: a multi-byte UTF-8 text
 /// as it is, any other text read as code page 437; bytes 0 to 31 and 127
 /// become their code-page-437 glyphs, and the C1 controls U+0080 to U+009F
-/// of a UTF-8 text "?". Otherwise they are bytes, with "?" for bytes 0 to
-/// 31 and 127.
+/// of a UTF-8 text "?"; each takes its display width (DisplayWidth: two
+/// columns for a wide character, none for a combining mark). Otherwise they
+/// are bytes, one column each, with "?" for bytes 0 to 31 and 127.
 std::u32string ScreenCharacters(std::string_view text, bool utf8);
 
 /// ScreenCharacters appended to `shown`, for a screen that writes many texts.
@@ -33,7 +34,7 @@ void AppendScreenBytes(std::u32string_view characters, bool utf8, std::string* o
 
 /// Appends the bytes that show `text`, as AppendScreenBytes of its
 /// ScreenCharacters would, without the characters in between; returns the
-/// number of characters (columns) appended.
+/// number of screen columns appended.
 size_t AppendScreenText(std::string_view text, bool utf8, std::string* out);
 
 /// How many bytes at the start of `text` are printable ASCII (32 to 126),
@@ -41,12 +42,19 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out);
 /// are looked at a time.
 size_t PlainAsciiPrefix(std::string_view text);
 
-/// The number of columns `text` takes on the screen: its characters when
-/// it is multi-byte UTF-8 on a UTF-8 screen, else its bytes.
+/// The number of columns `text` takes on the screen: the display width of
+/// its characters when it is multi-byte UTF-8 on a UTF-8 screen (a wide
+/// character two, a combining or zero-width one none), else its bytes.
 size_t ScreenColumns(std::string_view text, bool utf8);
 
+/// Where column `column` (from 0) begins in `shown`, bytes as the screen
+/// takes them (AppendScreenText's): on a UTF-8 screen the first character
+/// that takes a column from there on, past the marks of the one before.
+size_t ByteOfScreenColumn(std::string_view shown, size_t column, bool utf8);
+
 /// `text` with blanks appended, cut to exactly `width` screen columns (a
-/// multi-byte UTF-8 text is cut between characters).
+/// multi-byte UTF-8 text is cut between characters; a wide character that
+/// would cross the end is left out and its column filled with a blank).
 std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8);
 
 /// A field cut to `width` bytes (a 31-byte name) as the screen, the JSON

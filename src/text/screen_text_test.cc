@@ -8,6 +8,7 @@
 #include <string>
 
 #include "text/cp437.h"
+#include "text/display_width.h"
 
 namespace quorvel {
 namespace {
@@ -43,8 +44,9 @@ TEST(ScreenText, WhatTheScreenShows) {
        "\xc3\x9c"
        "bersee \xe2\x86\x92 Z",
        11},
+      // The emoji is wide: two columns.
       {"four-byte UTF-8", "a\xF0\x9F\x98\x80\xC3\xBC", "a\xF0\x9F\x98\x80\xC3\xBC",
-       "a\xF0\x9F\x98\x80\xC3\xBC", 3},
+       "a\xF0\x9F\x98\x80\xC3\xBC", 4},
       {"control bytes in UTF-8", "\u00dc\x1b[2J", "\u00dc\u2190[2J", "\xc3\x9c?[2J", 5},
       // A UTF-8 terminal obeys U+009B as ESC [: each C1 control is "?", one
       // column, so that the row keeps its width.
@@ -68,7 +70,7 @@ TEST(ScreenText, WhatTheScreenShows) {
     EXPECT_EQ(Shown(c.text, false), c.plain_screen);
     EXPECT_EQ(ScreenColumns(c.text, true), c.utf8_columns);
     EXPECT_EQ(ScreenColumns(c.text, false), c.text.size());
-    EXPECT_EQ(ScreenCharacters(c.text, true).size(), c.utf8_columns);
+    EXPECT_EQ(DisplayColumns(ScreenCharacters(c.text, true)), c.utf8_columns);
     for (bool utf8 : {true, false}) {
       std::string appended = "x";
       EXPECT_EQ(AppendScreenText(c.text, utf8, &appended), utf8 ? c.utf8_columns : c.text.size());
@@ -92,6 +94,49 @@ TEST(ScreenText, FittingCountsColumns) {
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, true), "  " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 6, false), " " + uber);
   EXPECT_EQ(RightAlignedToScreenColumns(uber, 3, true), uber) << "a longer text whole";
+}
+
+// On a UTF-8 screen a wide character takes two columns, a combining or
+// zero-width one none; a wide character that would cross the end of its
+// field is left out and the field filled. Other screens count bytes.
+TEST(ScreenText, FittingCountsDisplayWidth) {
+  const std::string hub = "日本のハブ";  // 5 characters, 15 bytes
+  const std::string accent = "Café";     // e and a combining accent
+  const std::string zero = "A​B";      // a zero width space
+  const struct {
+    std::string text;
+    size_t width;
+    size_t columns;      // of the text
+    std::string fitted;  // to `width`
+  } cases[] = {
+      {hub, 31, 10, hub + std::string(21, ' ')},
+      {hub, 9, 10, "日本のハ "},
+      {hub, 1, 10, " "},
+      {accent, 5, 4, accent + " "},
+      {accent, 4, 4, accent},
+      {accent, 3, 4, "Caf"},
+      {zero, 3, 2, zero + " "},
+      {"ü日x", 3, 4, "ü日"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " to " + std::to_string(c.width));
+    EXPECT_EQ(ScreenColumns(c.text, true), c.columns);
+    std::string shown;
+    EXPECT_EQ(AppendScreenText(c.text, true, &shown), c.columns);
+    EXPECT_EQ(FitToScreenColumns(c.text, c.width, true), c.fitted);
+    EXPECT_EQ(ScreenColumns(FitToScreenColumns(c.text, c.width, true), true), c.width);
+    EXPECT_EQ(ScreenColumns(c.text, false), c.text.size());
+    EXPECT_EQ(FitToScreenColumns(c.text, c.width, false).size(), c.width);
+  }
+  EXPECT_EQ(RightAlignedToScreenColumns(hub, 12, true), "  " + hub);
+}
+
+TEST(ScreenText, ByteOfAScreenColumn) {
+  const std::string shown = "a日éb";  // columns: a 0, 日 1-2, é 3, b 4
+  const size_t bytes[] = {0, 1, 4, 4, 7, 8, 8};
+  for (size_t column = 0; column < std::size(bytes); ++column)
+    EXPECT_EQ(ByteOfScreenColumn(shown, column, true), bytes[column]) << column;
+  EXPECT_EQ(ByteOfScreenColumn("abc", 2, false), 2u);
 }
 
 // A field cut to its bytes: the half of a UTF-8 character that the cut
@@ -170,7 +215,8 @@ TEST(ScreenText, InPlaceBytesAgainstCharacterByCharacter) {
       std::string made = "<";
       const size_t columns = AppendScreenText(text, utf8, &made);
       EXPECT_EQ(std::string("<").append(Shown(text, utf8)), made);
-      EXPECT_EQ(ScreenCharacters(text, utf8).size(), columns);
+      const std::u32string characters = ScreenCharacters(text, utf8);
+      EXPECT_EQ(utf8 ? DisplayColumns(characters) : characters.size(), columns);
       if (printable) {
         EXPECT_EQ("<" + text, made);
       }

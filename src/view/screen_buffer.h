@@ -7,16 +7,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
 
 namespace quorvel {
 
-/// One line of the kept screen: a character and a colour per column.
+/// One line of the kept screen: a character and a colour per column. A
+/// wide character stands in its first column, kWideRest in its second; a
+/// combining or zero-width character is kept with the column before it.
 struct ScreenLine {
+  static constexpr char32_t kWideRest = 0xFFFFFFFF;
   std::u32string characters;
   std::vector<uint8_t> colors;
+  /// The zero-width characters after the character of a column, in order.
+  std::vector<std::pair<size_t, char32_t>> marks;
 };
 
 /// A console whose rows grow as they are written (no wrap, no scrolling):

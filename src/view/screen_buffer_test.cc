@@ -36,6 +36,28 @@ TEST(ScreenBuffer, KeepsTheScreenAsATerminalShowsIt) {
   EXPECT_EQ(Shown(screen, 0), "");
 }
 
+// On a UTF-8 screen a wide character takes two columns and a combining
+// one none, as the terminal shows them.
+TEST(ScreenBuffer, CountsColumnsByDisplayWidth) {
+  ScreenBuffer screen(true, false);
+  screen.Write("日本x");  // 日本x
+  EXPECT_EQ(screen.Column(), 6);
+  screen.MoveToColumn(2);
+  screen.Write("a");  // over the second half of 日
+  EXPECT_EQ(Shown(screen, 0), " a本x");
+  screen.LineEnd();
+  screen.Write("Café|");
+  EXPECT_EQ(screen.Column(), 6);
+  EXPECT_EQ(Shown(screen, 1), "Café|");
+  EXPECT_EQ(Shown(screen, 1, 3), "Caf");
+  screen.MoveToColumn(4);
+  screen.Write("e");  // the accent goes with the character it stood on
+  EXPECT_EQ(Shown(screen, 1), "Cafe|");
+  screen.LineEnd();
+  screen.Write("ab日");
+  EXPECT_EQ(Shown(screen, 2, 3), "ab ") << "a wide character cut by the terminal's width";
+}
+
 TEST(ScreenBuffer, SwitchesColoursWhereTheyChange) {
   ScreenBuffer screen(false, true);
   screen.SetColor(kWhite);

@@ -42,6 +42,7 @@
 #include "support/counting_timing.h"
 #include "support/memory_console.h"
 #include "text/cp437.h"
+#include "text/display_width.h"
 #include "text/screen_text.h"
 
 #include <nlohmann/json.hpp>
@@ -632,7 +633,8 @@ inline std::string ScreenTextTarget(std::string_view data, const std::string&) {
       const size_t columns = AppendScreenText(text, utf8, &bytes);
       if (columns != ScreenColumns(text, utf8))
         return "AppendScreenText and ScreenColumns count other columns";
-      if (ScreenCharacters(text, utf8).size() != columns)
+      const std::u32string characters = ScreenCharacters(text, utf8);
+      if ((utf8 ? DisplayColumns(characters) : characters.size()) != columns)
         return "ScreenCharacters and AppendScreenText count other columns";
       std::string from_characters;
       AppendScreenBytes(ScreenCharacters(text, utf8), utf8, &from_characters);
@@ -642,7 +644,8 @@ inline std::string ScreenTextTarget(std::string_view data, const std::string&) {
         std::optional<std::u32string> decoded = detail::DecodeUtf8(bytes);
         if (!decoded) return "a UTF-8 screen gets bytes that are not UTF-8";
         shown = *decoded;
-        if (shown.size() != columns) return "a UTF-8 screen shows another number of characters";
+        if (DisplayColumns(shown) != columns)
+          return "a UTF-8 screen shows another number of columns";
       } else {
         for (char b : bytes) shown.push_back(static_cast<unsigned char>(b));
         // Bytes 128 and above are code page 437 characters there.
