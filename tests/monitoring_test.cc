@@ -447,6 +447,38 @@ TEST(Check, UnreadableFlowFileIsUnknownAtOnce) {
   EXPECT_FALSE(Exists(dir.Path("q.log")));
 }
 
+// A FIFO named as a flow file is no flow file, also for a user who may not
+// read it: neither the check nor the run waits for it or fails on it.
+TEST(Check, AnUnreadableFifoNamedAsAFlowFileIsPassedOver) {
+  TempDir dir;
+  // No log: the run's totals notice goes to the screen.
+  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\r\nzonepath(out)name\"Zone 2\"end\r\n");
+  WriteFile(dir.Path("out/00f1000a.out"), "packet", NoonDaysBefore(1));
+  ASSERT_EQ(mkfifo(dir.Path("out/00f10014.flo").c_str(), 0), 0);
+  RunOptions options;
+  options.env = {"LC_ALL=C"};
+  // A hang guard only: waiting would take 40 seconds.
+  options.timeout_seconds = 20;
+  if (RunningAsRoot()) {
+    ASSERT_EQ(chmod(dir.root.c_str(), 0755), 0);
+    options.uid = kNobody;
+    options.gid = kNogroup;
+    options.program = ProgramCopy(dir.root);
+    if (RunQuorvelWith({"--version"}, dir.root, options).out != "Quorvel Version 4.0 #03\n")
+      GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
+  }
+  RunOutput check = RunQuorvelWith({"--check"}, dir.root, options);
+  ASSERT_FALSE(check.timed_out) << "the check waited";
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_EQ(ParsePluginOutput(check.out).state, "OK") << check.out;
+  RunOutput run = RunQuorvelWith({"ohne"}, dir.root, options);
+  ASSERT_FALSE(run.timed_out) << "the run waited";
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("2:241/10.0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("2:241/20.0"), std::string::npos) << run.out;
+}
+
 // A nodelist line costs the run a second; the check and the dump wait for
 // none of them.
 TEST(Check, NoPauseForNodelistLines) {

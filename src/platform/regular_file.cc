@@ -44,9 +44,10 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int* error, str
   return fd;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
+bool WriteAll(int fd, const char* p, size_t n, off_t offset, size_t* written) {
+  if (written) *written = 0;
   while (n > 0) {
-    ssize_t w = write(fd, p, n);
+    const ssize_t w = offset < 0 ? write(fd, p, n) : pwrite(fd, p, n, offset);
     if (w < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -57,6 +58,8 @@ bool WriteAll(int fd, const char* p, size_t n) {
     }
     p += w;
     n -= static_cast<size_t>(w);
+    if (offset >= 0) offset += w;
+    if (written) *written += static_cast<size_t>(w);
   }
   return true;
 }

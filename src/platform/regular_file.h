@@ -47,8 +47,10 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int* error,
                 struct stat* opened = nullptr, int dir_fd = AT_FDCWD,
                 UntrustedLink* untrusted = nullptr);
 
-/// Writes all `n` bytes at `p` to `fd`, going on after EINTR and short
-/// writes; false with errno set when a write fails.
-bool WriteAll(int fd, const char* p, size_t n);
+/// Writes all `n` bytes at `p` to `fd`, where the file stands or, with an
+/// `offset` of 0 or more, from there on; goes on after EINTR and short
+/// writes, and counts in `*written` (when given) the bytes that landed.
+/// False with errno set when a write fails.
+bool WriteAll(int fd, const char* p, size_t n, off_t offset = -1, size_t* written = nullptr);
 
 }  // namespace quorvel

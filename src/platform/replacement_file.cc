@@ -98,28 +98,6 @@ bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms, int total_ms) {
   return true;
 }
 
-/// Writes all of [p, p + n) at `offset` of a regular file; `*written`
-/// counts the bytes that landed.
-bool WriteAllAt(int fd, const char* p, size_t n, off_t offset, size_t* written) {
-  *written = 0;
-  while (n > 0) {
-    ssize_t w = pwrite(fd, p, n, offset);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-    offset += w;
-    *written += static_cast<size_t>(w);
-  }
-  return true;
-}
-
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -313,7 +291,7 @@ bool ReplacementFile::RewriteInPlace() {
     }
   }
   size_t written = 0;
-  if (!error_ && !WriteAllAt(fd_, buffer_.data(), buffer_.size(), 0, &written)) {
+  if (!error_ && !WriteAll(fd_, buffer_.data(), buffer_.size(), 0, &written)) {
     error_ = errno;
     // Nothing of the new text landed: the file is the old one again, without
     // the room reserved for the new text.

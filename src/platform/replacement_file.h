@@ -17,6 +17,13 @@ constexpr int kStallLimitMs = 10000;
 /// How long the writing of a device or a FIFO may last in all.
 constexpr int kWritingLimitMs = 60000;
 
+/// Where a writer of an output puts its text: an output file of the run,
+/// or in a test, memory.
+struct TextOutput {
+  virtual ~TextOutput() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
 /// An output file of the run (a display file, the JSON report) made ready
 /// before anything is written, and put in place only when it is complete.
 ///
@@ -39,18 +46,18 @@ constexpr int kWritingLimitMs = 60000;
 /// start, and cut to the new length only when all of it is written. While
 /// a named temporary file exists it is noted for the signal handler, which
 /// removes it.
-struct ReplacementFile {
+struct ReplacementFile : TextOutput {
   ReplacementFile() = default;
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
-  ~ReplacementFile() { Discard(); }
+  ~ReplacementFile() override { Discard(); }
 
   /// Makes `target` ready to be written: false (and errno in `error()`)
   /// when it is a directory, its directory is missing, or it can be neither
   /// replaced nor rewritten. Nothing the target holds is changed yet.
   bool Create(const std::string& target);
   /// Adds bytes; a failed write is remembered and reported by Finish.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) override;
   /// Makes the file ready to take its target's place without touching the
   /// target, so that two files can both be known complete before either
   /// replaces its target: a temporary file is written out and synced to

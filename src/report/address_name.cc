@@ -2,12 +2,12 @@
 // The name column of a row: the name table first, then the nodelist for a
 // node or the pointlists for a point, else the not-found text.
 #include "report/address_name.h"
-#include "names/name_table.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "names/name_table.h"
 #include "platform/console.h"
 #include "report/box_line.h"
 #include "report/columns.h"

@@ -61,8 +61,7 @@ std::string PageScriptSource();
 /// the table, wait for the end of the run.
 class HtmlReportWriter : public QueueReportWriter {
  public:
-  HtmlReportWriter(ReplacementFile& file, const Settings& settings)
-      : file_(file), settings_(settings) {}
+  HtmlReportWriter(TextOutput& file, const Settings& settings) : file_(file), settings_(settings) {}
 
   void BeginRun(long long started) override;
   void BeginZoneArea(const ZoneAreaRecord& area) override;
@@ -74,7 +73,7 @@ class HtmlReportWriter : public QueueReportWriter {
  private:
   void Flush();
 
-  ReplacementFile& file_;
+  TextOutput& file_;
   const Settings& settings_;
   std::string text_;    // what is made and not yet handed to the file
   std::string others_;  // the rows of the table below the queue

@@ -65,7 +65,7 @@ void AppendJsonString(std::string& out, std::string_view utf8);
 /// ready before the table by the output set, which also puts it in place).
 class JsonReportWriter : public QueueReportWriter {
  public:
-  explicit JsonReportWriter(ReplacementFile& file) : file_(file), json_(text_) {}
+  explicit JsonReportWriter(TextOutput& file) : file_(file), json_(text_) {}
 
   void BeginRun(long long started) override;
   void BeginZoneArea(const ZoneAreaRecord& area) override;
@@ -77,7 +77,7 @@ class JsonReportWriter : public QueueReportWriter {
  private:
   void Flush();
 
-  ReplacementFile& file_;
+  TextOutput& file_;
   std::string text_;  // what is made and not yet handed to the file
   JsonStream json_;
   bool in_entries_ = false;

@@ -29,7 +29,7 @@ std::string PrometheusAddress(const FidoAddress& address);
 /// until the run ends. `begun` is when the run began, for its duration.
 class PrometheusWriter : public QueueReportWriter {
  public:
-  PrometheusWriter(ReplacementFile& file, std::chrono::steady_clock::time_point begun)
+  PrometheusWriter(TextOutput& file, std::chrono::steady_clock::time_point begun)
       : file_(file), begun_(begun) {}
 
   void BeginRun(long long started) override { started_ = started; }
@@ -42,7 +42,7 @@ class PrometheusWriter : public QueueReportWriter {
  private:
   void Address(const AddressRecord& record, bool row);
 
-  ReplacementFile& file_;
+  TextOutput& file_;
   std::chrono::steady_clock::time_point begun_;
   long long started_ = 0;
   std::string area_;  // the zone area in hand, as its label value

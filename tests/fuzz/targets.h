@@ -833,7 +833,7 @@ inline PageTexts ParsePage(std::string_view page) {
 /// valid UTF-8 text as it is, any other read as code page 437); the page
 /// parses as HTML, and its text nodes and attribute values give back each
 /// text that it shows (inputs without NUL).
-inline std::string ReportsTarget(std::string_view data, const std::string& scratch) {
+inline std::string ReportsTarget(std::string_view data, const std::string&) {
   if (data.find('\0') != std::string_view::npos) return {};
   const std::vector<std::string> texts = detail::Texts(data, 6);
   ZoneAreaRecord area;
@@ -860,16 +860,18 @@ inline std::string ReportsTarget(std::string_view data, const std::string& scrat
     row.last_try = tried;
   }
 
-  // Both writers, through real files, as the run drives them.
+  // Both writers as the run drives them, into memory: a real file would
+  // cost each input a sync to the disk.
+  struct MemoryOutput : TextOutput {
+    void Write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+  };
   Settings settings;
   settings.html_details = true;
-  const std::string json_path = scratch + "/queue.json";
-  const std::string page_path = scratch + "/queue.html";
-  ReplacementFile json_file;
-  ReplacementFile page_file;
-  if (!json_file.Create(json_path) || !page_file.Create(page_path)) return {};
-  JsonReportWriter json_writer(json_file);
-  HtmlReportWriter page_writer(page_file, settings);
+  MemoryOutput json_output;
+  MemoryOutput page_output;
+  JsonReportWriter json_writer(json_output);
+  HtmlReportWriter page_writer(page_output, settings);
   QueueReport report(LocalTime{2026, 12, 25, 12, 0, 0, 0});
   report.Add(json_writer);
   report.Add(page_writer);
@@ -878,16 +880,8 @@ inline std::string ReportsTarget(std::string_view data, const std::string& scrat
   report.Row(row);
   report.EndZoneArea();
   report.EndRun(RunTotals{});
-  const bool written = json_file.Commit() && page_file.Commit();
-  SmallFile json_read;
-  SmallFile page_read;
-  const bool read = ReadSmallFile(json_path, 1 << 24, &json_read).ok() &&
-                    ReadSmallFile(page_path, 1 << 24, &page_read).ok();
-  unlink(json_path.c_str());
-  unlink(page_path.c_str());
-  if (!written || !read) return "the report or the page could not be written";
-  const std::string& json_text = json_read.bytes;
-  const std::string& page = page_read.bytes;
+  const std::string& json_text = json_output.text;
+  const std::string& page = page_output.text;
 
   nlohmann::json json;
   try {
