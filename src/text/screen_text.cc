@@ -135,7 +135,7 @@ size_t PrefixBytes(std::string_view text, size_t columns, size_t* filled) {
   const char32_t* points = Cp437Points();
   size_t at = 0;
   size_t taken = 0;
-  char32_t c;
+  char32_t c = 0;
   while (at < text.size()) {
     size_t next = at;
     DecodeOne(text, &next, &c);
@@ -169,7 +169,7 @@ size_t PlainAsciiPrefix(std::string_view text) {
 
 bool IsMultibyteUtf8(std::string_view text) {
   bool multibyte = false;
-  char32_t c;
+  char32_t c = 0;
   for (size_t at = 0; at < text.size();) {
     // ASCII passes eight bytes at a time.
     uint64_t word;
@@ -211,7 +211,7 @@ void AppendScreenCharacters(std::string_view text, bool utf8, std::u32string* sh
   }
   const char32_t* points = Cp437Points();
   if (IsMultibyteUtf8(text)) {
-    char32_t c;
+    char32_t c = 0;
     size_t count = 0;
     for (size_t at = 0; at < text.size(); ++count) {
       DecodeOne(text, &at, &c);
@@ -257,7 +257,7 @@ size_t AppendScreenText(std::string_view text, bool utf8, std::string* out) {
   size_t count = 0;
   if (IsMultibyteUtf8(text)) {
     const char32_t* points = Cp437Points();
-    char32_t c;
+    char32_t c = 0;
     for (size_t at = 0; at < text.size();) {
       DecodeOne(text, &at, &c);
       const char32_t shown = ShownCharacter(c, points);
@@ -292,7 +292,7 @@ size_t ScreenColumns(std::string_view text, bool utf8) {
   if (!utf8 || !IsMultibyteUtf8(text)) return text.size();
   const char32_t* points = Cp437Points();
   size_t columns = 0;
-  char32_t c;
+  char32_t c = 0;
   for (size_t at = 0; at < text.size();) {
     DecodeOne(text, &at, &c);
     columns += static_cast<size_t>(DisplayWidth(ShownCharacter(c, points)));
@@ -304,7 +304,7 @@ size_t ByteOfScreenColumn(std::string_view shown, size_t column, bool utf8) {
   if (!utf8) return std::min(column, shown.size());
   size_t at = 0;
   size_t taken = 0;
-  char32_t c;
+  char32_t c = 0;
   while (at < shown.size()) {
     size_t next = at;
     if (!DecodeOne(shown, &next, &c)) next = at + 1;
