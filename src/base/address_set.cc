@@ -4,11 +4,36 @@
 #include <algorithm>
 
 namespace quorvel {
+namespace {
+
+// Sorts byte by byte, the lowest first: a listing gives its addresses in
+// the file system's hashed order, in which a comparison sort mispredicts
+// every other branch. A byte that every key shares (the zone's high byte,
+// most points) is passed over.
+void SortKeys(std::vector<uint64_t>& keys) {
+  if (keys.empty()) return;
+  std::vector<uint64_t> sorted(keys.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t starts[256] = {};
+    for (const uint64_t key : keys) ++starts[(key >> shift) & 0xFF];
+    if (starts[(keys[0] >> shift) & 0xFF] == keys.size()) continue;
+    size_t at = 0;
+    for (size_t& start : starts) {
+      const size_t count = start;
+      start = at;
+      at += count;
+    }
+    for (const uint64_t key : keys) sorted[starts[(key >> shift) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+}
+
+}  // namespace
 
 AddressSet::AddressSet(std::vector<FidoAddress> addresses) {
   keys_.reserve(addresses.size());
   for (const FidoAddress& a : addresses) keys_.push_back(AddressKey(a));
-  std::sort(keys_.begin(), keys_.end());
+  SortKeys(keys_);
   keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
 }
 

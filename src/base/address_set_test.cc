@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <vector>
+
 namespace quorvel {
 namespace {
 
@@ -36,6 +40,39 @@ TEST(AddressSetTest, HoldsItsAddressesTheirNetsAndTheirNodesPoints) {
     EXPECT_EQ(held.Contains(a), c.contains) << AddressString(a);
     EXPECT_EQ(held.HoldsNet(a.zone, a.net), c.net) << AddressString(a);
     EXPECT_EQ(held.HoldsPointOf(a.zone, a.net, a.node), c.points) << AddressString(a);
+  }
+}
+
+// A hub's outbound in the file system's hashed order: the set holds what
+// a plain set of the same addresses holds.
+TEST(AddressSetTest, AgreesWithAPlainSetOnRandomAddresses) {
+  std::mt19937 rng(66);
+  auto number = [&](uint32_t below) { return static_cast<uint16_t>(rng() % below); };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<FidoAddress> addresses;
+    std::set<uint64_t> plain;
+    const int count = static_cast<int>(rng() % 3000);
+    // Few zones and points; nets and nodes that repeat, or spread wide;
+    // the highest numbers too.
+    const uint32_t spread = round % 2 ? 70000 : 9;
+    for (int i = 0; i < count; ++i) {
+      FidoAddress a{number(4), number(spread), number(spread), number(3)};
+      if (i % 97 == 0) a = {65535, 65535, number(70000), 65535};
+      addresses.push_back(a);
+      plain.insert(AddressKey(a));
+    }
+    const AddressSet held(addresses);
+    ASSERT_EQ(held.size(), plain.size());
+    for (const FidoAddress& a : addresses) ASSERT_TRUE(held.Contains(a)) << AddressString(a);
+    for (int i = 0; i < 2000; ++i) {
+      const FidoAddress a = i % 2 && !addresses.empty()
+                                ? addresses[rng() % addresses.size()]
+                                : FidoAddress{number(4), number(70000), number(70000), number(3)};
+      ASSERT_EQ(held.Contains(a), plain.count(AddressKey(a)) == 1) << AddressString(a);
+      const auto net = plain.lower_bound(AddressKey({a.zone, a.net, 0, 0}));
+      ASSERT_EQ(held.HoldsNet(a.zone, a.net),
+                net != plain.end() && *net >> 32 == AddressKey(a) >> 32);
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/item_names.h"
 
+#include <array>
+#include <cstdint>
+
 namespace quorvel {
 namespace {
 
@@ -24,10 +27,17 @@ bool ReadsAt(std::string_view name, size_t at, std::string_view word) {
 }  // namespace
 
 int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
+  // Looked up: every name of every listing has its fields read twice.
+  static constexpr std::array<uint8_t, 256> kValues = [] {
+    std::array<uint8_t, 256> values{};
+    for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<uint8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+      values['a' + d] = static_cast<uint8_t>(10 + d);
+      values['A' + d] = static_cast<uint8_t>(10 + d);
+    }
+    return values;
+  }();
+  return kValues[static_cast<unsigned char>(c)];
 }
 
 uint32_t HexField(std::string_view chars) {
