@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/address_set.h"
+#include "config/binkd_config.h"
 #include "config/config_reader.h"
 #include "config/settings.h"
 #include "names/list_line.h"
@@ -31,6 +32,7 @@
 #include "outbound/item_names.h"
 #include "outbound/scan.h"
 #include "outbound/zone_area_listing.h"
+#include "platform/configuration_owner.h"
 #include "platform/line_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/small_file.h"
@@ -934,6 +936,55 @@ inline std::string ReportsTarget(std::string_view data, const std::string&) {
   return {};
 }
 
+/// binkd's configuration: every line split as binkd splits it gives back
+/// its words when they are quoted again; every domain has a zone and a
+/// directory of its own; every note names a line of the file; a lock age
+/// lies in binkd's range. Inputs with an include are passed over: the
+/// files they name lie outside the scratch directory.
+inline std::string BinkdConfigTarget(std::string_view data, const std::string& scratch) {
+  std::string lower(data);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("include") != std::string::npos) return {};
+  const std::string path = scratch + "/binkd.cfg";
+  if (!detail::WriteWhole(path, data)) return {};
+  const BinkdConfiguration config = ReadBinkdConfiguration(path);
+  const std::vector<std::string> lines = detail::ReadLines(path);
+  unlink(path.c_str());
+  for (const std::string& line : lines) {
+    const BinkdWords split = SplitBinkdLine(line);
+    if (!split.problem.empty()) continue;
+    std::string quoted;
+    for (const std::string& w : split.words) {
+      quoted += " \"";
+      for (char c : w) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+      }
+      quoted += '"';
+    }
+    const BinkdWords again = SplitBinkdLine(quoted);
+    if (!again.problem.empty() || again.words != split.words)
+      return "the words of a line do not come back when quoted again";
+  }
+  for (const BinkdDomain& d : config.domains) {
+    if (d.zone == 0) return "a domain of zone 0";
+    if (d.base.empty() || d.base.find_first_of("/\\") != std::string::npos)
+      return "a domain's directory without a last part of its own";
+    const std::string dir = d.Directory();
+    if (dir.size() < d.base.size() ||
+        dir.compare(dir.size() - d.base.size(), d.base.size(), d.base))
+      return "a domain's directory does not end in its last part";
+  }
+  for (const BinkdNote& n : config.notes)
+    if (n.place.file != path || n.place.line < 1 || n.place.line > static_cast<int>(lines.size()))
+      return "a note names no line of the file";
+  if (config.kill_old_bsy_seconds &&
+      (*config.kill_old_bsy_seconds < 1 || *config.kill_old_bsy_seconds > 2147483647))
+    return "a lock age outside binkd's range";
+  if (!config.failures.empty() && !RunsAsRoot()) return "the file could not be read back";
+  return {};
+}
+
 struct Target {
   const char* name;
   TargetBody body;
@@ -945,6 +996,7 @@ inline constexpr Target kTargets[] = {
     {"flow_file_line", FlowFileLineTarget}, {"nodelist", NodelistTarget},
     {"pointlist", PointlistTarget},         {"outbound_names", OutboundNamesTarget},
     {"screen_text", ScreenTextTarget},      {"reports", ReportsTarget},
+    {"binkd_config", BinkdConfigTarget},
 };
 
 /// The libFuzzer side: one scratch directory per process, and an abort on
