@@ -651,5 +651,21 @@ TEST(AreaNotesTest, EveryAddressKeepsItsOwnNotesAcrossGrowth) {
   EXPECT_EQ(notes.size(), 1u);
 }
 
+// Notes are looked up once the walk has finished them: a lookup before
+// would miss the batch, and the assert stops it (in a build with asserts).
+TEST(AreaNotesTest, NotesAreLookedUpOnlyWhenFinished) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  EXPECT_DEATH(
+      {
+        AreaNotes notes;
+        notes.Note({2, 241, 10, 0}).busy = true;
+        notes.Find({2, 241, 10, 0});
+      },
+      "finishes its notes");
+#endif
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_report.h"
 
+#include <cassert>
 #include <charconv>
 
 #include "base/version.h"
@@ -164,6 +165,7 @@ void JsonStream::Open(char bracket) {
 }
 
 void JsonStream::Close(char bracket) {
+  assert(!levels_.empty() && !after_key_ && "a close ends an open object or array");
   const bool members = levels_.back();
   levels_.pop_back();
   if (members) NewLine(levels_.size(), false);
@@ -178,6 +180,7 @@ void JsonStream::BeginArray() { Open('['); }
 void JsonStream::EndArray() { Close(']'); }
 
 void JsonStream::Key(std::string_view key) {
+  assert(!levels_.empty() && !after_key_ && "a key stands in an object, before its value");
   BeforeValue();
   // The writers' own names: ASCII that needs no escape.
   out_ += '"';

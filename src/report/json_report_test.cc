@@ -556,5 +556,30 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
   }
 }
 
+// A close without its open and a key without a value are faults of the
+// writer, which the asserts stop (in a build with asserts).
+TEST(JsonReportTest, StreamStopsAtAnUnbalancedClose) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  EXPECT_DEATH(
+      {
+        std::string text;
+        JsonStream json(text);
+        json.EndObject();
+      },
+      "a close ends");
+  EXPECT_DEATH(
+      {
+        std::string text;
+        JsonStream json(text);
+        json.BeginObject();
+        json.Key("x");
+        json.Key("y");
+      },
+      "a key stands");
+#endif
+}
+
 }  // namespace
 }  // namespace quorvel

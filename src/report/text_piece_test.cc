@@ -90,5 +90,27 @@ TEST(TextPieceTest, FitCutsOrFillsWhatCameSinceTheMark) {
                      std::string(39, ' ') + "|-3truefalseagain");
 }
 
+// More than the room between two AppendTo() is a fault of the caller, which
+// the assert stops (in a build with asserts: the sanitizer build).
+TEST(TextPieceTest, MoreThanItsRoomStopsTheProgram) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  EXPECT_DEATH(
+      {
+        TextPiece p;
+        for (int i = 0; i < 1100; ++i) p << 'x';
+      },
+      "fixed parts fit");
+  EXPECT_DEATH(
+      {
+        TextPiece p;
+        p << std::string(1000, 'x');
+        p.RightAligned(7, 30);
+      },
+      "fixed parts fit");
+#endif
+}
+
 }  // namespace
 }  // namespace quorvel
