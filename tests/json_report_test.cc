@@ -235,11 +235,13 @@ json ExpectedQueue() {
        {{{"path", "outbound"},
          {"caption", "Zone 2 - Nähe"},
          {"zone", 2},
+         {"complete", true},
          {"entries", {node10, point12, node20, node30}},
          {"others", {node40}}},
         {{"path", "nowhere"},
          {"caption", "Nowhere"},
          {"zone", nullptr},
+         {"complete", true},
          {"entries", json::array()},
          {"others", json::array()}}}},
       {"unconfigured", json::array()},
@@ -263,6 +265,8 @@ json ExpectedQueue() {
           {"all-gone", 1},
           {"unconfigured", 0}}}}},
       {"totals", {{"bytes", 900}, {"files", 7}, {"row_bytes", 2600 + 150 + 350 + 70}}},
+      {"complete", true},
+      {"failures", json::array()},
   };
 }
 
@@ -604,6 +608,14 @@ TEST(JsonReport, SchemaValidatesARealRunWhoseValuesAreThoseOfItsTable) {
   EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
   broken = report;
   broken["started"] = "2026-12-24T10:00:00+01:00";  // an instant not in UTC
+  WriteFile(dir.Path("broken.json"), broken.dump());
+  EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
+  broken = report;
+  broken["complete"] = "yes";  // the run's mark is a boolean
+  WriteFile(dir.Path("broken.json"), broken.dump());
+  EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
+  broken = report;
+  broken["zone_areas"][0]["complete"] = 1;
   WriteFile(dir.Path("broken.json"), broken.dump());
   EXPECT_NE(Validate(python, dir, dir.Path("broken.json")), 0);
   broken = report;

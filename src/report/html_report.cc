@@ -505,6 +505,14 @@ void HtmlReportWriter::EndRun(const RunSummary& run) {
   }
   page += "<p class=\"t started\">As of " + ShortTime(started_) + " (" + UtcInstant(started_) +
           "); " + Plural(run.row_bytes, "byte", "bytes") + " in all rows.</p>\n";
+  // Known only now, as the page is streamed: its own style puts it at the
+  // top, over the table's title, where a caller looks first.
+  if (!run.complete)
+    page +=
+        "<p id=\"incomplete\" class=\"h\" style=\"position: absolute; top: 0; left: 0; "
+        "right: 0; margin: 0; padding: 0.5em; font-weight: bold; background: inherit; "
+        "border-bottom: 2px solid\">This run could not read all of the outbound: more may wait "
+        "than the table shows.</p>\n";
   page += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   file_.Write(page);
   page.clear();

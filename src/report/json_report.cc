@@ -245,6 +245,8 @@ void JsonReportWriter::BeginZoneArea(const ZoneAreaRecord& area) {
     json_.Number(*area.zone);
   else
     json_.Null();
+  json_.Key("complete");
+  json_.Bool(area.complete);
   json_.Key("entries");
   json_.BeginArray();
   in_entries_ = true;
@@ -387,6 +389,12 @@ void JsonReportWriter::EndRun(const RunSummary& run) {
   json_.Key("row_bytes");
   json_.Number(run.row_bytes);
   json_.EndObject();
+  json_.Key("complete");
+  json_.Bool(run.complete);
+  json_.Key("failures");
+  json_.BeginArray();
+  for (const std::string& failure : run.failures) json_.String(PathText(failure));
+  json_.EndArray();
   json_.EndObject();
   file_.Write(text_);
   text_.clear();

@@ -174,7 +174,7 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
     "started": "2026-12-06T13:03:09Z",
     "zone_areas": [
       {"path": "/var/spool/ftn/outbound", "caption": "Zone 2 - München", "zone": 2,
-       "entries": [
+       "complete": true, "entries": [
          {"address": "2:241/10.0", "zone": 2, "net": 241, "node": 10, "point": 0,
           "name": "Bären Börse", "name_source": "table", "oldest": "1999-03-05", "oldest_days": 10138,
           "waiting_since": "1999-03-04T12:00:00Z", "waiting_days": 10139,
@@ -212,11 +212,13 @@ TEST(JsonReportTest, ReportHoldsEveryRowAndArea) {
           "busy_since": "2026-12-06T13:00:00Z", "busy_stale": false, "last_try": null,
           "missing": ["/srv/lost.zip"], "missing_count": 1}
        ]},
-      {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "entries": [],
-       "others": []}
+      {"path": "/var/spool/ftn/outbound.003", "caption": "", "zone": null, "complete": true,
+       "entries": [], "others": []}
     ],
     "unconfigured": [],
-    "totals": {"bytes": 5000012345, "files": 70004, "row_bytes": 5000012345}
+    "totals": {"bytes": 5000012345, "files": 70004, "row_bytes": 5000012345},
+    "complete": true,
+    "failures": []
   })");
   const std::string text = WrittenReport(SampleAreas(), {5000012345, 70004});
   EXPECT_EQ(json::parse(text), expected);

@@ -101,6 +101,7 @@ void PrometheusWriter::EndZoneArea(const ZoneAreaRecord& area, const ZoneAreaSum
   AppendSample(area_rows_, "quorvel_zone_area_addresses", area_, sums.rows);
   AppendSample(area_others_, "quorvel_zone_area_addresses_without_row", area_, sums.others);
   AppendSample(area_found_, "quorvel_zone_area_found", area_, area.zone ? 1 : 0);
+  AppendSample(area_complete_, "quorvel_zone_area_complete", area_, area.complete ? 1 : 0);
 }
 
 void PrometheusWriter::EndRun(const RunSummary& run) {
@@ -146,6 +147,10 @@ void PrometheusWriter::EndRun(const RunSummary& run) {
                area_others_);
   AppendFamily(out, "quorvel_zone_area_found", "1 when the zone area's directory was found.",
                area_found_);
+  AppendFamily(out, "quorvel_zone_area_complete",
+               "1 when everything of the zone area could be read; 0 when a listing or a flow "
+               "file could not, so that more may wait than it shows.",
+               area_complete_);
   std::string sample;
   for (const UnconfiguredZoneArea& a : run.unconfigured)
     AppendSample(sample, "quorvel_unconfigured_zone_area_items",
@@ -175,6 +180,12 @@ void PrometheusWriter::EndRun(const RunSummary& run) {
   sample.clear();
   AppendSample(sample, "quorvel_waiting_addresses", "", run.rows);
   AppendFamily(out, "quorvel_waiting_addresses", "Rows of the run: addresses with mail.", sample);
+  sample.clear();
+  AppendSample(sample, "quorvel_run_complete", "", run.complete ? 1 : 0);
+  AppendFamily(out, "quorvel_run_complete",
+               "1 when the run read all its input; 0 when a listing, a flow file, a list or the "
+               "configuration could not be read.",
+               sample);
   sample.clear();
   AppendSample(sample, "quorvel_run_start_timestamp_seconds", "", started_);
   AppendFamily(out, "quorvel_run_start_timestamp_seconds",

@@ -49,7 +49,7 @@ class PrometheusWriter : public QueueReportWriter {
   // The samples of each metric, in the order they come.
   std::string bytes_, files_, oldest_, waiting_since_, busy_, busy_since_, hold_until_, held_,
       poll_, last_try_failing_, last_try_at_, missing_;
-  std::string area_bytes_, area_files_, area_rows_, area_others_, area_found_;
+  std::string area_bytes_, area_files_, area_rows_, area_others_, area_found_, area_complete_;
 };
 
 }  // namespace quorvel

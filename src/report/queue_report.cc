@@ -69,10 +69,12 @@ void QueueReport::EndZoneArea() {
 }
 
 void QueueReport::EndRun(const RunTotals& totals, std::vector<UnconfiguredZoneArea> unconfigured,
-                         const HygieneReport* hygiene) {
+                         const HygieneReport* hygiene, RunCompleteness completeness) {
   run_.totals = totals;
   run_.unconfigured = std::move(unconfigured);
   run_.hygiene = hygiene;
+  run_.complete = completeness.complete;
+  run_.failures = std::move(completeness.failures);
   for (QueueReportWriter* w : writers_) w->EndRun(run_);
 }
 

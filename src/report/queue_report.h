@@ -64,6 +64,9 @@ struct ZoneAreaRecord {
   std::string caption;
   std::optional<uint16_t> zone;  // nothing when the directory was not found
   bool bar = false;              // whether the table shows its bar
+  /// False when input of the zone area could not be read (a listing, a
+  /// flow file): what it shows is not all that waits there.
+  bool complete = true;
 };
 
 /// A zone area's sums, once its rows and its addresses without a row are
@@ -73,6 +76,16 @@ struct ZoneAreaSummary {
   int64_t row_bytes = 0;
   int64_t row_files = 0;
   int64_t others = 0;  // addresses that wait without a row
+};
+
+/// Whether a run saw the whole outbound, and what it told on the way.
+struct RunCompleteness {
+  /// False when any input of the run was lost (a listing, a flow file, a
+  /// list, the configuration); a log or an extra that failed leaves it.
+  bool complete = true;
+  /// The lines told on standard error until the report is closed, each
+  /// without its "quorvel: ".
+  std::vector<std::string> failures;
 };
 
 /// The run's sums, after the last zone area.
@@ -86,6 +99,12 @@ struct RunSummary {
   std::vector<UnconfiguredZoneArea> unconfigured;
   /// What --hygiene finds, for the outputs that tell it; nullptr: not looked.
   const HygieneReport* hygiene = nullptr;
+  /// False when any input of the run was lost (a listing, a flow file, a
+  /// list, the configuration); a log or an extra that failed leaves it.
+  bool complete = true;
+  /// The lines told on standard error until the report is closed, each
+  /// without its "quorvel: ".
+  std::vector<std::string> failures;
 };
 
 /// An output made from the records, told of them in the table's order:
@@ -115,7 +134,7 @@ class QueueReport {
   void Other(const AddressRecord& other);
   void EndZoneArea();
   void EndRun(const RunTotals& totals, std::vector<UnconfiguredZoneArea> unconfigured = {},
-              const HygieneReport* hygiene = nullptr);
+              const HygieneReport* hygiene = nullptr, RunCompleteness completeness = {});
 
  private:
   std::vector<QueueReportWriter*> writers_;

@@ -37,6 +37,7 @@
 #include "run/run_as.h"
 #include "run/run_context.h"
 #include "run/screens.h"
+#include "run/told_lines.h"
 #include "tally/tally.h"
 #include "text/screen_text.h"
 
@@ -133,7 +134,11 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
   std::vector<bool> has_row;
   for (size_t i = 0; i < run.settings.zone_areas.size(); ++i) {
     run.table.Clear();
+    // Input that the walk of the zone area could not read makes it
+    // incomplete; a list read for its rows marks the run only.
+    const size_t lost_before = run.told ? run.told->lost_input : 0;
     ScanResult scan = ScanZoneArea(scanner, i, listings[i]);
+    const bool complete = !run.told || run.told->lost_input == lost_before;
     listings[i] = ZoneAreaListing();
     if (!scan.ok) return scan;
     const ZoneArea& area = run.settings.zone_areas[i];
@@ -142,7 +147,7 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
     env.passes.merge_entries(run.table);
     env.passes.order_entries(run.table);
     if (records) {
-      report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar});
+      report.BeginZoneArea({area.path, area.caption, scanner.notes.zone, bar, complete});
       waiting.clear();
       scanner.notes.ForEach([&](const FidoAddress& address, const ControlNotes& notes) {
         if (TellsOfWaiting(notes, run.start_time)) waiting.push_back(AddressKey(address));
@@ -235,7 +240,11 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
     return kExitFailure;
   }
   if (!run.live) TotalsNotice(log, run.totals);
-  report.EndRun(run.totals, std::move(unconfigured.areas), hygiene ? &*hygiene : nullptr);
+  // Whether it saw the whole outbound, and what it told on the way.
+  RunCompleteness completeness;
+  if (run.told) completeness = {run.told->lost_input == 0, run.told->lines};
+  report.EndRun(run.totals, std::move(unconfigured.areas), hygiene ? &*hygiene : nullptr,
+                std::move(completeness));
   if (!EndReport(out, run.totals)) return kExitFailure;
   return out.files.extra_failed() ? kExitFailure : kExitOk;
 }
@@ -363,11 +372,12 @@ namespace {
 
 /// The program on `args`, its screen or its answer perhaps not yet all
 /// written out.
+int RunOfTable(const std::vector<std::string>& args, RunEnvironment& env, const ToldLines& told);
+
 int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
-  Console& c = env.console;
   if (!args.empty() && args[0] == "--version") {
-    c.Write(VersionLine());
-    c.LineEnd();
+    env.console.Write(VersionLine());
+    env.console.LineEnd();
     return kExitOk;
   }
   if (!args.empty() && args[0] == "--check")
@@ -375,7 +385,18 @@ int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
   if (!args.empty() && args[0] == "--dump-config") return DumpConfiguration(env);
   if (!args.empty() && args[0] == "--watch") return WatchOutbound(env);
   if (!args.empty() && args[0] == "--hygiene") return Hygiene(env);
+  // The run's lines on standard error are kept for the reports, which tell
+  // whether the run saw the whole outbound.
+  ToldLines told(env.console);
+  RunEnvironment told_env{told,           env.timing,         env.clock,
+                          env.config_path, env.open_flow_file, env.passes};
+  return RunOfTable(args, told_env, told);
+}
 
+/// A run that shows the table (or the help or the usage screen) on
+/// `env.console`, which keeps its stderr lines in `told`.
+int RunOfTable(const std::vector<std::string>& args, RunEnvironment& env, const ToldLines& told) {
+  Console& c = env.console;
   const auto begun = std::chrono::steady_clock::now();
   const bool log_oversize = AsksForOversizeLog(args);
   const LocalTime start_time = env.clock.Now();
@@ -394,6 +415,7 @@ int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
   RunContext run{
       std::move(configured.settings), {}, log_oversize, configured.publish, start_time, {}, {}};
   run.begun = begun;
+  run.told = &told;
 
   int code;
   if (args.empty() || args[0].empty()) {

@@ -16,6 +16,8 @@
 
 namespace quorvel {
 
+struct ToldLines;
+
 struct RunContext {
   const Settings settings;
   OutputName output;  // argument 1
@@ -37,6 +39,9 @@ struct RunContext {
   std::function<void(const std::vector<ZoneAreaListing>&)> listed{};
   /// When the program began, for the run's duration.
   std::chrono::steady_clock::time_point begun{};
+  /// The run's stderr lines so far, for the reports' completeness (none:
+  /// not kept).
+  const ToldLines* told = nullptr;
 };
 
 }  // namespace quorvel
