@@ -219,7 +219,9 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     // A configuration, a log or a list that cannot be used is told once,
     // and ends the run (which goes on as usual) with exit code 1.
     const bool list = c.role == Role::kNodelist || c.role == Role::kPointlist;
-    const bool told = c.role == Role::kConfiguration || c.role == Role::kLog || list;
+    // A listed file behind a link that loops is there and cannot be read.
+    const bool looped = c.role == Role::kListedFile && c.kind == Kind::kLinkLoop;
+    const bool told = c.role == Role::kConfiguration || c.role == Role::kLog || list || looped;
     EXPECT_EQ(r.run.exit_code, told ? 1 : 0) << r.run.err;
     EXPECT_EQ(r.pending, "") << "something was written into the FIFO";
     EXPECT_EQ(r.run.out.find("Fileaccess denied"), std::string::npos) << "it waited";
@@ -233,7 +235,7 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     if (c.role == Role::kLog) {
       EXPECT_EQ(r.run.err.rfind("quorvel: cannot append to ", 0), 0u) << r.run.err;
       EXPECT_EQ(Lines(r.run.err).size(), 1u) << "once a run: " << r.run.err;
-    } else if (list) {
+    } else if (list || looped) {
       EXPECT_EQ(r.run.err.rfind("quorvel: cannot read ", 0), 0u) << r.run.err;
       EXPECT_EQ(Lines(r.run.err).size(), 1u) << "once a run: " << r.run.err;
     } else {
@@ -637,7 +639,11 @@ TEST(ReadOnly, ARunChangesNothingInTheOutbound) {
 
   RunOutput r = RunGuarded({"report/stat", "-m"}, dir.root);
   ASSERT_FALSE(r.timed_out);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // root's own link that loops is followed and fails: told, not passed
+  // over as if nothing were there.
+  ASSERT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err,
+            "quorvel: cannot read outbound/00f10021.out: " + std::string(strerror(ELOOP)) + "\n");
   // The run did its work: rows, display files and log lines.
   std::optional<ScreenRow> node = RowOf(r.out, "2:241/10.0");
   ASSERT_TRUE(node) << r.out;

@@ -192,6 +192,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   int unlisted_error = 0;
   while (scanner.caches.listed_files.TakeFailure(&unlisted, &unlisted_error))
     scanner.given.warnings.Cannot("list", unlisted, unlisted_error);
+  while (scanner.caches.listed_files.TakeReadFailure(&unlisted, &unlisted_error))
+    scanner.given.warnings.Cannot("read", unlisted, unlisted_error);
   // A read that failed part way would leave files and bytes out unseen:
   // the run ends as for a flow file that stays unreadable.
   if (int failed = reader.error()) {

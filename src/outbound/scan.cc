@@ -30,6 +30,20 @@ void NoteUnlisted(Scanner& scanner, const std::string& dir, int error) {
     scanner.given.warnings.Cannot("list", dir, error);
 }
 
+/// Tells of an item that is there but could not be looked up (`error` 0:
+/// it is not there): in a directory that lists but cannot be searched
+/// (EACCES) the directory could not be read, else the item (EIO).
+void NoteUnread(Scanner& scanner, const std::string& path, int error) {
+  if (error == 0) return;
+  if (error == EACCES) {
+    const size_t slash = path.rfind('/');
+    scanner.given.warnings.Cannot("list", slash == std::string::npos ? "." : path.substr(0, slash),
+                                  error);
+    return;
+  }
+  scanner.given.warnings.Cannot("read", path, error);
+}
+
 /// Notes the flavour of a flow file or packet beside its entry (made at
 /// position `before`); a flow file that lists nothing to send, or an item
 /// gone meanwhile, shows no flavour.
@@ -168,10 +182,14 @@ void PathInto(std::string_view dir, std::string_view name, std::string* path) {
 void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
-  std::optional<FoundFile> found = item.directory
-                                       ? FindIn(*item.directory, item.name, SearchMask::kEverything)
-                                       : FindExact(item.path, SearchMask::kEverything);
-  if (!found) return;
+  int error = 0;
+  std::optional<FoundFile> found =
+      item.directory ? FindIn(*item.directory, item.name, SearchMask::kEverything, &error)
+                     : FindExact(item.path, SearchMask::kEverything, &error);
+  if (!found) {
+    NoteUnread(scanner, item.path, error);
+    return;
+  }
   OutboundEntry& entry = scanner.given.table.Append();
   scanner.given.console.SetColor(kWhite);
   entry.address = item.address;
@@ -251,7 +269,10 @@ ScanResult ScanZoneArea(Scanner& scanner, size_t index, const ZoneAreaListing& l
   if (index >= scanner.given.settings.zone_areas.size()) return {};
   const ZoneArea& area = scanner.given.settings.zone_areas[index];
   scanner.notes.Clear();
-  if (!listing.found) return {};
+  if (!listing.found) {
+    NoteUnlisted(scanner, area.path, listing.error);
+    return {};
+  }
 
   Spinner(scanner);
   Spinner(scanner);

@@ -11,8 +11,15 @@ namespace quorvel {
 ZoneAreaListing ListZoneArea(const Settings& settings, size_t index) {
   ZoneAreaListing listing;
   const ZoneArea& area = settings.zone_areas.at(index);
-  const std::optional<FoundFile> found = FindExact(area.path, SearchMask::kFilesAndDirectories);
-  if (!found) return listing;
+  // A path that is not there is no failure; one that cannot be looked up
+  // (a parent that may not be searched) is, when the walk reaches it.
+  int error = 0;
+  const std::optional<FoundFile> found =
+      FindExact(area.path, SearchMask::kFilesAndDirectories, &error);
+  if (!found) {
+    listing.error = error;
+    return listing;
+  }
   listing.found = true;
   const std::optional<uint16_t> directory_zone = ZoneFromDirectoryName(found->name);
   listing.zone = directory_zone ? *directory_zone : area.zone.value_or(settings.mainzone);

@@ -35,7 +35,8 @@ struct ZoneAreaListing {
   /// else the area's own zone, else the main zone.
   uint16_t zone = 0;
   DirectoryNames names;
-  /// As a point directory's.
+  /// As a point directory's; also when the area's path could not be
+  /// looked up at all (not `found`, but something is there: EACCES).
   int error = 0;
   /// Its point directories, in the order of their names.
   std::vector<PointDirectoryListing> point_directories;

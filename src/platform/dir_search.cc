@@ -44,11 +44,20 @@ FoundFile Describe(std::string name, const struct stat& st) {
 /// nothing there).
 enum class Links { kFollowAny, kTrustedOnly };
 
-std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask, Links links) {
+/// Sets `*error` (when asked) to the errno of a lookup that failed for
+/// another reason than "not there"; another user's link is not there.
+void NoteLookupError(int error, const UntrustedLink& untrusted, int* noted) {
+  if (noted && !untrusted && error != ENOENT && error != ENOTDIR) *noted = error;
+}
+
+std::optional<FoundFile> Lookup(const char* path, std::string name, SearchMask mask, Links links,
+                                int* error = nullptr) {
   struct stat st;
   if (!*path) return std::nullopt;
+  UntrustedLink untrusted;
   const int looked =
-      links == Links::kFollowAny ? stat(path, &st) : StatTrusted(AT_FDCWD, path, &st);
+      links == Links::kFollowAny ? stat(path, &st) : StatTrusted(AT_FDCWD, path, &st, &untrusted);
+  if (looked != 0) NoteLookupError(errno, untrusted, error);
   if (looked != 0 || !Matches(st, mask)) return std::nullopt;
   return Describe(std::move(name), st);
 }
@@ -131,7 +140,7 @@ std::vector<std::string> NamesOf(const std::string& dir, int* error = nullptr) {
 
 }  // namespace
 
-std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask) {
+std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask, int* error) {
   size_t slash = pattern.rfind('/');
   std::string_view last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (!HasWildcard(last)) {
@@ -141,7 +150,7 @@ std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask) {
     if (pattern.size() >= sizeof path) return std::nullopt;
     pattern.copy(path, pattern.size());
     path[pattern.size()] = '\0';
-    return Lookup(path, LastComponent(pattern), mask, Links::kFollowAny);
+    return Lookup(path, LastComponent(pattern), mask, Links::kFollowAny, error);
   }
 
   std::string dir =
@@ -154,6 +163,14 @@ ListedFileFinder::~ListedFileFinder() {
   if (dir_fd_ >= 0) close(dir_fd_);
 }
 
+bool ListedFileFinder::TakeReadFailure(std::string* path, int* error) {
+  if (read_failures_.empty()) return false;
+  *path = std::move(read_failures_.back().first);
+  *error = read_failures_.back().second;
+  read_failures_.pop_back();
+  return true;
+}
+
 bool ListedFileFinder::TakeFailure(std::string* dir, int* error) {
   if (failures_.empty()) return false;
   *dir = std::move(failures_.back().first);
@@ -163,6 +180,16 @@ bool ListedFileFinder::TakeFailure(std::string* dir, int* error) {
 }
 
 std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, SearchMask mask) {
+  int error = 0;
+  std::optional<FoundFile> found = Look(pattern, mask, &error);
+  // A path that is not valid adds nothing, silently, as one not there.
+  if (!found && error != 0 && error != ENAMETOOLONG && error != EINVAL)
+    read_failures_.push_back({std::string(pattern), error});
+  return found;
+}
+
+std::optional<FoundFile> ListedFileFinder::Look(std::string_view pattern, SearchMask mask,
+                                                int* lookup_error) {
   const size_t slash = pattern.rfind('/');
   std::string_view last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (HasWildcard(last)) {
@@ -188,7 +215,7 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
   // takes: looked up as it stands.
   if (slash == std::string::npos || last.empty() || last.size() > NAME_MAX ||
       pattern.size() >= PATH_MAX)
-    return FindFirst(pattern, mask);
+    return FindFirst(pattern, mask, lookup_error);
   const std::string_view dir = pattern.substr(0, slash + 1);
   if (dir != dir_) {
     // A new directory: one path alone in it costs no open.
@@ -196,7 +223,7 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
     dir_fd_ = -1;
     opened_ = false;
     dir_.assign(dir);
-    return FindFirst(pattern, mask);
+    return FindFirst(pattern, mask, lookup_error);
   }
   if (!opened_) {
     // O_PATH: a directory that may be searched but not read is looked in
@@ -204,12 +231,16 @@ std::optional<FoundFile> ListedFileFinder::Find(std::string_view pattern, Search
     dir_fd_ = open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     opened_ = true;
   }
-  if (dir_fd_ < 0) return FindFirst(pattern, mask);
+  if (dir_fd_ < 0) return FindFirst(pattern, mask, lookup_error);
   char name[NAME_MAX + 1];
   last.copy(name, last.size());
   name[last.size()] = '\0';
   struct stat st;
-  if (fstatat(dir_fd_, name, &st, 0) != 0 || !Matches(st, mask)) return std::nullopt;
+  if (fstatat(dir_fd_, name, &st, 0) != 0) {
+    NoteLookupError(errno, {}, lookup_error);
+    return std::nullopt;
+  }
+  if (!Matches(st, mask)) return std::nullopt;
   return Describe(std::string(last), st);
 }
 
@@ -219,8 +250,8 @@ std::optional<long long> ModificationTime(const std::string& path, int dir_fd) {
   return static_cast<long long>(st.st_mtime);
 }
 
-std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask) {
-  return Lookup(path.c_str(), LastComponent(path), mask, Links::kTrustedOnly);
+std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask, int* error) {
+  return Lookup(path.c_str(), LastComponent(path), mask, Links::kTrustedOnly, error);
 }
 
 void DirectoryNames::Add(std::string_view name) {
@@ -272,14 +303,19 @@ void LookupDirectory::Close() {
   fd_ = -1;
 }
 
-std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name,
-                                SearchMask mask) {
+std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name, SearchMask mask,
+                                int* error) {
   char c_name[NAME_MAX + 1];
   if (name.empty() || name.size() >= sizeof c_name) return std::nullopt;
   name.copy(c_name, name.size());
   c_name[name.size()] = '\0';
   struct stat st;
-  if (StatTrusted(dir.fd(), c_name, &st) != 0 || !Matches(st, mask)) return std::nullopt;
+  UntrustedLink untrusted;
+  if (StatTrusted(dir.fd(), c_name, &st, &untrusted) != 0) {
+    NoteLookupError(errno, untrusted, error);
+    return std::nullopt;
+  }
+  if (!Matches(st, mask)) return std::nullopt;
   return Describe(std::string(name), st);
 }
 

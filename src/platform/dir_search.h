@@ -39,7 +39,7 @@ struct FoundFile {
 /// allowed; the name is then the last component). This is how the paths
 /// that a flow file lists are looked up, as they stand: symbolic links are
 /// followed; a loop, a dangling link or an overlong path give nothing.
-std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask);
+std::optional<FoundFile> FindFirst(std::string_view pattern, SearchMask mask, int* error = nullptr);
 
 /// Looks up the paths that flow files list, with the answers of FindFirst,
 /// for a whole walk. Flow files list most of their files from a few
@@ -59,14 +59,20 @@ struct ListedFileFinder {
   /// call (its names before the failure were matched): true, with the
   /// directory and the errno, until each failure was taken once.
   bool TakeFailure(std::string* dir, int* error);
+  /// A listed path that is there but could not be looked up (EACCES, EIO;
+  /// not ENOENT, ENOTDIR, ENAMETOOLONG or EINVAL, which mean it adds
+  /// nothing): true, with the path and the errno, until each was taken.
+  bool TakeReadFailure(std::string* path, int* error);
 
  private:
+  std::optional<FoundFile> Look(std::string_view pattern, SearchMask mask, int* error);
   std::string dir_;      // the directory, through its last "/", of the path before
   int dir_fd_ = -1;      // dir_ opened once a second path in it came
   bool opened_ = false;  // the open was tried
   /// Each wildcard directory's names in the file system's own order.
   std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
   std::vector<std::pair<std::string, int>> failures_;
+  std::vector<std::pair<std::string, int>> read_failures_;
 };
 
 /// The modification time (Unix seconds) of exactly `path` (from the
@@ -78,8 +84,11 @@ struct ListedFileFinder {
 std::optional<long long> ModificationTime(const std::string& path, int dir_fd = AT_FDCWD);
 
 /// Looks up `path` itself: "*" and "?" in it are plain characters (a
-/// packet may be named "0001000?.out"). Trusted links are followed.
-std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask);
+/// packet may be named "0001000?.out"). Trusted links are followed. With
+/// `error`, a lookup that failed for another reason than "not there"
+/// (MeansNotThere: EACCES, EIO, ELOOP) sets it to its errno; another
+/// user's link is not there.
+std::optional<FoundFile> FindExact(const std::string& path, SearchMask mask, int* error = nullptr);
 
 /// Calls `visit` with the name of every entry of directory `dir` in the file
 /// system's own order, "." and ".." included. Returns false, with errno
@@ -134,8 +143,10 @@ struct LookupDirectory {
 };
 
 /// Looks up exactly `name` in `dir` ("*" and "?" are plain characters);
-/// trusted links are followed.
-std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name, SearchMask mask);
+/// trusted links are followed. `error` as for FindExact (a directory that
+/// lists but cannot be searched gives EACCES).
+std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name, SearchMask mask,
+                                int* error = nullptr);
 
 /// Joins a directory and a name with "/" (no doubled "/").
 std::string JoinPath(std::string_view dir, std::string_view name);

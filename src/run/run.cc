@@ -388,8 +388,8 @@ int RunAsked(const std::vector<std::string>& args, RunEnvironment& env) {
   // The run's lines on standard error are kept for the reports, which tell
   // whether the run saw the whole outbound.
   ToldLines told(env.console);
-  RunEnvironment told_env{told,           env.timing,         env.clock,
-                          env.config_path, env.open_flow_file, env.passes};
+  RunEnvironment told_env{told,      env.timing, env.clock, env.config_path, env.open_flow_file,
+                          env.passes};
   return RunOfTable(args, told_env, told);
 }
 

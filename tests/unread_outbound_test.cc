@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// Only "not there" is silent in the outbound: a zone directory behind a
+// parent that may not be searched, a directory that lists but cannot be
+// searched, an entry whose lookup fails (a failing disk) are each told,
+// end the run in exit code 1 and make the check UNKNOWN.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run the program as nobody";
+  struct Case {
+    const char* what;
+    std::string zone_path;
+    std::function<void(const TempDir&)> make;
+    bool as_nobody;
+    std::string fault;
+    std::string told;  // without "quorvel: "
+  };
+  const std::string packet(100, 'p');
+  const Case cases[] = {
+      {"a zone directory behind a parent that may not be searched", "locked/outbound",
+       [](const TempDir& d) { ASSERT_EQ(chmod(d.Path("locked").c_str(), 0), 0); }, true, "",
+       "cannot list locked/outbound: Permission denied"},
+      {"a zone directory that lists but cannot be searched", "outbound",
+       [](const TempDir& d) { ASSERT_EQ(chmod(d.Path("outbound").c_str(), 0744), 0); }, true, "",
+       "cannot list outbound: Permission denied"},
+      {"a point directory that lists but cannot be searched", "outbound",
+       [](const TempDir& d) { ASSERT_EQ(chmod(d.Path("outbound/00f1000a.pnt").c_str(), 0744), 0); },
+       true, "", "cannot list outbound/00f1000a.pnt: Permission denied"},
+      {"an entry whose lookup fails", "outbound", nullptr, false,
+       "QUORVEL_FAIL_STAT=00f1000b.out:0", "cannot read outbound/00f1000b.out: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string zone = dir.Path(c.zone_path);
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(" + c.zone_path + ")name\"Zone 2\"end\r\n");
+    WriteFile(zone + "/00f1000a.out", packet);
+    WriteFile(zone + "/00f1000b.out", packet);
+    WriteFile(zone + "/00f1000a.pnt/00000001.out", packet);
+    ASSERT_EQ(chmod(dir.root.c_str(), 0777), 0);
+    RunOptions options;
+    if (c.as_nobody) {
+      options.uid = kNobody;
+      options.gid = kNogroup;
+      options.program = ProgramCopy(dir.root);
+    }
+    if (!c.fault.empty()) {
+      const char* asan = getenv("ASAN_OPTIONS");
+      options.env = {
+          std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, c.fault,
+          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    }
+    // What a run sees before the mode bites.
+    if (c.as_nobody && RunGuarded({"--version"}, dir.root, options).exit_code != 0)
+      GTEST_SKIP() << "nobody cannot run the program from " << dir.root;
+    if (c.make) c.make(dir);
+    RunOutput r = RunGuarded({"stat"}, dir.root, options);
+    RunOutput check = RunGuarded({"--check"}, dir.root, options);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    // A zone directory that cannot be searched hides its point directory
+    // too: both are told, in the listing's order.
+    EXPECT_NE(r.err.find("quorvel: " + c.told + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(check.exit_code, 3) << check.out;
+    const std::string verb_and_path = c.told.substr(0, c.told.find(' ', 7) + 1) + c.zone_path;
+    EXPECT_EQ(check.out.rfind("QUORVEL UNKNOWN - " + verb_and_path, 0), 0u) << check.out;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::test
