@@ -520,7 +520,11 @@ TEST(Check, CheckAndDumpTakeTheRunAsIdentity) {
   EXPECT_EQ(r.err, "");
   r = RunQuorvelWith({"--dump-config"}, dir.root, options);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("      ! no such file: closed/points.lst\n"), std::string::npos) << r.out;
+  // As nobody the list is there but cannot be looked up: its reason, not
+  // "no such file".
+  EXPECT_NE(r.out.find("      ! cannot read closed/points.lst: Permission denied\n"),
+            std::string::npos)
+      << r.out;
 
   WriteFile(dir.Path("quorvel.cfg"), config + "quorvel-no-such-user\n");
   r = RunQuorvelWith({"--check"}, dir.root, options);

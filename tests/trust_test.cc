@@ -298,5 +298,55 @@ TEST(Trust, RootUsesOnlyAConfigurationThatIsRootsAlone) {
   }
 }
 
+// Without fs.protected_hardlinks the user who owns a directory can give
+// one of its names to a file of root's (root makes those links here, as
+// that user could). Such a name leads a run by root nowhere: the log is not
+// appended to, a display file not replaced, a flow file not read. A file of
+// the directory's owner with two names is the owner's own business.
+TEST(Trust, AnotherUsersHardLinksLeadNowhere) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give directories to other users";
+  for (bool owners_file : {false, true}) {
+    SCOPED_TRACE(owners_file ? "the directory owner's own file" : "a file of root's");
+    TempDir dir;
+    WritePrivate(dir.Path("private/secret"), "/root/SECRET-PATH\r\n");
+    const std::string secret = dir.Path("private/secret");
+    if (owners_file) {
+      ASSERT_EQ(chown(secret.c_str(), kNobody, kNogroup), 0);
+    }
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\nlog_file logs/mailer.log\r\n"
+              "json_file q.json\r\n");
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+    MakeDirs(dir.Path("bbs"));
+    MakeDirs(dir.Path("logs"));
+    for (const char* name : {"outbound", "bbs", "logs"})
+      ASSERT_EQ(chown(dir.Path(name).c_str(), kNobody, kNogroup), 0);
+    for (const char* name : {"outbound/00f1001e.flo", "bbs/stat.ASC", "logs/mailer.log"})
+      ASSERT_EQ(link(secret.c_str(), dir.Path(name).c_str()), 0) << name;
+
+    RunOutput r = RunGuarded({"bbs/stat", "-m"}, dir.root);
+    if (owners_file) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(ReadFile(dir.Path("q.json")).find("SECRET-PATH"), std::string::npos)
+          << "the flow file is read: its missing file is told";
+      continue;
+    }
+    // The display file ends the run before its header.
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ASC: another user's hard link\n");
+    ASSERT_EQ(unlink(dir.Path("bbs/stat.ASC").c_str()), 0);
+    ASSERT_EQ(link(secret.c_str(), dir.Path("bbs/other.ASC").c_str()), 0);  // keeps 4 names
+    r = RunGuarded({"bbs/stat", "-m"}, dir.root);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "quorvel: cannot append to logs/mailer.log: another user's hard link\n");
+    EXPECT_EQ(ReadFile(secret), "/root/SECRET-PATH\r\n") << "nothing appended or written";
+    struct stat st;
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_nlink, 4u) << "every name still the same file";
+    EXPECT_EQ(ReadFile(dir.Path("q.json")).find("SECRET"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -70,6 +70,7 @@ TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
     if (c.make) c.make(dir);
     RunOutput r = RunGuarded({"stat"}, dir.root, options);
     RunOutput check = RunGuarded({"--check"}, dir.root, options);
+    RunOutput dump = RunGuarded({"--dump-config"}, dir.root, options);
     EXPECT_EQ(r.exit_code, 1) << r.out;
     // A zone directory that cannot be searched hides its point directory
     // too: both are told, in the listing's order.
@@ -77,6 +78,12 @@ TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
     EXPECT_EQ(check.exit_code, 3) << check.out;
     const std::string verb_and_path = c.told.substr(0, c.told.find(' ', 7) + 1) + c.zone_path;
     EXPECT_EQ(check.out.rfind("QUORVEL UNKNOWN - " + verb_and_path, 0), 0u) << check.out;
+    // The dump names the reason of a path it cannot use, never "no such".
+    EXPECT_EQ(dump.out.find("no such directory"), std::string::npos) << dump.out;
+    if (c.zone_path == "locked/outbound") {
+      EXPECT_NE(dump.out.find("cannot read locked/outbound: Permission denied"), std::string::npos)
+          << dump.out;
+    }
   }
 }
 

@@ -33,8 +33,10 @@ constexpr std::string_view kWaitMessages[] = {
 /// something that is not a regular file (a socket gives ENXIO, other
 /// special files other reasons). Waiting cannot change either.
 bool IsGone(int error, const std::string& path) {
+  // Another user's hard link counts as nothing there, as that user's
+  // symbolic link does.
   if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENODEV || error == EISDIR ||
-      error == ENXIO || error == ENAMETOOLONG)
+      error == ENXIO || error == ENAMETOOLONG || error == kRefusedHardLink)
     return true;
   std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything);
   return !found || !found->is_regular;

@@ -21,6 +21,29 @@ std::string UserName(uid_t uid) {
   return found ? std::string(found->pw_name) : std::to_string(uid);
 }
 
+bool UserInGroup(uid_t uid, gid_t gid) {
+  std::vector<char> buffer(16384);
+  struct passwd user;
+  struct passwd* found = nullptr;
+  while (getpwuid_r(uid, &user, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (!found) return false;
+  if (found->pw_gid == gid) return true;
+  const std::string name = found->pw_name;
+  std::vector<char> group_buffer(16384);
+  struct group group;
+  struct group* group_found = nullptr;
+  while (getgrgid_r(gid, &group, group_buffer.data(), group_buffer.size(), &group_found) ==
+             ERANGE &&
+         group_buffer.size() < (1u << 20))
+    group_buffer.resize(group_buffer.size() * 2);
+  if (!group_found) return false;
+  for (char** member = group_found->gr_mem; member && *member; ++member)
+    if (name == *member) return true;
+  return false;
+}
+
 IdentityResult TakeIdentity(const std::string& user) {
   using Outcome = IdentityResult::Outcome;
   if (geteuid() != 0) return {Outcome::kNotRoot, 0};

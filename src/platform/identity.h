@@ -13,6 +13,10 @@ namespace quorvel {
 /// none.
 std::string UserName(uid_t uid);
 
+/// Whether the user `uid` belongs to the group `gid`: as its own group or
+/// as a member the group database names.
+bool UserInGroup(uid_t uid, gid_t gid);
+
 /// What TakeIdentity came to.
 struct IdentityResult {
   enum class Outcome {

@@ -6,13 +6,39 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/identity.h"
 #include "platform/trusted_open.h"
 
 namespace quorvel {
 
 std::string OpenFailureText(const OpenResult& result) {
   if (result.link) return UntrustedLinkText(result.link.owner);
-  return strerror(result.error);
+  return FailureText(result.error);
+}
+
+std::string FailureText(int error) {
+  if (error == kRefusedHardLink) return "another user's hard link";
+  return strerror(error);
+}
+
+bool IsLentHardLink(int dir_fd, const std::string& path, const struct stat& file) {
+  if (!S_ISREG(file.st_mode) || file.st_nlink <= 1) return false;
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  struct stat holder;
+  if (fstatat(dir_fd, dir.c_str(), &holder, 0) != 0) return false;
+  const uid_t me = geteuid();
+  const bool group_writes = (holder.st_mode & S_IWGRP) != 0;
+  const bool others_write = (holder.st_uid != 0 && holder.st_uid != me) || group_writes ||
+                            (holder.st_mode & S_IWOTH) != 0;
+  if (!others_write) return false;
+  // A file of the one who may link it there lends nothing.
+  if (file.st_uid != 0 && file.st_uid != me &&
+      (file.st_uid == holder.st_uid || (group_writes && UserInGroup(file.st_uid, holder.st_gid))))
+    return false;
+  return true;
 }
 
 int OpenRegular(const std::string& path, int flags, mode_t mode, int* error, struct stat* opened,
@@ -35,6 +61,11 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, int* error, str
   }
   if (!S_ISREG(st.st_mode)) {
     *error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    close(fd);
+    return -1;
+  }
+  if (IsLentHardLink(dir_fd, path, st)) {
+    *error = kRefusedHardLink;
     close(fd);
     return -1;
   }

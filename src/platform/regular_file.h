@@ -32,6 +32,24 @@ struct OpenResult {
 /// for another user's link, else the errno's text.
 std::string OpenFailureText(const OpenResult& result);
 
+/// The errno an open gives for a file with more than one hard link in a
+/// directory that another user may write, which that user could have
+/// linked to a file of root's or of a third user ("another user's hard
+/// link"; FailureText gives that text).
+constexpr int kRefusedHardLink = EMLINK;
+
+/// The text of `error` as a stderr line gives it: strerror's, but for
+/// kRefusedHardLink.
+std::string FailureText(int error);
+
+/// Whether the regular file `file`, found by the name `path` (relative to
+/// `dir_fd`), may be another user's hard link to a file that is not that
+/// user's: it has more than one link, and the directory that holds the
+/// name is owned by, or writable for, someone else than the running user
+/// and root, unless the file belongs to neither of them and to that
+/// directory's owner or to a member of the group that may write it.
+bool IsLentHardLink(int dir_fd, const std::string& path, const struct stat& file);
+
 /// Whether a lookup or an open that failed with `error` found nothing
 /// there (ENOENT, ENOTDIR): the only failures that are silent. Any other
 /// (EACCES, EIO, a list that is a directory or a FIFO) means that

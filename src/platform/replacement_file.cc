@@ -194,6 +194,12 @@ bool ReplacementFile::Create(const std::string& target) {
     error_ = ENODEV;  // a block device or a socket is never written
     return false;
   }
+  // A name that the directory's owner may have linked to a file of root's:
+  // neither replaced (its mode and owner would be copied) nor rewritten.
+  if (IsLentHardLink(AT_FDCWD, target_, st)) {
+    error_ = kRefusedHardLink;
+    return false;
+  }
   if (CreateTemporary(target_, &st)) {
     way_ = Way::kReplace;
     return true;

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/regular_file.h"
 
 namespace quorvel {
 
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path, int error) {
-  WarnCannot(screen, verb, path, std::string_view(strerror(error)));
+  WarnCannot(screen, verb, path, std::string_view(FailureText(error)));
 }
 
 void WarnCannot(Console& screen, std::string_view verb, std::string_view path,
@@ -36,7 +37,7 @@ void Warnings::NotUsing(const std::string& path, std::string_view reason) {
 }
 
 void Warnings::Cannot(std::string_view verb, const std::string& path, int error) {
-  Cannot(verb, path, std::string(strerror(error)));
+  Cannot(verb, path, FailureText(error));
 }
 
 void Warnings::Cannot(std::string_view verb, const std::string& path, const std::string& reason) {
@@ -53,7 +54,7 @@ void Warnings::Cannot(std::string_view verb, const std::string& path, const std:
 
 std::string CannotText(std::string_view verb, std::string_view path, int error) {
   std::string text = "cannot ";
-  text.append(verb).append(" ").append(path).append(": ").append(strerror(error));
+  text.append(verb).append(" ").append(path).append(": ").append(FailureText(error));
   return text;
 }
 

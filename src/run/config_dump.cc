@@ -54,7 +54,11 @@ std::optional<std::string> WriteProblem(PathRole role, const std::string& path,
 /// What is wrong with a path of the configuration; nothing when it is
 /// there as its role needs it.
 std::optional<std::string> PathProblem(PathRole role, const std::string& path) {
-  std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything);
+  int error = 0;
+  std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything, &error);
+  // Something there that cannot be looked up is named by its reason, never
+  // as missing.
+  if (!found && error != 0) return CannotText("read", path, error);
   switch (role) {
     case PathRole::kDirectory:
       if (!found) return "no such directory: " + path;
