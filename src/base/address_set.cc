@@ -37,21 +37,27 @@ AddressSet::AddressSet(std::vector<FidoAddress> addresses) {
   keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
 }
 
-bool AddressSet::HoldsBetween(uint64_t low, uint64_t high) const {
-  const auto at = std::lower_bound(keys_.begin(), keys_.end(), low);
-  return at != keys_.end() && *at <= high;
+bool AddressRange::Contains(const FidoAddress& address) const {
+  return std::binary_search(begin_, end_, AddressKey(address));
+}
+
+AddressRange AddressSet::Between(uint64_t low, uint64_t high) const {
+  const uint64_t* begin = keys_.data();
+  const uint64_t* end = begin + keys_.size();
+  const uint64_t* from = std::lower_bound(begin, end, low);
+  return AddressRange(from, std::upper_bound(from, end, high));
 }
 
 bool AddressSet::Contains(const FidoAddress& address) const {
-  return HoldsBetween(AddressKey(address), AddressKey(address));
+  return !Between(AddressKey(address), AddressKey(address)).empty();
 }
 
-bool AddressSet::HoldsNet(uint16_t zone, uint16_t net) const {
-  return HoldsBetween(AddressKey({zone, net, 0, 0}), AddressKey({zone, net, 0xFFFF, 0xFFFF}));
+AddressRange AddressSet::Net(uint16_t zone, uint16_t net) const {
+  return Between(AddressKey({zone, net, 0, 0}), AddressKey({zone, net, 0xFFFF, 0xFFFF}));
 }
 
-bool AddressSet::HoldsPointOf(uint16_t zone, uint16_t net, uint16_t node) const {
-  return HoldsBetween(AddressKey({zone, net, node, 1}), AddressKey({zone, net, node, 0xFFFF}));
+AddressRange AddressSet::PointsOf(uint16_t zone, uint16_t net, uint16_t node) const {
+  return Between(AddressKey({zone, net, node, 1}), AddressKey({zone, net, node, 0xFFFF}));
 }
 
 }  // namespace quorvel

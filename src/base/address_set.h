@@ -11,6 +11,23 @@
 
 namespace quorvel {
 
+/// A part of an AddressSet (the addresses of one net, or one node's
+/// points) in which a list's lines of that net or node are looked up: a
+/// few keys that stay in the cache, where the whole set would not. Valid
+/// while its set is.
+class AddressRange {
+ public:
+  AddressRange() = default;
+  bool empty() const { return begin_ == end_; }
+  bool Contains(const FidoAddress& address) const;
+
+ private:
+  friend struct AddressSet;
+  AddressRange(const uint64_t* begin, const uint64_t* end) : begin_(begin), end_(end) {}
+  const uint64_t* begin_ = nullptr;
+  const uint64_t* end_ = nullptr;
+};
+
 /// Addresses as their sorted keys (AddressKey), each once.
 struct AddressSet {
   AddressSet() = default;
@@ -18,16 +35,15 @@ struct AddressSet {
   explicit AddressSet(std::vector<FidoAddress> addresses);
 
   bool Contains(const FidoAddress& address) const;
-  /// Whether it holds an address in net `net` of zone `zone`: a node of it
-  /// or a point of one.
-  bool HoldsNet(uint16_t zone, uint16_t net) const;
-  /// Whether it holds a point (point 1 and above) of the node.
-  bool HoldsPointOf(uint16_t zone, uint16_t net, uint16_t node) const;
+  /// The addresses in net `net` of zone `zone`: its nodes and their points.
+  AddressRange Net(uint16_t zone, uint16_t net) const;
+  /// The points (point 1 and above) of the node.
+  AddressRange PointsOf(uint16_t zone, uint16_t net, uint16_t node) const;
   size_t size() const { return keys_.size(); }
 
  private:
-  /// Whether a key of [low, high] is held.
-  bool HoldsBetween(uint64_t low, uint64_t high) const;
+  /// The keys of [low, high].
+  AddressRange Between(uint64_t low, uint64_t high) const;
 
   std::vector<uint64_t> keys_;
 };

@@ -38,8 +38,12 @@ TEST(AddressSetTest, HoldsItsAddressesTheirNetsAndTheirNodesPoints) {
   for (const auto& c : cases) {
     const FidoAddress& a = c.address;
     EXPECT_EQ(held.Contains(a), c.contains) << AddressString(a);
-    EXPECT_EQ(held.HoldsNet(a.zone, a.net), c.net) << AddressString(a);
-    EXPECT_EQ(held.HoldsPointOf(a.zone, a.net, a.node), c.points) << AddressString(a);
+    EXPECT_EQ(!held.Net(a.zone, a.net).empty(), c.net) << AddressString(a);
+    EXPECT_EQ(!held.PointsOf(a.zone, a.net, a.node).empty(), c.points) << AddressString(a);
+    // A part holds what the whole set holds of it.
+    EXPECT_EQ(held.Net(a.zone, a.net).Contains(a), c.contains) << AddressString(a);
+    EXPECT_EQ(held.PointsOf(a.zone, a.net, a.node).Contains(a), c.contains && a.point != 0)
+        << AddressString(a);
   }
 }
 
@@ -70,8 +74,9 @@ TEST(AddressSetTest, AgreesWithAPlainSetOnRandomAddresses) {
                                 : FidoAddress{number(4), number(70000), number(70000), number(3)};
       ASSERT_EQ(held.Contains(a), plain.count(AddressKey(a)) == 1) << AddressString(a);
       const auto net = plain.lower_bound(AddressKey({a.zone, a.net, 0, 0}));
-      ASSERT_EQ(held.HoldsNet(a.zone, a.net),
+      ASSERT_EQ(!held.Net(a.zone, a.net).empty(),
                 net != plain.end() && *net >> 32 == AddressKey(a) >> 32);
+      ASSERT_EQ(held.Net(a.zone, a.net).Contains(a), plain.count(AddressKey(a)) == 1);
     }
   }
 }
@@ -80,8 +85,9 @@ TEST(AddressSetTest, EmptyHoldsNothing) {
   const AddressSet none;
   for (const FidoAddress& a : {FidoAddress{0, 0, 0, 0}, FidoAddress{2, 241, 10, 1}}) {
     EXPECT_FALSE(none.Contains(a));
-    EXPECT_FALSE(none.HoldsNet(a.zone, a.net));
-    EXPECT_FALSE(none.HoldsPointOf(a.zone, a.net, a.node));
+    EXPECT_TRUE(none.Net(a.zone, a.net).empty());
+    EXPECT_TRUE(none.PointsOf(a.zone, a.net, a.node).empty());
+    EXPECT_FALSE(AddressRange().Contains(a));
   }
 }
 

@@ -38,18 +38,20 @@ std::unique_ptr<NodelistIndex> ReadNodelists(const NameSources& sources,
     index->opened = true;
     NodelistPosition position;
     if (file.zone) position.zone = *file.zone;
-    auto net_held = [&] {
-      return (!file.zone || position.zone == *file.zone) &&
-             held.HoldsNet(position.zone, position.net);
+    // The held addresses of the current net, in which its node lines are
+    // looked up.
+    auto held_of_net = [&] {
+      return !file.zone || position.zone == *file.zone ? held.Net(position.zone, position.net)
+                                                       : AddressRange();
     };
-    bool in_held_net = net_held();
+    AddressRange net = held_of_net();
     std::string_view line;
     while (reader.ReadLine(&line)) {
       const NodelistLine kind = KindOfNodelistLine(line);
-      if (kind == NodelistLine::kOther || (kind == NodelistLine::kNode && !in_held_net)) continue;
+      if (kind == NodelistLine::kOther || (kind == NodelistLine::kNode && net.empty())) continue;
       std::optional<std::string_view> field = ApplyNodelistLine(line, &position);
-      if (kind != NodelistLine::kNode) in_held_net = net_held();
-      if (field && in_held_net && held.Contains({position.zone, position.net, position.node, 0}))
+      if (kind != NodelistLine::kNode) net = held_of_net();
+      if (field && net.Contains({position.zone, position.net, position.node, 0}))
         index->names.Add(NodeKey(position.zone, position.net, position.node), *field, room);
     }
     if (reader.error()) sources.warnings.Cannot("read", *file.path, reader.error());

@@ -51,22 +51,23 @@ void ReadNextPointlist(const NameSources& sources, PointlistIndex& index) {
   size_t room = kListNameLength - std::min(kListNameLength, settings.pre_string.size());
   const AddressSet& held = sources.held;
   PointlistHost& host = HostOfZone(index, list.zone);
-  // A point line of a host that holds no point is passed over unparsed.
-  auto holds_points = [&] {
-    return host.known && held.HoldsPointOf(list.zone, host.net, host.node);
+  // The held points of the current host; a point line of a host that
+  // holds none is passed over unparsed.
+  auto held_points = [&] {
+    return host.known ? held.PointsOf(list.zone, host.net, host.node) : AddressRange();
   };
-  bool host_held = holds_points();
+  AddressRange points = held_points();
   std::string_view line;
   while (reader.ReadLine(&line)) {
     const bool point_line = IsPointLine(line);
-    if (point_line && !host_held) continue;
+    if (point_line && points.empty()) continue;
     std::optional<PointLine> point = ApplyPointlistLine(line, &host);
-    if (!point_line) host_held = holds_points();
+    if (!point_line) points = held_points();
     // A point line is read only below a host that holds points, so never
     // before the search's first host line; point 0 is the node itself,
     // never a point.
     const FidoAddress address{list.zone, host.net, host.node, point ? point->point : uint16_t{0}};
-    if (point && address.point != 0 && held.Contains(address))
+    if (point && address.point != 0 && points.Contains(address))
       index.names.Add(AddressKey(address), point->name_field, room);
   }
   if (ReadFailed(sources, reader, list.path)) index.ended = true;
