@@ -142,16 +142,18 @@ TEST(Trust, AnotherUsersLinkAtAnOutputFailsAndNothingIsWrittenThroughIt) {
     const char* err;
   };
   const Case cases[] = {
-      {"bbs/stat.ASC", "secret", true, "quorvel: cannot create bbs/stat.ASC: Permission denied\n"},
-      {"bbs/stat.ANS", "new.sh", true, "quorvel: cannot create bbs/stat.ANS: Permission denied\n"},
+      {"bbs/stat.ASC", "secret", true,
+       "quorvel: cannot create bbs/stat.ASC: a link that nobody owns\n"},
+      {"bbs/stat.ANS", "new.sh", true,
+       "quorvel: cannot create bbs/stat.ANS: a link that nobody owns\n"},
       {"bbs/queue.json", "profile", false,
-       "quorvel: cannot create bbs/queue.json: Permission denied\n"},
+       "quorvel: cannot create bbs/queue.json: a link that nobody owns\n"},
       {"bbs/queue.html", "new.sh", false,
-       "quorvel: cannot create bbs/queue.html: Permission denied\n"},
+       "quorvel: cannot create bbs/queue.html: a link that nobody owns\n"},
       {"logs/mailer.log", "profile", false,
-       "quorvel: cannot append to logs/mailer.log: Permission denied\n"},
+       "quorvel: cannot append to logs/mailer.log: a link that nobody owns\n"},
       {"logs/mailer.log", "new.sh", false,
-       "quorvel: cannot append to logs/mailer.log: Permission denied\n"},
+       "quorvel: cannot append to logs/mailer.log: a link that nobody owns\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " -> " + c.target);
@@ -205,7 +207,7 @@ TEST(Trust, ATerminalIsWrittenOnlyThroughATrustedLink) {
       EXPECT_NE(got.find("2:241/10.0"), std::string::npos) << got;
     } else {
       EXPECT_EQ(r.exit_code, 1);
-      EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ANS: Permission denied\n");
+      EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ANS: a link that nobody owns\n");
       EXPECT_EQ(got, "");
     }
   }
@@ -234,7 +236,7 @@ TEST(Trust, AnotherUserFollowsOnlyItsOwnAndRootsLinks) {
     const std::string hold = ReadFile(run.dir.Path("text/hold.asc"));
     if (owner == kStranger) {
       EXPECT_EQ(r.exit_code, 1);
-      EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ASC: Permission denied\n");
+      EXPECT_EQ(r.err, "quorvel: cannot create bbs/stat.ASC: a link that 4321 owns\n");
       EXPECT_EQ(hold, "old table\r\n");
     } else {
       EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -345,6 +347,51 @@ TEST(Trust, AnotherUsersHardLinksLeadNowhere) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(st.st_nlink, 4u) << "every name still the same file";
     EXPECT_EQ(ReadFile(dir.Path("q.json")).find("SECRET"), std::string::npos);
+  }
+}
+
+// Links above an output's name: the user who owns spool/ makes bbs, www
+// and log there links to a directory of root's alone. A run by root creates
+// nothing in it, neither display files nor the report nor the log; the
+// same links of root's own are followed.
+TEST(Trust, AnotherUsersLinkAboveAnOutputFailsIt) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give links to other users";
+  for (int owner : {kNobody, 0}) {
+    const bool trusted = owner == 0;
+    SCOPED_TRACE(trusted ? "root's links" : "nobody's links");
+    TempDir dir;
+    MakeDirs(dir.Path("private"));
+    ASSERT_EQ(chmod(dir.Path("private").c_str(), 0700), 0);
+    MakeDirs(dir.Path("spool/real"));
+    ASSERT_EQ(chown(dir.Path("spool").c_str(), kNobody, kNogroup), 0);
+    for (const char* name : {"spool/bbs", "spool/www", "spool/log"})
+      MakeLink(dir.Path("private"), dir.Path(name), owner);
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\n"
+              "log_file spool/log/mailer.log\r\njson_file spool/www/q.json\r\n");
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+
+    RunOutput r = RunGuarded({"spool/bbs/out", "-m"}, dir.root);
+    if (trusted) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(DirectoryNames(dir.Path("private")),
+                (std::vector<std::string>{"mailer.log", "out.ANS", "out.ASC", "q.json"}));
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err,
+              "quorvel: cannot create spool/bbs/out.ASC: a link that nobody owns\n"
+              "quorvel: cannot create spool/bbs/out.ANS: a link that nobody owns\n"
+              "quorvel: cannot create spool/www/q.json: a link that nobody owns\n");
+    // With the display files in a real directory the run reaches the log.
+    r = RunGuarded({"spool/real/out", "-m"}, dir.root);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err,
+              "quorvel: cannot create spool/www/q.json: a link that nobody owns\n"
+              "quorvel: cannot append to spool/log/mailer.log: a link that nobody owns\n");
+    EXPECT_TRUE(Exists(dir.Path("spool/real/out.ASC")));
+    EXPECT_EQ(DirectoryNames(dir.Path("private")), std::vector<std::string>{})
+        << "nothing made behind the links";
   }
 }
 

@@ -51,7 +51,8 @@ void LogWriter(const LogContext& log, std::string_view text) {
   }
   // A log that cannot be opened loses this line only; the next one tries again.
   OpenResult appended = AppendLine(log.settings.log_file, line);
-  if (!appended.ok()) log.warnings.Cannot("append to", log.settings.log_file, appended.error);
+  if (!appended.ok())
+    log.warnings.Cannot("append to", log.settings.log_file, OpenFailureText(appended));
 }
 
 bool IsOversize(const Settings& settings, const OutboundEntry& entry) {

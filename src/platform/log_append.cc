@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include "platform/trusted_open.h"
 
 namespace quorvel {
 namespace {
@@ -45,9 +48,22 @@ bool LockForCut(int fd) {
 OpenResult AppendLine(const std::string& path, std::string_view line,
                       const std::function<void()>& before_cut) {
   OpenResult r;
+  // The directories on the way are opened one by one by the link rule, and
+  // the log is opened (or made) in the last of them.
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int dir_fd = OpenDirectoryTrusted(AT_FDCWD, dir, &r.link);
+  if (dir_fd < 0) {
+    r.error = errno;
+    return r;
+  }
   // The size comes with the check that the log is a regular file.
   struct stat st;
-  int fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error, &st);
+  int fd = OpenRegular(name, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error, &st, dir_fd, &r.link);
+  close(dir_fd);
   if (fd < 0) return r;
   off_t length = st.st_size;
   off_t marks = EndMarks(fd, length);

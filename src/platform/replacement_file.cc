@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -30,9 +31,10 @@ mode_t NewFileMode() {
 /// Opens a device or a FIFO that `target` names for writing, without
 /// waiting for a reader; the name is opened as it was looked up (no link
 /// in its place), and what is opened must be what was looked at.
-int OpenStream(const TrustedTarget& target, int* error) {
+int OpenStream(int dir_fd, const TrustedTarget& target, int* error) {
   const int follow = target.by_system ? 0 : O_NOFOLLOW;
-  int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
+  int fd =
+      openat(dir_fd, target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
   if (fd < 0) {
     *error = errno;
     return -1;
@@ -98,49 +100,64 @@ bool WriteWaiting(int fd, const char* p, size_t n, int stall_ms, int total_ms) {
   return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/// Gives the unnamed file `fd` the name `path` + "." and six letters or
-/// digits that no entry has; the name, or empty (errno set) on failure.
-std::string NameUnnamedFile(int fd, const std::string& path) {
+/// `name` + "." and six random letters or digits; empty (errno set) when
+/// no random bytes came.
+std::string TemporaryName(const std::string& name) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+  std::string temp = name + ".";
+  for (unsigned char r : random) temp += kLetters[r % (sizeof kLetters - 1)];
+  return temp;
+}
+
+/// Gives the unnamed file `fd` a name in the directory `dir_fd` that no
+/// entry has, made from `name`; the name, or empty (errno set) on failure.
+std::string NameUnnamedFile(int fd, int dir_fd, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
-    std::string name = path + ".";
-    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    std::string temp = TemporaryName(name);
+    if (temp.empty()) return {};
+    if (linkat(AT_FDCWD, self.c_str(), dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return temp;
     if (errno != EEXIST) return {};
   }
   return {};
 }
 
+/// Makes a new file in `dir_fd` whose name, made from `name`, no entry has;
+/// its descriptor, the name in `*temp`; -1 (errno set) on failure.
+int MakeTemporaryFile(int dir_fd, const std::string& name, std::string* temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = TemporaryName(name);
+    if (temp->empty()) return -1;
+    int fd = openat(dir_fd, temp->c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
-bool ReplacementFile::CreateTemporary(const std::string& path, const struct stat* old) {
+bool ReplacementFile::CreateTemporary(const struct stat* old) {
   // The temporary file stays in the target's directory so that the rename
   // is atomic. Where the file system allows, it has no name until its text
   // is complete and on the disk (Commit), so that nothing, not even
   // SIGKILL or a power cut, leaves a half-written file under a name. The
   // name is given through /proc; without it, or where the file system has
-  // no unnamed files, mkstemp's name (never one that exists) is taken now.
+  // no unnamed files, a random name (never one that exists) is taken now.
+  // Both are made in the opened directory.
   SignalHold hold;
   if (options.unnamed_temporary && access("/proc/self/fd", X_OK) == 0) {
-    fd_ = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
   if (fd_ < 0) {
-    std::string templ = path + ".XXXXXX";
-    fd_ = mkostemp(templ.data(), O_CLOEXEC);
+    std::string temp;
+    fd_ = MakeTemporaryFile(dir_fd_, target_, &temp);
     if (fd_ < 0) return false;
-    slot_ = NoteTemporaryFile(templ.c_str());
-    temp_ = templ;
+    temp_ = temp;
+    slot_ = NoteTemporaryFile(JoinedPath(temp_).c_str());
   }
   if (old) {
     // The owner first: a change of owner clears the set-id bits of a mode.
@@ -159,19 +176,55 @@ bool ReplacementFile::CreateTemporary(const std::string& path, const struct stat
 bool ReplacementFile::Create(const std::string& target) {
   Discard();
   error_ = 0;
+  untrusted_ = {};
   finished_ = false;
   way_ = Way::kNone;
-  // The links at the target's name are followed only while they are
-  // trusted; what they lead to is named without links from here on, so
-  // that nothing is written through a link put there meanwhile.
-  TrustedTarget found;
-  if (target.empty() || !ResolveTrusted(AT_FDCWD, target, &found)) {
-    error_ = target.empty() ? ENOENT : errno;
+  if (target.empty()) {
+    error_ = ENOENT;
     return false;
+  }
+  // The directories on the way are opened one by one, each link among them
+  // followed only while it is trusted, and the file is made, linked and
+  // renamed relative to the last one: nothing above the name can be
+  // swapped between the check and the use. The links at the name itself
+  // are followed by the same rule, and the directories of their target
+  // opened the same way.
+  std::string name = target;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const size_t slash = name.rfind('/');
+  dir_ = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  dir_fd_ = OpenDirectoryTrusted(AT_FDCWD, dir_, &untrusted_);
+  if (dir_fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
+  TrustedTarget found;
+  for (int hop = 0;; ++hop) {
+    if (!ResolveTrusted(dir_fd_, name, &found, &untrusted_)) {
+      error_ = errno;
+      return false;
+    }
+    const size_t at = found.path.rfind('/');
+    if (found.by_system || at == std::string::npos) break;
+    if (hop >= 40) {
+      error_ = ELOOP;
+      return false;
+    }
+    const std::string dir = at == 0 ? "/" : found.path.substr(0, at);
+    const int next = OpenDirectoryTrusted(dir_fd_, dir, &untrusted_);
+    if (next < 0) {
+      error_ = errno;
+      return false;
+    }
+    close(dir_fd_);
+    dir_fd_ = next;
+    dir_ = dir.starts_with("/") ? dir : dir_ + "/" + dir;
+    name = found.path.substr(at + 1);
   }
   target_ = found.path;
   if (!found.exists) {
-    if (!CreateTemporary(target_, nullptr)) {
+    if (!CreateTemporary(nullptr)) {
       error_ = errno;
       return false;
     }
@@ -185,7 +238,7 @@ bool ReplacementFile::Create(const std::string& target) {
   }
   if (found.by_system || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
     // An open file named by /proc (/dev/stdout) is written where it stands.
-    fd_ = OpenStream(found, &error_);
+    fd_ = OpenStream(dir_fd_, found, &error_);
     if (fd_ < 0) return false;
     way_ = Way::kStream;
     return true;
@@ -196,18 +249,18 @@ bool ReplacementFile::Create(const std::string& target) {
   }
   // A name that the directory's owner may have linked to a file of root's:
   // neither replaced (its mode and owner would be copied) nor rewritten.
-  if (IsLentHardLink(AT_FDCWD, target_, st)) {
+  if (IsLentHardLink(dir_fd_, target_, st)) {
     error_ = kRefusedHardLink;
     return false;
   }
-  if (CreateTemporary(target_, &st)) {
+  if (CreateTemporary(&st)) {
     way_ = Way::kReplace;
     return true;
   }
   error_ = errno;
   if (error_ != EACCES && error_ != EPERM) return false;
   // The directory is not ours, the file may be.
-  fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  fd_ = openat(dir_fd_, target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return false;
   struct stat opened;
   if (fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -332,16 +385,16 @@ bool ReplacementFile::Commit() {
   SignalHold hold;
   if (temp_.empty()) {
     // The complete text gets its name only now, right before the rename.
-    temp_ = NameUnnamedFile(fd_, target_);
+    temp_ = NameUnnamedFile(fd_, dir_fd_, target_);
     if (temp_.empty()) {
       error_ = errno;
       Discard();
       return false;
     }
-    slot_ = NoteTemporaryFile(temp_.c_str());
+    slot_ = NoteTemporaryFile(JoinedPath(temp_).c_str());
     CloseFile();
   }
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (renameat(dir_fd_, temp_.c_str(), dir_fd_, target_.c_str()) != 0) {
     error_ = errno;
     Discard();
     return false;
@@ -359,11 +412,22 @@ void ReplacementFile::Discard() {
   buffer_.clear();
   finished_ = false;
   SignalHold hold;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) unlinkat(dir_fd_, temp_.c_str(), 0);
   ForgetTemporaryFile(slot_);
   slot_ = -1;
   temp_.clear();
   way_ = Way::kNone;
+  if (dir_fd_ >= 0) close(dir_fd_);
+  dir_fd_ = -1;
+}
+
+std::string ReplacementFile::JoinedPath(const std::string& name) const {
+  return dir_ == "/" ? "/" + name : dir_ + "/" + name;
+}
+
+std::string ReplacementFile::reason() const {
+  if (untrusted_) return UntrustedLinkText(untrusted_.owner);
+  return FailureText(error_);
 }
 
 }  // namespace quorvel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/trusted_open.h"
+
 namespace quorvel {
 
 /// How long a device or a FIFO written in place may take nothing before its
@@ -75,6 +77,9 @@ struct ReplacementFile : TextOutput {
   void Discard();
   bool is_open() const { return fd_ >= 0; }
   int error() const { return error_; }
+  /// The failure as a stderr line tells it: "a link that USER owns" for
+  /// another user's link on the way, else the errno's text.
+  std::string reason() const;
 
   /// What tests may change.
   struct Options {
@@ -88,7 +93,9 @@ struct ReplacementFile : TextOutput {
 
  private:
   enum class Way { kNone, kReplace, kInPlace, kStream };
-  bool CreateTemporary(const std::string& path, const struct stat* old);
+  bool CreateTemporary(const struct stat* old);
+  /// `name` in the opened directory, as a path for the signal handler.
+  std::string JoinedPath(const std::string& name) const;
   void FlushBuffer();
   void CloseFile();
   bool RewriteInPlace();
@@ -97,8 +104,11 @@ struct ReplacementFile : TextOutput {
   int error_ = 0;
   bool finished_ = false;
   int slot_ = -1;       // the signal handler's note of temp_
-  std::string target_;  // the file to replace, no link at its end
-  std::string temp_;    // empty while the temporary file has no name
+  int dir_fd_ = -1;     // the target's directory, opened one by one
+  std::string dir_;     // its path, for the signal handler's note
+  std::string target_;  // the file's name in dir_fd_, no link at its end
+  std::string temp_;    // the temporary file's name there; empty: none
+  UntrustedLink untrusted_;
   std::string buffer_;
 };
 

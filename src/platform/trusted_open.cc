@@ -168,6 +168,62 @@ bool ResolveTrusted(int dir_fd, std::string name, TrustedTarget* target, Untrust
   return false;
 }
 
+int OpenDirectoryTrusted(int base_fd, const std::string& path, UntrustedLink* untrusted) {
+  UntrustedLink ignored;
+  if (!untrusted) untrusted = &ignored;
+  *untrusted = {};
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  auto start = [&](const std::string& from) {
+    return from.starts_with("/") ? open("/", kFlags) : openat(base_fd, ".", kFlags);
+  };
+  std::string rest = path;
+  int fd = start(rest);
+  int hops = 0;
+  while (fd >= 0) {
+    const size_t begin = rest.find_first_not_of('/');
+    if (begin == std::string::npos) return fd;
+    const size_t end = rest.find('/', begin);
+    const std::string name = rest.substr(begin, end == std::string::npos ? end : end - begin);
+    rest.erase(0, end == std::string::npos ? rest.size() : end);
+    if (name == ".") continue;
+    const int next = openat(fd, name.c_str(), kFlags | O_NOFOLLOW);
+    if (next >= 0) {
+      close(fd);
+      fd = next;
+      continue;
+    }
+    int error = errno;
+    struct stat st;
+    if ((error != ELOOP && error != ENOTDIR) ||
+        fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+      close(fd);
+      errno = error;
+      return -1;
+    }
+    if (!IsTrustedLinkOwner(st.st_uid)) {
+      close(fd);
+      *untrusted = {true, st.st_uid};
+      errno = EACCES;
+      return -1;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = readlinkat(fd, name.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target || ++hops > kMaxHops) {
+      error = n <= 0 ? errno : static_cast<size_t>(n) >= sizeof target ? ENAMETOOLONG : ELOOP;
+      close(fd);
+      errno = error;
+      return -1;
+    }
+    // The link's target takes its place; an absolute one starts at "/".
+    rest = std::string(target, static_cast<size_t>(n)) + "/" + rest;
+    if (target[0] == '/') {
+      close(fd);
+      fd = open("/", kFlags);
+    }
+  }
+  return -1;
+}
+
 int StatTrusted(int dir_fd, const char* name, struct stat* st, UntrustedLink* untrusted) {
   if (untrusted) *untrusted = {};
   if (!EndsInSlash(name)) {

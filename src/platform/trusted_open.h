@@ -4,8 +4,10 @@
 // to the user who runs the program or to root. So a user who owns a
 // directory the program works in (the outbound, a BBS's text directory, the
 // mailer's log directory) cannot lead a run by root to a file elsewhere.
-// Links higher up in a path are not looked at: they were put there by
-// whoever chose the path.
+// Links higher up in a path that is read are not looked at: they were put
+// there by whoever chose the path. The directories on the way to a file
+// that is written (an output, the log) are opened one by one by the same
+// rule (OpenDirectoryTrusted), and the file is made relative to the last.
 //
 // For anything but a link the rule costs no system call: the name is opened
 // (or looked up) with O_NOFOLLOW, and only when that meets a link is its
@@ -48,6 +50,16 @@ int OpenTrusted(int dir_fd, const char* name, int flags, mode_t mode = 0,
 /// final name lead to (a name that is no link: of itself). Another user's
 /// link fails with EACCES and sets `*untrusted`.
 int StatTrusted(int dir_fd, const char* name, struct stat* st, UntrustedLink* untrusted = nullptr);
+
+/// Opens the directory `path` (O_PATH) one component at a time: an
+/// absolute path from "/", a relative one from `base_fd` (AT_FDCWD: the
+/// working directory). A symbolic link among the components is followed
+/// only when it is the running user's or root's, its target's components
+/// opened the same way; another user's link fails with EACCES and sets
+/// `*untrusted`. So nothing above a name that is then used relative to
+/// the descriptor can be swapped by another user between the check and
+/// the use. -1 with errno on failure.
+int OpenDirectoryTrusted(int base_fd, const std::string& path, UntrustedLink* untrusted = nullptr);
 
 /// Where a name leads when its trusted links are followed, for a file that
 /// is to be replaced or made.

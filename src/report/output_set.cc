@@ -36,21 +36,22 @@ void OutputSet::DiscardAll() {
 }
 
 bool OutputSet::Create(Console& screen, Timing& timing) {
-  std::vector<std::pair<std::string, int>> failed;
+  // Each failure's path and reason.
+  std::vector<std::pair<std::string, std::string>> failed;
   if (display_files()) {
-    if (!ascii_.Create(AsciiName())) failed.emplace_back(AsciiName(), ascii_.error());
-    if (!ansi_.Create(AnsiName())) failed.emplace_back(AnsiName(), ansi_.error());
+    if (!ascii_.Create(AsciiName())) failed.emplace_back(AsciiName(), ascii_.reason());
+    if (!ansi_.Create(AnsiName())) failed.emplace_back(AnsiName(), ansi_.reason());
   }
   const bool display_failed = !failed.empty();
   for (ExtraFile& extra : extras_) {
     extra.ready = extra.file.Create(extra.path);
     if (!extra.ready) {
-      failed.emplace_back(extra.path, extra.file.error());
+      failed.emplace_back(extra.path, extra.file.reason());
       extra_failed_ = true;
     }
   }
   if (!display_failed) {
-    for (const auto& [path, error] : failed) WarnCannot(screen, "create", path, error);
+    for (const auto& [path, reason] : failed) WarnCannot(screen, "create", path, reason);
     return true;
   }
   // No half-made temporary file stays; the previous files are left as
@@ -62,7 +63,7 @@ bool OutputSet::Create(Console& screen, Timing& timing) {
   screen.Write("Program aborded, please check options !!");
   screen.LineEnd();
   screen.LineEnd();
-  for (const auto& [path, error] : failed) WarnCannot(screen, "create", path, error);
+  for (const auto& [path, reason] : failed) WarnCannot(screen, "create", path, reason);
   timing.Tone(2000, 500);
   return false;
 }
