@@ -34,7 +34,8 @@ void Put(ScreenLine& line, size_t at, char32_t c, int width, uint8_t color) {
   std::u32string& cells = line.characters;
   if (cells[at] == ScreenLine::kWideRest) cells[at - 1] = U' ';
   if (end < cells.size() && cells[end] == ScreenLine::kWideRest) cells[end] = U' ';
-  std::erase_if(line.marks, [&](const auto& mark) { return mark.first >= at && mark.first < end; });
+  if (!line.marks.empty())
+    std::erase_if(line.marks, [&](const auto& mark) { return mark.first >= at && mark.first < end; });
   cells[at] = c;
   line.colors[at] = color;
   if (width == 2) {
@@ -65,7 +66,12 @@ void ScreenBuffer::Write(std::string_view text) {
 
 void ScreenBuffer::LineEnd() {
   ++row_;
-  if (lines_.size() <= row_) lines_.resize(row_ + 1);
+  if (lines_.size() <= row_) {
+    // A line of the table is taken whole, in one piece for each column.
+    ScreenLine& line = lines_.emplace_back();
+    line.characters.reserve(kScreenWidth);
+    line.colors.reserve(kScreenWidth);
+  }
   column_ = 1;
 }
 
