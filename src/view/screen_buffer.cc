@@ -35,7 +35,8 @@ void Put(ScreenLine& line, size_t at, char32_t c, int width, uint8_t color) {
   if (cells[at] == ScreenLine::kWideRest) cells[at - 1] = U' ';
   if (end < cells.size() && cells[end] == ScreenLine::kWideRest) cells[end] = U' ';
   if (!line.marks.empty())
-    std::erase_if(line.marks, [&](const auto& mark) { return mark.first >= at && mark.first < end; });
+    std::erase_if(line.marks,
+                  [&](const auto& mark) { return mark.first >= at && mark.first < end; });
   cells[at] = c;
   line.colors[at] = color;
   if (width == 2) {
