@@ -83,15 +83,19 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
   const std::string name = item.directory ? std::string(item.name) : item.path;
   switch (kind) {
     case ControlKind::kBusy:
-    case ControlKind::kCall:
+    case ControlKind::kCall: {
       // The lock has stood since the first of the two was made. One gone
-      // since the listing (or another user's link) is no lock.
-      if (std::optional<long long> since = ModificationTime(name, dir_fd)) {
+      // since the listing (or another user's link) is no lock; one that
+      // cannot be looked up is told.
+      int error = 0;
+      if (std::optional<long long> since = ModificationTime(name, dir_fd, &error)) {
         (kind == ControlKind::kBusy ? notes.busy : notes.call) = true;
         RareNotes& rare = notes.rare();
         if (!rare.busy_since || *since < *rare.busy_since) rare.busy_since = since;
       }
+      NoteUnread(scanner, item.path, error);
       break;
+    }
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):
       // the later time holds.

@@ -244,9 +244,14 @@ std::optional<FoundFile> ListedFileFinder::Look(std::string_view pattern, Search
   return Describe(std::string(last), st);
 }
 
-std::optional<long long> ModificationTime(const std::string& path, int dir_fd) {
+std::optional<long long> ModificationTime(const std::string& path, int dir_fd, int* error) {
   struct stat st;
-  if (path.empty() || StatTrusted(dir_fd, path.c_str(), &st) != 0) return std::nullopt;
+  if (path.empty()) return std::nullopt;
+  UntrustedLink untrusted;
+  if (StatTrusted(dir_fd, path.c_str(), &st, &untrusted) != 0) {
+    NoteLookupError(errno, untrusted, error);
+    return std::nullopt;
+  }
   return static_cast<long long>(st.st_mtime);
 }
 

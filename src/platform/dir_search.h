@@ -81,7 +81,10 @@ struct ListedFileFinder {
 /// link at the final name is followed only when it is the running user's
 /// or root's (platform/trusted_open.h): another user's link counts as
 /// nothing there.
-std::optional<long long> ModificationTime(const std::string& path, int dir_fd = AT_FDCWD);
+/// With `error`, a lookup that failed for another reason than "not there"
+/// sets it, as for FindExact.
+std::optional<long long> ModificationTime(const std::string& path, int dir_fd = AT_FDCWD,
+                                          int* error = nullptr);
 
 /// Looks up `path` itself: "*" and "?" in it are plain characters (a
 /// packet may be named "0001000?.out"). Trusted links are followed. With
