@@ -215,5 +215,54 @@ TEST(TrustedOpen, ResolveFollowsLinksToAMissingFile) {
   EXPECT_EQ(ReadFile(target.path), "old");
 }
 
+/// Where OpenDirectoryTrusted of `path` from `base` lands: "ok" and the
+/// names in it (the probe file's), or the reason it failed.
+std::string DirectoryVerdict(int base, const std::string& path) {
+  UntrustedLink untrusted;
+  const int fd = OpenDirectoryTrusted(base, path, &untrusted);
+  if (fd < 0)
+    return std::string(untrusted ? "untrusted " + std::to_string(untrusted.owner) + " " : "") +
+           strerror(errno);
+  struct stat st;
+  const bool probe = fstatat(fd, "probe", &st, 0) == 0;
+  close(fd);
+  return probe ? "ok" : "ok, no probe";
+}
+
+// The directories on the way to a file that is written are opened one by
+// one; a link among them is followed only when it is root's or the
+// caller's, also when a trusted link leads to one that is not.
+TEST(TrustedOpen, DirectoriesAreOpenedOneByOne) {
+  if (!test::RunningAsRoot()) GTEST_SKIP() << "only root may give links to other users";
+  TempDir dir;
+  MakeDirs(dir.Path("a/b"));
+  WriteFile(dir.Path("a/b/probe"), "");
+  MakeLink("a", dir.Path("root-a"), 0);
+  MakeLink(dir.Path("a/b"), dir.Path("root-abs"), 0);
+  MakeLink("a", dir.Path("stranger-a"), kStranger);
+  MakeLink("stranger-a/b", dir.Path("root-via-stranger"), 0);
+  MakeLink("loop", dir.Path("loop"), 0);
+  const int base = open(dir.root.c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(base, 0);
+  const std::string untrusted = "untrusted " + std::to_string(kStranger) + " " + strerror(EACCES);
+  const std::pair<std::string, std::string> cases[] = {
+      {"a/b", "ok"},
+      {"./a//b/", "ok"},
+      {"a/b/../b", "ok"},
+      {"root-a/b", "ok"},
+      {"root-abs", "ok"},
+      {dir.Path("root-a/b"), "ok"},
+      {"stranger-a/b", untrusted},
+      {dir.Path("stranger-a/b"), untrusted},
+      {"root-via-stranger", untrusted},
+      {"a/missing", strerror(ENOENT)},
+      {"a/b/probe", strerror(ENOTDIR)},
+      {"loop/x", strerror(ELOOP)},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(DirectoryVerdict(base, path), expected) << path;
+  close(base);
+}
+
 }  // namespace
 }  // namespace quorvel
