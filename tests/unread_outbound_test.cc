@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,26 +88,34 @@ TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
   }
 }
 
-// A lock whose lookup fails is no lock that is not there: the outputs that
-// read the locks tell it, and the check cannot say OK.
-TEST(UnreadOutbound, ALockThatCannotBeLookedUpIsTold) {
-  TempDir dir;
-  WriteFile(dir.Path("quorvel.cfg"),
-            "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\njson_file q.json\r\n");
-  WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
-  WriteFile(dir.Path("outbound/00f1000a.bsy"), "");
-  RunOptions options;
-  const char* asan = getenv("ASAN_OPTIONS");
-  options.env = {std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS,
-                 "QUORVEL_FAIL_STAT=00f1000a.bsy:0",
-                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
-  const std::string told = "cannot read outbound/00f1000a.bsy: Input/output error";
-  RunOutput r = RunGuarded({"stat"}, dir.root, options);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "quorvel: " + told + "\n");
-  RunOutput check = RunGuarded({"--check"}, dir.root, options);
-  EXPECT_EQ(check.exit_code, 3);
-  EXPECT_EQ(check.out, "QUORVEL UNKNOWN - " + told + "\n");
+// A control file that cannot be looked up or read is no control file that
+// is not there: the outputs that read them tell it, and the check cannot
+// say OK.
+TEST(UnreadOutbound, AControlFileThatCannotBeReadIsTold) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"00f1000a.bsy", "QUORVEL_FAIL_STAT=00f1000a.bsy:0"},
+      {"00f1000a.hld", "QUORVEL_FAIL_OPEN=00f1000a.hld:0"},
+      {"00f1000a.try", "QUORVEL_FAIL_READ=00f1000a.try:0"},
+  };
+  for (const auto& [name, fault] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    WriteFile(dir.Path("quorvel.cfg"),
+              "mainzone 2\r\nzonepath(outbound)name\"Zone 2\"end\r\njson_file q.json\r\n");
+    WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
+    WriteFile(dir.Path("outbound/" + name), "1900000000\n");
+    RunOptions options;
+    const char* asan = getenv("ASAN_OPTIONS");
+    options.env = {std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, fault,
+                   std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    const std::string told = "cannot read outbound/" + name + ": " + std::string(strerror(EIO));
+    RunOutput r = RunGuarded({"stat"}, dir.root, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "quorvel: " + told + "\n");
+    RunOutput check = RunGuarded({"--check"}, dir.root, options);
+    EXPECT_EQ(check.exit_code, 3);
+    EXPECT_EQ(check.out, "QUORVEL UNKNOWN - " + told + "\n");
+  }
 }
 
 }  // namespace

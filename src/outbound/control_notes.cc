@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "outbound/control_notes.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -18,13 +20,30 @@ constexpr int64_t kLatestHoldTime = 253402300799;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+/// The errno of an open that found a control file there but could not read
+/// it, or 0 (see ReadHoldTime).
+int UnreadableError(const OpenResult& opened) {
+  const int e = opened.error;
+  if (opened.ok() || opened.link || MeansNotThere(e) || e == kRefusedHardLink || e == ENODEV ||
+      e == EISDIR || e == ENXIO || e == EFBIG)
+    return 0;
+  return e;
+}
+
 }  // namespace
 
-std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd) {
+std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd, int* error) {
   LineReader reader;
-  if (!reader.OpenIn(dir_fd, path).ok()) return std::nullopt;
+  const OpenResult opened = reader.OpenIn(dir_fd, path);
+  if (!opened.ok()) {
+    if (error) *error = UnreadableError(opened);
+    return std::nullopt;
+  }
   std::string line;
-  if (!reader.ReadLine(&line)) return std::nullopt;
+  if (!reader.ReadLine(&line)) {
+    if (error) *error = reader.error();
+    return std::nullopt;
+  }
   size_t at = 0;
   while (at < line.size() && IsBlank(line[at])) ++at;
   size_t end = line.size();
@@ -40,10 +59,14 @@ std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd) {
   return value;
 }
 
-std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd) {
+std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd, int* error) {
   constexpr size_t kHead = 5;  // two counters and the length byte
   SmallFile file;
-  if (!ReadSmallFile(path, kHead + 255, &file, dir_fd).ok()) return std::nullopt;
+  const OpenResult opened = ReadSmallFile(path, kHead + 255, &file, dir_fd);
+  if (!opened.ok()) {
+    if (error) *error = UnreadableError(opened);
+    return std::nullopt;
+  }
   const std::string& b = file.bytes;
   if (b.size() < kHead) return std::nullopt;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(b[i]); };

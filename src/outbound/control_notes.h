@@ -78,13 +78,18 @@ struct ControlNotes {
 /// The Unix time on the first line of the hold file at `path` (from the
 /// directory `dir_fd`: decimal digits between blanks); nothing when it
 /// cannot be read or holds none.
-std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd = AT_FDCWD);
+/// With `error`, a hold or try file that is there but could not be opened
+/// or read (EACCES, EIO) sets it to the errno; not there, another user's
+/// link, no regular file and a file too large set nothing.
+std::optional<int64_t> ReadHoldTime(const std::string& path, int dir_fd = AT_FDCWD,
+                                    int* error = nullptr);
 
 /// The try file at `path` (from the directory `dir_fd`): two 16-bit
 /// little-endian counters (good calls, then failed calls), one length byte
 /// and that many bytes of text, and nothing more. Nothing when it cannot be
 /// read or is shorter, longer or otherwise not of that form.
-std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCWD);
+std::optional<TryNote> ReadTryNote(const std::string& path, int dir_fd = AT_FDCWD,
+                                   int* error = nullptr);
 
 /// How an address's hold file stands at a moment: none, held (its time
 /// lies ahead), or a hold that has ended (its time has passed; the mailer

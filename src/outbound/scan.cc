@@ -81,6 +81,8 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
   ControlNotes& notes = *NotesOf(scanner, item.address);
   const int dir_fd = item.directory ? item.directory->fd() : AT_FDCWD;
   const std::string name = item.directory ? std::string(item.name) : item.path;
+  // A hold or try file that is there but cannot be read is told.
+  int unread = 0;
   switch (kind) {
     case ControlKind::kBusy:
     case ControlKind::kCall: {
@@ -99,20 +101,21 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
     case ControlKind::kHold:
       // Two hold files of one address (names that differ in case only):
       // the later time holds.
-      if (std::optional<int64_t> until = ReadHoldTime(name, dir_fd)) {
+      if (std::optional<int64_t> until = ReadHoldTime(name, dir_fd, &unread)) {
         RareNotes& rare = notes.rare();
         if (!rare.hold_until || *until > *rare.hold_until) rare.hold_until = until;
       }
       break;
     case ControlKind::kTry:
       // Likewise the later of two try files tells of the last call.
-      if (std::optional<TryNote> tried = ReadTryNote(name, dir_fd)) {
+      if (std::optional<TryNote> tried = ReadTryNote(name, dir_fd, &unread)) {
         RareNotes& rare = notes.rare();
         if (!rare.last_try || tried->at > rare.last_try->at) rare.last_try = std::move(tried);
       }
       break;
     case ControlKind::kNone: break;
   }
+  if (unread != 0) scanner.given.warnings.Cannot("read", item.path, unread);
 }
 
 /// Hands a listed item to the code that makes its entry; a point directory

@@ -12,7 +12,7 @@ namespace quorvel {
 OpenResult ReadSmallFile(const std::string& path, size_t max_bytes, SmallFile* file, int dir_fd) {
   OpenResult r;
   struct stat st {};
-  int fd = OpenRegular(path, O_RDONLY, 0, &r.error, &st, dir_fd);
+  int fd = OpenRegular(path, O_RDONLY, 0, &r.error, &st, dir_fd, &r.link);
   if (fd < 0) return r;
   file->modified = static_cast<long long>(st.st_mtime);
   file->bytes.clear();
