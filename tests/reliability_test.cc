@@ -219,8 +219,10 @@ TEST(SpecialFiles, NeverBlockAndCountAsNotThere) {
     // A configuration, a log or a list that cannot be used is told once,
     // and ends the run (which goes on as usual) with exit code 1.
     const bool list = c.role == Role::kNodelist || c.role == Role::kPointlist;
-    // A listed file behind a link that loops is there and cannot be read.
-    const bool looped = c.role == Role::kListedFile && c.kind == Kind::kLinkLoop;
+    // A flow file or a listed file behind a link that loops is there and
+    // cannot be read.
+    const bool looped =
+        (c.role == Role::kListedFile || c.role == Role::kFlowFile) && c.kind == Kind::kLinkLoop;
     const bool told = c.role == Role::kConfiguration || c.role == Role::kLog || list || looped;
     EXPECT_EQ(r.run.exit_code, told ? 1 : 0) << r.run.err;
     EXPECT_EQ(r.pending, "") << "something was written into the FIFO";

@@ -42,6 +42,11 @@ TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
        true, "", "cannot list outbound/00f1000a.pnt: Permission denied"},
       {"an entry whose lookup fails", "outbound", nullptr, false,
        "QUORVEL_FAIL_STAT=00f1000b.out:0", "cannot read outbound/00f1000b.out: Input/output error"},
+      {"a flow file behind root's own link that loops", "outbound",
+       [](const TempDir& d) {
+         ASSERT_EQ(symlink("00f1001e.flo", d.Path("outbound/00f1001e.flo").c_str()), 0);
+       },
+       false, "", "cannot read outbound/00f1001e.flo: Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -80,6 +80,9 @@ Opened OpenWithWaiting(Scanner& scanner, const Item& item, LineReader* reader, i
   const std::string& path = item.path;
   OpenResult r = OpenFlowFile(scanner, item, reader);
   if (r.ok()) return Opened::kOpen;
+  // A link the rule lets the run follow that loops is there and cannot be
+  // read: told, and the run goes on without it (waiting cannot mend it).
+  if (r.error == ELOOP && !r.link) scanner.given.warnings.Cannot("read", path, r.error);
   if (IsGone(r.error, path)) return Opened::kGone;
   if (scanner.given.options.locked_flow_file != LockedFlowFile::kWait) {
     *error = r.error;
