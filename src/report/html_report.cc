@@ -9,7 +9,6 @@
 #include "base/version.h"
 #include "report/columns.h"
 #include "report/report_text.h"
-#include "report/sha256.h"
 #include "report/table_words.h"
 #include "report/text_piece.h"
 #include "text/cp437.h"
@@ -310,6 +309,11 @@ heads.forEach(function (th, col) {
 });
 )";
 
+// What the page's policy allows the script by: 'sha256-' and the Base64 of
+// the SHA-256 of kScript's bytes. A test recomputes it from the script, so
+// a change to the one without the other fails.
+constexpr std::string_view kScriptSource = "'sha256-DQnPPetHXw9BHfb9krm86W0RlRQ9c9UgeiMpyWQH8xs='";
+
 }  // namespace
 
 void ApplySgr(std::string_view parameters, ConsoleColors* c) {
@@ -370,12 +374,7 @@ std::string HtmlText(std::string_view utf8) {
 
 std::string_view PageScript() { return kScript; }
 
-std::string PageScriptSource() {
-  const std::array<uint8_t, 32> digest = Sha256(kScript);
-  return "'sha256-" +
-         Base64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) +
-         "'";
-}
+std::string PageScriptSource() { return std::string(kScriptSource); }
 
 void HtmlReportWriter::Flush() {
   if (text_.size() < (1 << 16)) return;

@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/version.h"
-#include "report/sha256.h"
 #include "report/table_test_support.h"
 #include "support/fixture.h"
 
@@ -386,29 +383,20 @@ TEST(HtmlReportTest, ScriptIsAllowedByItsHash) {
   EXPECT_EQ(PageScriptSource().size(), 8u + 44u + 1u);
 }
 
-TEST(HtmlReportTest, Sha256AndBase64OfKnownTexts) {
-  auto hex = [](const std::array<uint8_t, 32>& d) {
-    std::string out;
-    char b[3];
-    for (uint8_t x : d) {
-      std::snprintf(b, sizeof b, "%02x", x);
-      out += b;
-    }
-    return out;
-  };
-  // FIPS 180-4's examples, one and two blocks, and a text that fills the
-  // first block up to its length field.
-  EXPECT_EQ(hex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(hex(Sha256(std::string(1000, 'a'))),
-            "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
-  EXPECT_EQ(Base64(""), "");
-  EXPECT_EQ(Base64("f"), "Zg==");
-  EXPECT_EQ(Base64("fo"), "Zm8=");
-  EXPECT_EQ(Base64("foo"), "Zm9v");
-  EXPECT_EQ(Base64("foob"), "Zm9vYg==");
+// The hash in the policy is that of the script's exact bytes, as Python's
+// hashlib makes it: a change to the script without its hash fails here.
+TEST(HtmlReportTest, ScriptSourceIsTheHashOfTheScript) {
+  if (!test::ToolExists("python3")) GTEST_SKIP() << "python3 is not installed";
+  TempDir dir;
+  test::WriteFile(dir.Path("script.js"), std::string(PageScript()));
+  const test::RunOutput hashed = test::RunCommand(
+      {"python3", "-c",
+       "import base64, hashlib, sys\n"
+       "data = open(sys.argv[1], 'rb').read()\n"
+       "print(\"'sha256-\" + base64.b64encode(hashlib.sha256(data).digest()).decode() + \"'\")",
+       dir.Path("script.js")});
+  ASSERT_EQ(hashed.exit_code, 0) << hashed.err;
+  EXPECT_EQ(hashed.out, PageScriptSource() + "\n");
 }
 
 }  // namespace
