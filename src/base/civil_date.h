@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Calendar arithmetic without the C library and its time zone: days
 // between dates, for the age of an item and the times of the reports.
+// std::chrono's calendar does the same within the years -32767 to 32767
+// only; a time stamp that the outbound's writer sets may lie beyond.
 #pragma once
 
 #include <cstdint>

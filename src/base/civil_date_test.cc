@@ -40,5 +40,18 @@ TEST(CivilDateTest, EveryDayIsOneAfterTheDayBefore) {
       }
 }
 
+// Dates come from time stamps that whoever writes the outbound sets, and
+// their years may lie beyond the 32767 that std::chrono::year holds: the
+// 400-year cycle goes on there, and back from the day numbers.
+TEST(CivilDateTest, YearsBeyondWhatChronoHolds) {
+  const struct { int64_t year, cycles; } cases[] = {{40000, 95}, {2000000, 4995}, {-40000, -105}};
+  for (const auto& c : cases) {
+    const int64_t days = DaysFromCivil(2000, 2, 29) + c.cycles * 146097;
+    EXPECT_EQ(DaysFromCivil(c.year, 2, 29), days) << c.year;
+    const CivilDate back = CivilFromDays(days);
+    EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, c.year * 10000 + 229) << c.year;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel
