@@ -12,9 +12,6 @@
 
 namespace quorvel {
 
-/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view text);
-
 /// A path or a text from a file as UTF-8: one that is valid UTF-8 already
 /// stands as it is, any other is read as code page 437.
 std::string PathText(std::string_view path);

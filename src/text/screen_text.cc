@@ -120,13 +120,6 @@ uint64_t NotPrintable(uint64_t word) {
 /// Printable ASCII (32 to 126) is shown as it is on every screen.
 bool IsPlainAscii(std::string_view text) { return PlainAsciiPrefix(text) == text.size(); }
 
-/// Whether `text` is UTF-8: ASCII only, or valid with multi-byte sequences.
-bool IsUtf8Text(std::string_view text) {
-  for (char b : text)
-    if (static_cast<unsigned char>(b) >= 0x80) return IsMultibyteUtf8(text);
-  return true;
-}
-
 /// The byte length of the characters of a multi-byte UTF-8 text that fill
 /// at most `columns` screen columns (all of it when it takes fewer): a wide
 /// character that would cross the end is left out, the marks after the
@@ -186,6 +179,12 @@ bool IsMultibyteUtf8(std::string_view text) {
     multibyte = true;
   }
   return multibyte;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (char b : text)
+    if (static_cast<unsigned char>(b) >= 0x80) return IsMultibyteUtf8(text);
+  return true;
 }
 
 std::u32string ScreenCharacters(std::string_view text, bool utf8) {
@@ -359,13 +358,13 @@ std::string_view WholeCharacters(std::string_view field, size_t width) {
   for (size_t k = start + 1; k <= last; ++k)
     if ((static_cast<unsigned char>(filled[k]) & 0xC0) != 0x80) return field;
   const std::string_view before = filled.substr(0, start);
-  if (!IsUtf8Text(before)) return field;
+  if (!IsUtf8(before)) return field;
   return before;
 }
 
 std::string TextAsUtf8(std::string_view text, size_t width) {
   if (width > 0) text = WholeCharacters(text, width);
-  if (IsUtf8Text(text)) return std::string(text);
+  if (IsUtf8(text)) return std::string(text);
   return Cp437TextToUtf8(text);
 }
 

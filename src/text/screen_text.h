@@ -12,6 +12,10 @@
 
 namespace quorvel {
 
+/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+/// nothing above U+10FFFF); pure ASCII is.
+bool IsUtf8(std::string_view text);
+
 /// True when `text` is valid UTF-8 and holds at least one multi-byte
 /// sequence (pure ASCII is not counted: it is code page 437 as well).
 bool IsMultibyteUtf8(std::string_view text);

@@ -19,6 +19,33 @@ std::string Shown(std::string_view text, bool utf8) {
   return bytes;
 }
 
+// One test of well-formed UTF-8 for the screen, the paths in the reports
+// and the fields the table reads.
+TEST(ScreenText, WellFormedUtf8) {
+  const struct {
+    std::string_view text;
+    bool utf8, multibyte;
+  } cases[] = {
+      {"", true, false},
+      {"plain ASCII\x01\x7f", true, false},
+      {"Gr\xc3\xbc\xc3\x9f", true, true},
+      {"\xe2\x82\xac \xf0\x9f\x93\xa8 \xf4\x8f\xbf\xbf", true, true},  // 3 and 4 bytes, U+10FFFF
+      {"\x81 code page 437", false, false},
+      {"\xc0\xaf", false, false},          // overlong "/"
+      {"\xe0\x80\xaf", false, false},      // overlong in three bytes
+      {"\xf0\x8f\xbf\xbf", false, false},  // overlong in four bytes
+      {"\xed\xa0\x80", false, false},      // a surrogate
+      {"\xf4\x90\x80\x80", false, false},  // above U+10FFFF
+      {"ends in \xc3", false, false},      // cut short
+      {"\xc3(", false, false},             // no continuation
+      {"\xf5\x80\x80\x80", false, false},  // no such lead byte
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUtf8(c.text), c.utf8) << c.text;
+    EXPECT_EQ(IsMultibyteUtf8(c.text), c.multibyte) << c.text;
+  }
+}
+
 TEST(ScreenText, WhatTheScreenShows) {
   struct Case {
     const char* what;
