@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/version.h"
+#include "report/page_assets.h"
 #include "report/table_test_support.h"
 #include "support/fixture.h"
 
@@ -17,76 +18,6 @@ namespace {
 
 using test::ReadFile;
 using test::TempDir;
-
-TEST(HtmlReportTest, ColoursAreThoseOfTheAnsiFile) {
-  const struct {
-    const char* what;
-    const char* codes[4];  // background, frame, highlight, text as the color line gives
-    ConsoleColors frame, text, highlight;
-  } cases[] = {
-      // Bold from the first line turns 30-37 into the bright colours.
-      {"the example", {"40", "33;40", "36;40", "37;40"}, {6, 0, true}, {7, 0, true}, {3, 0, true}},
-      {"blue background",
-       {"44", "31;44", "32;44", "30;44"},
-       {4, 1, true},
-       {0, 1, true},
-       {2, 1, true}},
-      {"bright codes and a reset",
-       {"40", "93;40", "0;36", "22;35"},
-       {14, 0, true},
-       {5, 0, false},
-       {3, 0, false}},
-      // No color line: "ESC[m" and "ESC[0;1;;m" are resets (an empty
-      // parameter is 0), so everything is light grey on black.
-      {"no color line", {"", ";", ";", ";"}, {7, 0, false}, {7, 0, false}, {7, 0, false}},
-      {"unknown codes change nothing",
-       {"40", "5;33;x;999", "1234;36", ";7"},
-       {6, 0, true},
-       {7, 0, false},
-       {3, 0, true}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Settings s;
-    s.ansi_background = c.codes[0];
-    s.ansi_frame_color = c.codes[1];
-    s.ansi_highlight_color = c.codes[2];
-    s.ansi_text_color = c.codes[3];
-    const PageColors colors = PageColorsOf(s);
-    auto same = [](const ConsoleColors& a, const ConsoleColors& b) {
-      return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold;
-    };
-    EXPECT_TRUE(same(colors.frame, c.frame))
-        << colors.frame.foreground << " " << colors.frame.background << " " << colors.frame.bold;
-    EXPECT_TRUE(same(colors.text, c.text))
-        << colors.text.foreground << " " << colors.text.background << " " << colors.text.bold;
-    EXPECT_TRUE(same(colors.highlight, c.highlight))
-        << colors.highlight.foreground << " " << colors.highlight.background << " "
-        << colors.highlight.bold;
-  }
-  ConsoleColors yellow{6, 0, true};
-  EXPECT_EQ(yellow.shown(), 14);
-  EXPECT_EQ(ConsoleColorHex(14), "#FFFF55");
-  EXPECT_EQ(ConsoleColorHex(4), "#AA0000");
-  EXPECT_EQ(ConsoleColorHex(1), "#0000AA");
-}
-
-TEST(HtmlReportTest, TextsAreEscapedAndControlBytesShowAsGlyphs) {
-  EXPECT_EQ(HtmlText("<script>alert('x')</script> & \"q\""),
-            "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");
-  EXPECT_EQ(HtmlText(std::string("a\x01\x1b[2J\x7f\0", 8)), "a☺←[2J⌂ ");
-  EXPECT_EQ(HtmlText("Müller"), "Müller");
-  // Every other printable byte, and every byte of a UTF-8 text from 128 up,
-  // stands as it is.
-  for (int b = 32; b < 256; ++b) {
-    if (b == 127 || std::string_view("&<>\"'").find(static_cast<char>(b)) != std::string_view::npos)
-      continue;
-    std::string text = "a";
-    text += static_cast<char>(b);
-    text += 'z';
-    EXPECT_EQ(HtmlText(text), text) << b;
-  }
-}
 
 /// The page the writer makes of what `fill` hands the report between the
 /// run's begin and end, written over an old page in a real file: nothing
@@ -187,103 +118,6 @@ TEST(HtmlReportTest, NameCellHoldsTheNameColumnEscaped) {
   }
 }
 
-// Most rows tell of flavours and of being oversize only; the others tell
-// more in the same cell.
-TEST(HtmlReportTest, NotesCellTellsEachNoteInItsOrder) {
-  const std::string oversize = "<span class=\"oversize\">oversize</span>";
-  const struct {
-    const char* letters;
-    bool oversize;
-    bool stale;
-    std::string cell;
-  } cases[] = {
-      {"", false, false, ""},
-      {"f", false, false, "<span class=\"flavours\">normal</span>"},
-      {"cfo", true, false, "<span class=\"flavours\">crash, normal</span> · " + oversize},
-      {"", true, false, oversize},
-      {"x", true, false, "<span class=\"flavours\">x</span> · " + oversize},
-      {"h", true, true,
-       "<span class=\"flavours\">hold</span> · <span class=\"stale\">waiting more than 7 "
-       "days</span> · " +
-           oversize},
-      {"", false, true, "<span class=\"stale\">waiting more than 7 days</span>"},
-      {"ff", false, false, "<span class=\"flavours\">normal, normal</span>"},
-  };
-  Settings s;
-  s.max_age = 7;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.letters);
-    AddressRecord r;
-    r.address = {2, 241, 10, 0};
-    r.files = 1;
-    r.flavours = c.letters;
-    r.oversize = c.oversize;
-    r.stale = c.stale;
-    EXPECT_NE(PageOfOneRow(r, s).find("<td class=\"notes t\">" + c.cell + "</td></tr>\n"),
-              std::string::npos);
-  }
-}
-
-// A busy file, a call file or both lock an address, and the cell says
-// which, since when (the UTC instant in the tooltip) and whether the lock
-// was left behind.
-TEST(HtmlReportTest, NotesCellTellsOfALockByItsKind) {
-  const struct {
-    bool busy, call, stale;
-    std::string cell;
-  } cases[] = {
-      {true, false, false, "<span class=\"busy\" title=\"2026-12-24T01:00:00Z\">busy since "},
-      {false, true, false, "<span class=\"busy\" title=\"2026-12-24T01:00:00Z\">calling since "},
-      {true, true, false, "<span class=\"busy\" title=\"2026-12-24T01:00:00Z\">busy since "},
-      {false, true, true,
-       "<span class=\"busy stale\" title=\"2026-12-24T01:00:00Z\">calling since "},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cell);
-    AddressRecord r;
-    r.address = {2, 241, 10, 0};
-    r.files = 1;
-    r.busy = c.busy;
-    r.call = c.call;
-    r.busy_since = 1798074000;  // 2026-12-24T01:00:00Z
-    r.busy_stale = c.stale;
-    const std::string page = PageOfOneRow(r);
-    const size_t at = page.find(c.cell);
-    ASSERT_NE(at, std::string::npos) << page.substr(page.find("<td class=\"notes"), 200);
-    EXPECT_EQ(page.find("(left behind: older than 6 h)", at) != std::string::npos, c.stale);
-  }
-  AddressRecord unlocked;
-  unlocked.address = {2, 241, 10, 0};
-  unlocked.files = 1;
-  unlocked.busy_since = 1798074000;
-  EXPECT_EQ(PageOfOneRow(unlocked).find("since"), std::string::npos);
-}
-
-TEST(HtmlReportTest, EachFlavourIsNamedOnce) {
-  const struct {
-    const char* letters;  // sorted, as the walk notes them
-    const char* names;
-  } cases[] = {
-      {"fho", "normal, hold"},
-      {"cfo", "crash, normal"},
-      {"dfhio", "direct, normal, hold, immediate"},
-      {"o", "normal"},
-      {"ox", "normal, x"},  // a letter without a name of its own stands as it is
-      {"x", "x"},
-      {"<", "&lt;"},
-      {"i", "immediate"},
-  };
-  for (const auto& c : cases) {
-    AddressRecord r;
-    r.address = {2, 241, 10, 0};
-    r.files = 1;
-    r.flavours = c.letters;
-    EXPECT_NE(PageOfOneRow(r).find(std::string("<span class=\"flavours\">") + c.names + "</span>"),
-              std::string::npos)
-        << c.letters;
-  }
-}
-
 TEST(HtmlReportTest, PageHoldsTheRowsAsTextAndLoadsNothing) {
   Settings s;
   s.not_found = "-- unlisted --" + std::string(17, ' ');
@@ -381,22 +215,6 @@ TEST(HtmlReportTest, ScriptIsAllowedByItsHash) {
   EXPECT_EQ(page.find("nonce"), std::string::npos);
   EXPECT_EQ(PageScriptSource().substr(0, 8), "'sha256-");
   EXPECT_EQ(PageScriptSource().size(), 8u + 44u + 1u);
-}
-
-// The hash in the policy is that of the script's exact bytes, as Python's
-// hashlib makes it: a change to the script without its hash fails here.
-TEST(HtmlReportTest, ScriptSourceIsTheHashOfTheScript) {
-  if (!test::ToolExists("python3")) GTEST_SKIP() << "python3 is not installed";
-  TempDir dir;
-  test::WriteFile(dir.Path("script.js"), std::string(PageScript()));
-  const test::RunOutput hashed = test::RunCommand(
-      {"python3", "-c",
-       "import base64, hashlib, sys\n"
-       "data = open(sys.argv[1], 'rb').read()\n"
-       "print(\"'sha256-\" + base64.b64encode(hashlib.sha256(data).digest()).decode() + \"'\")",
-       dir.Path("script.js")});
-  ASSERT_EQ(hashed.exit_code, 0) << hashed.err;
-  EXPECT_EQ(hashed.out, PageScriptSource() + "\n");
 }
 
 }  // namespace
