@@ -18,7 +18,7 @@ if(QUORVEL_FUZZ)
   set(quorvel_fuzz_sanitizers address,undefined)
   # The libraries get the coverage instrumentation without libFuzzer's
   # main; everything that links them gets the sanitizer runtimes.
-  foreach(folder text platform config outbound tally names log report run)
+  foreach(folder text platform config outbound tally names log report feeds run)
     target_compile_options(quorvel_${folder} PRIVATE
       -fsanitize=fuzzer-no-link,${quorvel_fuzz_sanitizers}
       -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -39,8 +39,8 @@ if(QUORVEL_FUZZ)
       -fno-omit-frame-pointer)
     target_link_options(${fuzz_name} PRIVATE
       -fsanitize=fuzzer,${quorvel_fuzz_sanitizers} -fno-sanitize-recover=all)
-    target_link_libraries(${fuzz_name} PRIVATE quorvel_report quorvel_names quorvel_outbound
-                          quorvel_config quorvel_platform nlohmann_json::nlohmann_json)
+    target_link_libraries(${fuzz_name} PRIVATE quorvel_feeds quorvel_report quorvel_names
+                          quorvel_outbound quorvel_config quorvel_platform nlohmann_json::nlohmann_json)
     add_dependencies(quorvel_fuzzers ${fuzz_name})
   endforeach()
 endif()

@@ -41,10 +41,12 @@ const std::map<std::string, Room>& Rooms() {
       {"names", {{"base", "config", "outbound", "platform", "text"}, {"outbound/entry.h"}, true}},
       {"log", {{"base", "config", "outbound", "platform"}, {"outbound/entry.h"}, true}},
       {"report", {{"base", "config", "outbound", "names", "log", "platform", "text"}, {}, true}},
+      {"feeds",
+       {{"base", "config", "outbound", "names", "log", "report", "platform", "text"}, {}, true}},
       {"view", {{"platform", "text"}, {"platform/console.h"}, false}},
       {"run",
-       {{"base", "config", "outbound", "tally", "names", "log", "report", "view", "platform",
-         "text"},
+       {{"base", "config", "outbound", "tally", "names", "log", "report", "feeds", "view",
+         "platform", "text"},
         {},
         true}},
   };
@@ -137,6 +139,9 @@ TEST(IncludeRules, TheCheckCatchesEachKindOfBreach) {
       {"tally", "tally_test.cc", "#include <ostream>\n#include \"support/fixture.h\"\n", 0},
       {"report", "rows.cc", "#include \"names/name_sources.h\"\n#include \"log/log_writer.h\"\n",
        0},
+      {"report", "rows.cc", "#include \"feeds/queue_report.h\"\n", 1},
+      {"feeds", "json_report.cc", "#include \"report/columns.h\"\n", 0},
+      {"log", "log_writer.cc", "#include \"feeds/report_text.h\"\n", 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Violations(c.room, c.name, c.text).size(), c.breaches) << c.room << " " << c.text;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "feeds/report_text.h"
 #include "outbound/item_names.h"
 #include "outbound/unconfigured.h"
 #include "outbound/zone_area_listing.h"
@@ -12,7 +13,6 @@
 #include "platform/dir_search.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
-#include "report/report_text.h"
 #include "run/quiet.h"
 #include "run/run.h"
 #include "text/screen_text.h"

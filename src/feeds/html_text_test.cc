@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/html_text.h"
+#include "feeds/html_text.h"
 
 #include <gtest/gtest.h>
 

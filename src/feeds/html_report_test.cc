@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/html_report.h"
+#include "feeds/html_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/version.h"
-#include "report/page_assets.h"
+#include "feeds/page_assets.h"
 #include "report/table_test_support.h"
 #include "support/fixture.h"
 

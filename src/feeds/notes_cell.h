@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "report/queue_report.h"
+#include "feeds/queue_report.h"
 
 namespace quorvel {
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "report/json_report.h"
+#include "feeds/json_report.h"
 
 #include <cassert>
 #include <charconv>
 
 #include "base/version.h"
 #include "config/config_reader.h"
+#include "feeds/report_text.h"
+#include "feeds/text_piece.h"
 #include "report/columns.h"
-#include "report/report_text.h"
-#include "report/text_piece.h"
 #include "text/cp437.h"
 #include "text/screen_text.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "feeds/queue_report.h"
 #include "platform/replacement_file.h"
-#include "report/queue_report.h"
 
 namespace quorvel {
 

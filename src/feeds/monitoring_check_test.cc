@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/monitoring_check.h"
+#include "feeds/monitoring_check.h"
 
 #include <gtest/gtest.h>
 

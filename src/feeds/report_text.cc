@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/report_text.h"
+#include "feeds/report_text.h"
 
 #include "base/civil_date.h"
 #include "base/right_aligned.h"

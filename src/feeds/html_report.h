@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/settings.h"
+#include "feeds/queue_report.h"
 #include "platform/replacement_file.h"
-#include "report/queue_report.h"
 
 namespace quorvel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/text_piece.h"
+#include "feeds/text_piece.h"
 
 namespace quorvel {
 

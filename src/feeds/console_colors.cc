@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/console_colors.h"
+#include "feeds/console_colors.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "report/notes_cell.h"
+#include "feeds/notes_cell.h"
 
-#include "report/html_text.h"
-#include "report/report_text.h"
+#include "feeds/html_text.h"
+#include "feeds/report_text.h"
 
 namespace quorvel {
 namespace {

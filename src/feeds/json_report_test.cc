@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/json_report.h"
+#include "feeds/json_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "report/report_text.h"
+#include "feeds/report_text.h"
 #include "report/table_test_support.h"
 #include "support/fixture.h"
 

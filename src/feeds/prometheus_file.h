@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "feeds/queue_report.h"
 #include "platform/replacement_file.h"
-#include "report/queue_report.h"
 
 namespace quorvel {
 

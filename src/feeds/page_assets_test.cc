@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/page_assets.h"
+#include "feeds/page_assets.h"
 
 #include <gtest/gtest.h>
 

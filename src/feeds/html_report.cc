@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "report/html_report.h"
+#include "feeds/html_report.h"
 
 #include <cstdint>
 
 #include "base/version.h"
+#include "feeds/console_colors.h"
+#include "feeds/html_text.h"
+#include "feeds/notes_cell.h"
+#include "feeds/page_assets.h"
+#include "feeds/report_text.h"
+#include "feeds/text_piece.h"
 #include "report/columns.h"
-#include "report/console_colors.h"
-#include "report/html_text.h"
-#include "report/notes_cell.h"
-#include "report/page_assets.h"
-#include "report/report_text.h"
 #include "report/table_words.h"
-#include "report/text_piece.h"
 #include "text/screen_text.h"
 
 namespace quorvel {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "report/queue_report.h"
+#include "feeds/queue_report.h"
 
 namespace quorvel {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "report/queue_report.h"
+#include "feeds/queue_report.h"
 
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "base/civil_date.h"
+#include "feeds/report_text.h"
 #include "log/log_writer.h"
-#include "report/report_text.h"
 
 namespace quorvel {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "report/prometheus_file.h"
+#include "feeds/prometheus_file.h"
 
 #include <charconv>
 #include <cstdint>
 
 #include "base/fido_address.h"
+#include "feeds/report_text.h"
 #include "platform/timing.h"
-#include "report/report_text.h"
 
 namespace quorvel {
 namespace {

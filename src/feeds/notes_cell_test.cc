@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/notes_cell.h"
+#include "feeds/notes_cell.h"
 
 #include <gtest/gtest.h>
 

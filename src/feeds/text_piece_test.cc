@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/text_piece.h"
+#include "feeds/text_piece.h"
 
 #include <gtest/gtest.h>
 

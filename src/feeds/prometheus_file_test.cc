@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/prometheus_file.h"
+#include "feeds/prometheus_file.h"
 
 #include <gtest/gtest.h>
 
