@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "platform/signals.h"
 
 namespace quorvel {
@@ -19,14 +20,9 @@ namespace {
 /// Enters the alternate screen, hides the cursor and clears.
 constexpr char kEnterFullScreen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
+/// The terminal's bytes, written whole; a failed write is passed over, as
+/// the terminal has no other place to tell it.
+void Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -72,7 +68,7 @@ std::unique_ptr<FullScreenTerminal> FullScreenTerminal::Take() {
     close(resize_fd);
     return nullptr;
   }
-  WriteAll(STDOUT_FILENO, kEnterFullScreen);
+  Write(kEnterFullScreen);
   return std::unique_ptr<FullScreenTerminal>(new FullScreenTerminal(saved, resize_fd));
 }
 
@@ -80,13 +76,13 @@ FullScreenTerminal::FullScreenTerminal(const termios& saved, int resize_fd)
     : saved_(saved), resize_fd_(resize_fd) {}
 
 FullScreenTerminal::~FullScreenTerminal() {
-  WriteAll(STDOUT_FILENO, kLeaveFullScreen);
+  Write(kLeaveFullScreen);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   RestoreTerminalOnSignal(nullptr);
   close(resize_fd_);
 }
 
-void FullScreenTerminal::Show(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+void FullScreenTerminal::Show(std::string_view bytes) { Write(bytes); }
 
 std::string FullScreenTerminal::ReadInput(bool* closed) {
   std::string input;
