@@ -15,8 +15,8 @@ std::string NotesCell(const AddressRecord& r, const Settings& s = Settings()) {
   return cell;
 }
 
-// Most rows tell of flavours and of being oversize only; the others tell
-// more in the same cell.
+// The cell tells the flavours, then a long wait, then being oversize,
+// each apart from the next by " · ".
 TEST(NotesCellTest, TellsEachNoteInItsOrder) {
   const std::string oversize = "<span class=\"oversize\">oversize</span>";
   const struct {

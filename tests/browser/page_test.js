@@ -280,13 +280,15 @@ async function main() {
   for (const hidden of ['gone.zip', 'lost.zip', 'Connection refused', root]) {
     assert.ok(!written.includes(hidden), 'the page shows ' + hidden);
   }
-  assert.ok(written.includes('1 listed file missing') &&
-            written.includes('calls failing (1 good, 2 failed)'));
+  assert.ok(
+      written.includes('1 listed file missing') &&
+      written.includes('calls failing (1 good, 2 failed)'));
   fs.appendFileSync(path.join(root, 'quorvel.cfg'), 'html_details yes\r\n');
   const detailed = childProcess.spawnSync(quorvel, ['www/queue'], {cwd: root, encoding: 'latin1'});
   assert.equal(detailed.status, 0, 'quorvel failed: ' + detailed.stderr);
   const details = fs.readFileSync(path.join(root, 'www/queue.html'), 'utf8');
-  for (const shown of ['files/gone.zip', 'last call failed: Connection refused (1 good, 2 failed)']) {
+  for (const shown
+           of ['files/gone.zip', 'last call failed: Connection refused (1 good, 2 failed)']) {
     assert.ok(details.includes(shown), 'html_details yes: the page lacks ' + shown);
   }
   console.log(
