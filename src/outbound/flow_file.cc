@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "outbound/hygiene.h"
 #include "outbound/item_names.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -146,9 +147,15 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     case Opened::kOpen: break;
     case Opened::kGone: scanner.given.table.DropLast(); return {};
     case Opened::kUnreadable:
-      if (scanner.given.options.locked_flow_file != LockedFlowFile::kShow)
-        return ScanResult{false, item.path, error};
-      MarkLocked(scanner, item, position);
+      switch (scanner.given.options.locked_flow_file) {
+        case LockedFlowFile::kWait:
+        case LockedFlowFile::kFail: return ScanResult{false, item.path, error};
+        case LockedFlowFile::kShow: MarkLocked(scanner, item, position); return {};
+        case LockedFlowFile::kTell:
+          scanner.given.table.DropLast();
+          scanner.given.warnings.Cannot("read", item.path, error);
+          return {};
+      }
       return {};
   }
 
@@ -160,6 +167,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
   int64_t files = 0;
   int64_t bytes = 0;
   int64_t waiting_since = reader.modified();
+  HygieneNotes* hygiene = scanner.given.options.hygiene;
+  ListedCount listed_count;
   // The address's notes, looked up at the first thing to note.
   ControlNotes* notes = nullptr;
   auto noted = [&]() -> ControlNotes& {
@@ -175,6 +184,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     // A path with wildcards stands for its first match only.
     std::optional<FoundFile> listed =
         scanner.caches.listed_files.Find(*path, SearchMask::kEverything);
+    if (hygiene)
+      NoteHygieneOfListedLine(*hygiene, *path, listed ? &*listed : nullptr, &listed_count);
     if (!listed) {
       if (scanner.given.options.keep_notes && !IsSkippedLine(*path)) NoteMissing(noted(), *path);
       continue;
@@ -205,6 +216,8 @@ ScanResult ReadFlowFile(Scanner& scanner, const Item& item) {
     reader.Close();
     return ScanResult{false, item.path, failed};
   }
+  if (hygiene)
+    NoteHygieneOfFlowFile(*hygiene, item.path, reader.modified(), reader.size(), listed_count);
   reader.Close();
 
   OutboundEntry& entry = scanner.given.table.entries[position];

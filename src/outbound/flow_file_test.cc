@@ -332,6 +332,19 @@ TEST_F(FlowFixture, ShownLockedItsEntryIsMarkedAndTheWalkGoesOn) {
   EXPECT_NE(entry.date.year, 0) << "the flow file's own date";
 }
 
+TEST_F(FlowFixture, ToldUnreadableItMakesNoEntryAndTheWalkGoesOn) {
+  WriteFlow("");
+  FailOpen(EACCES, 1000);
+  Scanner told(settings, console, timing, totals, table, warnings, {false, LockedFlowFile::kTell},
+               scanner.given.open_flow_file);
+  ASSERT_TRUE(ReadFlowFile(told, item).ok);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(timing.waits, 0);
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(warnings.kept,
+            std::vector<std::string>{"cannot read " + item.path + ": Permission denied"});
+}
+
 TEST_F(FlowFixture, VanishedWhileWaitedForIsPassedOver) {
   WriteFlow("");
   int calls = 0;

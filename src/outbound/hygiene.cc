@@ -2,38 +2,37 @@
 #include "outbound/hygiene.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <optional>
-#include <set>
-#include <string_view>
 #include <utility>
 
-#include "outbound/flow_file.h"
 #include "outbound/item_names.h"
-#include "platform/file_id.h"
-#include "platform/line_reader.h"
 
 namespace quorvel {
 namespace {
 
 constexpr long long kDay = 24 * 60 * 60;
 
-/// "Not there" for a file that a flow file lists (point 50's rule).
-bool NotThere(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EINVAL;
-}
-
-struct FlowFile {
-  std::string path;
-  const FoundFile* entry = nullptr;
-  size_t listed = 0;  // the files it lists
-  size_t there = 0;   // of them, the ones that exist
-};
-
 bool Earlier(const HygieneFinding& a, const HygieneFinding& b) {
   if (a.kind != b.kind) return a.kind < b.kind;
   if (a.mtime != b.mtime) return a.mtime < b.mtime;
   return a.path < b.path;
+}
+
+bool IdLess(const FileId& a, const FileId& b) {
+  return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+}
+
+void SortIds(std::vector<FileId>* ids) {
+  std::sort(ids->begin(), ids->end(), IdLess);
+  ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+}
+
+bool Holds(const std::vector<FileId>& sorted, const FileId& id) {
+  return std::binary_search(sorted.begin(), sorted.end(), id, IdLess);
+}
+
+void AddHygieneFinding(HygieneReport* report, HygieneFinding finding) {
+  ++report->counts[static_cast<size_t>(finding.kind)];
+  report->findings.push_back(std::move(finding));
 }
 
 }  // namespace
@@ -43,98 +42,77 @@ int64_t AgeInDays(long long mtime, long long now) {
   return (now - mtime) / kDay;
 }
 
-void AddHygieneFinding(HygieneReport* report, HygieneFinding finding) {
-  ++report->counts[static_cast<size_t>(finding.kind)];
-  const auto at =
-      std::upper_bound(report->findings.begin(), report->findings.end(), finding, Earlier);
-  report->findings.insert(at, std::move(finding));
+void NoteHygieneOfFile(HygieneNotes& notes, const std::string& path, std::string_view name,
+                       bool in_zone_directory, const FoundFile& found,
+                       const std::optional<FileId>& directory) {
+  if (!found.is_regular) return;
+  const NameClass name_class = ClassOfName(name, in_zone_directory);
+  // Its finding when a flow file lists it, or when whether one does makes
+  // no difference.
+  std::optional<HygieneKind> kind;
+  if (name_class == NameClass::kBadName) {
+    kind = HygieneKind::kBadName;
+  } else if (found.size == 0 && notes.now - found.mtime > kDay &&
+             (name_class == NameClass::kMail ||
+              KindOfItem(name, in_zone_directory) == ItemKind::kPacket)) {
+    kind = HygieneKind::kEmpty;
+  } else if (notes.busy_stale_hours > 0 &&
+             notes.now - found.mtime > notes.busy_stale_hours * 60 * 60) {
+    const ControlKind control = ControlKindOf(name);
+    if (control == ControlKind::kBusy || control == ControlKind::kCall)
+      kind = HygieneKind::kStaleLock;
+  }
+  HygieneFinding finding{HygieneKind::kNotListed, path, found.mtime, found.size};
+  if (name_class == NameClass::kMail || name_class == NameClass::kOther) {
+    notes.unsure.push_back({std::move(finding), kind, found.id, directory});
+    return;
+  }
+  if (!kind) return;
+  finding.kind = *kind;
+  AddHygieneFinding(&notes.report, std::move(finding));
 }
 
-HygieneReport FindHygiene(const std::vector<HygieneDirectory>& dirs, long long now,
-                          int64_t busy_stale_hours) {
-  HygieneReport report;
-  // First every flow file: what it lists counts wherever the file lies.
-  std::vector<FlowFile> flow_files;
-  std::set<std::pair<uint64_t, uint64_t>> listed;
-  std::set<std::pair<uint64_t, uint64_t>> wildcard_dirs;
-  for (const HygieneDirectory& dir : dirs)
-    for (const FoundFile& entry : dir.entries) {
-      if (!entry.is_regular || KindOfItem(entry.name, dir.zone_directory) != ItemKind::kFlowFile)
-        continue;
-      FlowFile flow{JoinPath(dir.path, entry.name), &entry, 0, 0};
-      LineReader reader;
-      const OpenResult opened = reader.Open(flow.path);
-      if (!opened.ok()) {
-        // Sent and removed since the listing: nothing to tell.
-        if (!NotThere(opened.error)) report.failures.push_back({"read", flow.path, opened.error});
-        continue;
-      }
-      std::string line;
-      while (reader.ReadLine(&line)) {
-        const std::optional<std::string_view> path = ListedPath(line);
-        if (!path) continue;
-        ++flow.listed;
-        // A wildcard's matches are not told apart here: its whole directory
-        // counts as listed, and the line as naming what is there.
-        const size_t slash = path->rfind('/');
-        const std::string_view last =
-            slash == std::string_view::npos ? *path : path->substr(slash + 1);
-        if (last.find_first_of("*?") != std::string_view::npos) {
-          const std::string folder = slash == std::string_view::npos ? "."
-                                     : slash == 0                    ? "/"
-                                                  : std::string(path->substr(0, slash));
-          if (std::optional<FileId> id = IdOf(folder)) wildcard_dirs.emplace(id->device, id->inode);
-          if (FindFirst(*path, SearchMask::kFilesAndDirectories)) ++flow.there;
-          continue;
-        }
-        if (std::optional<FileId> id = IdOf(std::string(*path))) {
-          ++flow.there;
-          listed.emplace(id->device, id->inode);
-        }
-      }
-      if (reader.error() != 0) {
-        report.failures.push_back({"read", flow.path, reader.error()});
-        continue;
-      }
-      flow_files.push_back(std::move(flow));
-    }
-
-  for (const HygieneDirectory& dir : dirs) {
-    const std::optional<FileId> dir_id = IdOf(dir.path);
-    const bool wildcard = dir_id && wildcard_dirs.count({dir_id->device, dir_id->inode}) != 0;
-    for (const FoundFile& entry : dir.entries) {
-      if (!entry.is_regular) continue;
-      const std::string path = JoinPath(dir.path, entry.name);
-      const NameClass name = ClassOfName(entry.name, dir.zone_directory);
-      auto is_listed = [&] {
-        if (wildcard) return true;
-        std::optional<FileId> id = IdOf(path);
-        return id && listed.count({id->device, id->inode}) != 0;
-      };
-      std::optional<HygieneKind> kind;
-      if ((name == NameClass::kMail || name == NameClass::kOther) && !is_listed())
-        kind = HygieneKind::kNotListed;
-      else if (name == NameClass::kBadName)
-        kind = HygieneKind::kBadName;
-      else if (entry.size == 0 && now - entry.mtime > kDay &&
-               (name == NameClass::kMail ||
-                KindOfItem(entry.name, dir.zone_directory) == ItemKind::kPacket))
-        kind = HygieneKind::kEmpty;
-      else if (busy_stale_hours > 0 && now - entry.mtime > busy_stale_hours * 60 * 60 &&
-               (ControlKindOf(entry.name) == ControlKind::kBusy ||
-                ControlKindOf(entry.name) == ControlKind::kCall))
-        kind = HygieneKind::kStaleLock;
-      if (kind) AddHygieneFinding(&report, {*kind, path, entry.mtime, entry.size});
-    }
+void NoteHygieneOfListedLine(HygieneNotes& notes, std::string_view path, const FoundFile* found,
+                             ListedCount* count) {
+  ++count->listed;
+  if (found) ++count->there;
+  // A wildcard's matches are not told apart here: its whole directory
+  // counts as listed, and the line as naming what is there.
+  const size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (last.find_first_of("*?") != std::string_view::npos) {
+    const std::string folder = slash == std::string_view::npos ? "."
+                               : slash == 0                    ? "/"
+                                                               : std::string(path.substr(0, slash));
+    if (std::optional<FileId> id = IdOf(folder)) notes.wildcard_directories.push_back(*id);
+    return;
   }
+  if (found) notes.listed.push_back(found->id);
+}
 
-  // An empty flow file is a poll; one whose every listed file is gone
-  // sends nothing.
-  for (const FlowFile& flow : flow_files)
-    if (flow.listed > 0 && flow.there == 0)
-      AddHygieneFinding(&report,
-                        {HygieneKind::kAllGone, flow.path, flow.entry->mtime, flow.entry->size});
-  return report;
+void NoteHygieneOfFlowFile(HygieneNotes& notes, const std::string& path, long long mtime,
+                           int64_t size, const ListedCount& count) {
+  if (count.listed > 0 && count.there == 0)
+    AddHygieneFinding(&notes.report, {HygieneKind::kAllGone, path, mtime, size});
+}
+
+HygieneReport FinishHygiene(HygieneNotes notes,
+                            const std::vector<UnconfiguredZoneArea>& unconfigured) {
+  SortIds(&notes.listed);
+  SortIds(&notes.wildcard_directories);
+  for (HygieneNotes::Unsure& file : notes.unsure) {
+    const bool listed = Holds(notes.listed, file.id) ||
+                        (file.directory && Holds(notes.wildcard_directories, *file.directory));
+    if (listed && !file.if_listed) continue;
+    if (listed) file.finding.kind = *file.if_listed;
+    AddHygieneFinding(&notes.report, std::move(file.finding));
+  }
+  for (const UnconfiguredZoneArea& area : unconfigured)
+    AddHygieneFinding(&notes.report,
+                      {HygieneKind::kUnconfigured, area.path, area.oldest, area.bytes});
+  // Stable: findings alike in all three keep the walk's order.
+  std::stable_sort(notes.report.findings.begin(), notes.report.findings.end(), Earlier);
+  return std::move(notes.report);
 }
 
 }  // namespace quorvel

@@ -1,26 +1,25 @@
 // SPDX-License-Identifier: MIT
 // --hygiene: what in the configured outbound will never be sent or confuses
-// the mailer, found without changing anything. Flow files are read, never
-// waited for; nothing in the outbound is written, renamed or removed.
+// the mailer, found without changing anything. The walk gathers it as it
+// reads the outbound (HygieneNotes); the findings are told once every zone
+// area is walked, since a flow file in one directory may list a file in
+// any other.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "outbound/hygiene_names.h"
+#include "outbound/unconfigured.h"
 #include "platform/dir_search.h"
+#include "platform/file_id.h"
 
 namespace quorvel {
-
-/// One zone or point directory as it was listed: its regular files and
-/// directories with their sizes and times.
-struct HygieneDirectory {
-  std::string path;
-  bool zone_directory = true;  // false: a point directory
-  std::vector<FoundFile> entries;
-};
 
 struct HygieneFinding {
   HygieneKind kind = HygieneKind::kNotListed;
@@ -30,31 +29,70 @@ struct HygieneFinding {
   friend bool operator==(const HygieneFinding&, const HygieneFinding&) = default;
 };
 
-/// A file or directory that could not be read or listed.
-struct HygieneFailure {
-  std::string verb;  // "read", "list"
-  std::string path;
-  int error = 0;
-  friend bool operator==(const HygieneFailure&, const HygieneFailure&) = default;
-};
-
 struct HygieneReport {
   /// In the kinds' order, then oldest first, then by path.
   std::vector<HygieneFinding> findings;
-  std::vector<HygieneFailure> failures;
   std::array<int, kHygieneKinds> counts{};
 };
 
-/// The findings of `dirs` (every zone and point directory of the configured
-/// outbound) at `now`: a lock is stale after `busy_stale_hours` (0 or less:
-/// never). Every flow file among them is read to learn what it lists (by
-/// device and inode, so that any spelling of a path counts); a flow file
-/// that cannot be opened or read is a failure.
-HygieneReport FindHygiene(const std::vector<HygieneDirectory>& dirs, long long now,
-                          int64_t busy_stale_hours);
+/// What the walk gathers for --hygiene across every zone area.
+struct HygieneNotes {
+  /// At `now` (Unix seconds) a lock is stale after `busy_stale_hours` (0 or
+  /// less: never).
+  HygieneNotes(long long now, int64_t busy_stale_hours)
+      : now(now), busy_stale_hours(busy_stale_hours) {}
 
-/// Adds `finding` to `report`, keeping the order and the counts.
-void AddHygieneFinding(HygieneReport* report, HygieneFinding finding);
+  long long now;
+  int64_t busy_stale_hours;
+  /// The findings that need nothing more, in the walk's order.
+  HygieneReport report;
+
+  /// A file whose finding depends on whether a flow file lists it: "not
+  /// listed" when none does, else `if_listed` (when it has one).
+  struct Unsure {
+    HygieneFinding finding;
+    std::optional<HygieneKind> if_listed;
+    FileId id;
+    std::optional<FileId> directory;
+  };
+  std::vector<Unsure> unsure;
+  /// What the flow files list that is there, by device and inode, so that
+  /// any spelling of a path counts.
+  std::vector<FileId> listed;
+  /// The directories that a wildcard line names: all they hold counts as
+  /// listed.
+  std::vector<FileId> wildcard_directories;
+};
+
+/// Notes a file that the walk looked up: `path` (the name `name` in a zone
+/// directory or, without `in_zone_directory`, a point directory, whose id
+/// is `directory` when known) as `found` describes it.
+void NoteHygieneOfFile(HygieneNotes& notes, const std::string& path, std::string_view name,
+                       bool in_zone_directory, const FoundFile& found,
+                       const std::optional<FileId>& directory);
+
+/// What one flow file's lines list, and how much of it is there.
+struct ListedCount {
+  size_t listed = 0;
+  size_t there = 0;
+};
+
+/// Notes a flow file's line that lists `path`, looked up as `found`
+/// (nullptr: not there); counts it in `count`.
+void NoteHygieneOfListedLine(HygieneNotes& notes, std::string_view path, const FoundFile* found,
+                             ListedCount* count);
+
+/// Notes a flow file at `path` once all its lines are read: one whose
+/// every listed file is gone sends nothing (one that lists nothing is a
+/// poll).
+void NoteHygieneOfFlowFile(HygieneNotes& notes, const std::string& path, long long mtime,
+                           int64_t size, const ListedCount& count);
+
+/// The findings, once the walk has read every zone area into `notes`,
+/// with `unconfigured`, the zone directories beside them that no line
+/// covers (FindUnconfiguredZoneAreas).
+HygieneReport FinishHygiene(HygieneNotes notes,
+                            const std::vector<UnconfiguredZoneArea>& unconfigured);
 
 /// Whole days from `mtime` to `now`; 0 for a time ahead.
 int64_t AgeInDays(long long mtime, long long now);

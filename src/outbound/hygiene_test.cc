@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "outbound/walk_test_support.h"
 #include "support/fixture.h"
 
 namespace quorvel {
@@ -18,20 +19,21 @@ using test::MakeDirs;
 using test::TempDir;
 using test::WriteFile;
 
-/// A directory as a listing gives it, its entries looked up one by one.
-HygieneDirectory Listed(const std::string& path, bool zone_directory) {
-  HygieneDirectory dir{path, zone_directory, {}};
-  for (const auto& e : std::filesystem::directory_iterator(path))
-    if (std::optional<FoundFile> found = FindExact(e.path().string(), SearchMask::kEverything))
-      dir.entries.push_back(*found);
-  return dir;
+/// What --hygiene finds at `now` in the zone areas at `paths`, walked one
+/// after the other as a run walks them, all of them read.
+HygieneReport Find(const std::vector<std::string>& paths, long long now, int64_t stale_hours) {
+  HygieneNotes notes(now, stale_hours);
+  test::Walk w(WalkOptions{false, LockedFlowFile::kTell, &notes});
+  for (const std::string& path : paths) w.settings.zone_areas.push_back({path, "Area"});
+  for (size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(w.Scan(i).ok) << paths[i];
+  EXPECT_EQ(w.warnings.kept, std::vector<std::string>{});
+  return FinishHygiene(std::move(notes), {});
 }
 
 std::string Describe(const HygieneReport& r, const std::string& root) {
   std::ostringstream o;
   for (const HygieneFinding& f : r.findings)
     o << HygieneKindWord(f.kind) << " " << f.path.substr(root.size() + 1) << " " << f.size << "\n";
-  for (const HygieneFailure& f : r.failures) o << "failure " << f.verb << " " << f.path << "\n";
   return o.str();
 }
 
@@ -67,7 +69,7 @@ TEST(Hygiene, FindsOneOfEachKindInTheKindsOrderThenOldestFirst) {
   // An empty packet of today is still being written.
   WriteFile(out + "/00f1003c.out", "", now - 60);
 
-  const HygieneReport r = FindHygiene({Listed(out, true), Listed(point, false)}, now, 6);
+  const HygieneReport r = Find({out}, now, 6);
   EXPECT_EQ(Describe(r, dir.root),
             "not-listed outb/00f1000a.pnt/left-behind.pkt 1\n"
             "not-listed outb/6b3b5a49.tu1 32\n"
@@ -79,6 +81,28 @@ TEST(Hygiene, FindsOneOfEachKindInTheKindsOrderThenOldestFirst) {
                 std::to_string(out.size() * 2 + 21) + "\n");
   EXPECT_EQ(r.counts[0], 2);
   EXPECT_EQ(r.counts[5], 0);
+}
+
+// A file counts as listed by any spelling of its path, from a flow file of
+// any zone area walked before or after it, and wherever a wildcard line
+// names its directory.
+TEST(Hygiene, AFileIsListedByAnySpellingFromAnyZoneArea) {
+  TempDir dir;
+  const std::string out = dir.Path("outb");
+  const std::string out3 = dir.Path("outb.003");
+  const time_t old = time(nullptr) - 40 * 86400;
+  WriteFile(out + "/6b3b5a48.mo0", "listed from the next zone area", old);
+  WriteFile(out3 + "/00010002.flo", out + "/../outb//6b3b5a48.mo0\n", old);
+  WriteFile(out + "/6b3b5a49.tu0", "listed through a link", old);
+  std::filesystem::create_symlink(out + "/6b3b5a49.tu0", dir.Path("link.tu0"));
+  WriteFile(out + "/00010003.flo", "^" + dir.Path("link.tu0") + "\n", old);
+  WriteFile(out3 + "/readme.txt", "in a directory that a wildcard names", old);
+  WriteFile(out + "/00010004.flo", out3 + "/*.zip\n", old);
+  WriteFile(out + "/6b3b5a4a.we0", "listed by none", old);
+  EXPECT_EQ(Describe(Find({out, out3}, time(nullptr), 0), dir.root),
+            "not-listed outb/6b3b5a4a.we0 14\n"
+            "all-gone outb/00010004.flo " +
+                std::to_string(out3.size() + 7) + "\n");
 }
 
 // What Debian's crashmail and binkd wrote is no finding.
@@ -95,10 +119,7 @@ TEST(Hygiene, AnOutboundWrittenByDebiansBinkdAndCrashmailHasNoFinding) {
       content.replace(at, from.size(), dir.root);
     WriteFile(dir.root + "/" + fs::relative(e.path(), data).string(), content, now - 3 * 86400);
   }
-  const HygieneReport r =
-      FindHygiene({Listed(dir.Path("outb"), true), Listed(dir.Path("outb.003"), true),
-                   Listed(dir.Path("outb/00f1003c.pnt"), false)},
-                  now, 12);
+  const HygieneReport r = Find({dir.Path("outb"), dir.Path("outb.003")}, now, 12);
   EXPECT_EQ(Describe(r, dir.root), "");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outbound/flow_file.h"
+#include "outbound/hygiene.h"
 #include "outbound/item_names.h"
 #include "outbound/zone_area_listing.h"
 #include "platform/console.h"
@@ -118,6 +119,28 @@ void NoteControlFile(Scanner& scanner, const Item& item) {
   if (unread != 0) scanner.given.warnings.Cannot("read", item.path, unread);
 }
 
+/// The item itself, of any type, looked up from its directory when it has
+/// one; `error` as for FindExact.
+std::optional<FoundFile> LookUp(const Item& item, int* error) {
+  return item.directory ? FindIn(*item.directory, item.name, SearchMask::kEverything, error)
+                        : FindExact(item.path, SearchMask::kEverything, error);
+}
+
+/// Gathers for --hygiene a file that is no item: a bundle, a lock, a file
+/// left behind. Each is looked up from its listed directory.
+void NoteOtherFile(Scanner& scanner, const Item& item) {
+  HygieneNotes* hygiene = scanner.given.options.hygiene;
+  if (!hygiene) return;
+  int error = 0;
+  std::optional<FoundFile> found = LookUp(item, &error);
+  if (!found) {
+    NoteUnread(scanner, item.path, error);
+    return;
+  }
+  NoteHygieneOfFile(*hygiene, item.path, item.name, item.in_zone_directory, *found,
+                    item.directory_id);
+}
+
 /// Hands a listed item to the code that makes its entry; a point directory
 /// is entered by the walk of its zone directory.
 ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
@@ -138,7 +161,10 @@ ScanResult Dispatch(Scanner& scanner, ItemKind kind, const Item& item) {
       AddSingleFileEntry(scanner, item);
       NoteSingleFile(scanner, kind, before);
       return {};
-    case ItemKind::kNone: NoteControlFile(scanner, item); break;
+    case ItemKind::kNone:
+      NoteControlFile(scanner, item);
+      NoteOtherFile(scanner, item);
+      break;
     case ItemKind::kPointDirectory: break;
   }
   return {};
@@ -190,13 +216,14 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
   // An item that vanished between the listing and this lookup has been sent
   // meanwhile: there is nothing to report, so it makes no entry.
   int error = 0;
-  std::optional<FoundFile> found =
-      item.directory ? FindIn(*item.directory, item.name, SearchMask::kEverything, &error)
-                     : FindExact(item.path, SearchMask::kEverything, &error);
+  std::optional<FoundFile> found = LookUp(item, &error);
   if (!found) {
     NoteUnread(scanner, item.path, error);
     return;
   }
+  if (HygieneNotes* hygiene = scanner.given.options.hygiene)
+    NoteHygieneOfFile(*hygiene, item.path, item.name, item.in_zone_directory, *found,
+                      item.directory_id);
   OutboundEntry& entry = scanner.given.table.Append();
   scanner.given.console.SetColor(kWhite);
   entry.address = item.address;
@@ -223,7 +250,8 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory,
       opened.Open(dir);
   }
   // One item for all entries, so that its path is built in the same string.
-  Item item{directory.address, {}, {}, &opened};
+  Item item{directory.address, {}, {}, &opened, /*in_zone_directory=*/false};
+  if (scanner.given.options.hygiene) item.directory_id = opened.Id();
   for (size_t i = 0; i < listing.names.size(); ++i) {
     const std::string_view entry = listing.names[i];
     if (IsDotEntry(entry)) {
@@ -247,6 +275,7 @@ ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t 
   if (!listing.names.empty()) opened.Open(dir);
   // One item for all entries, so that its path is built in the same string.
   Item item{{}, {}, {}, &opened};
+  if (scanner.given.options.hygiene) item.directory_id = opened.Id();
   auto points = listing.point_directories.begin();
   for (size_t i = 0; i < listing.names.size(); ++i) {
     const std::string_view entry = listing.names[i];

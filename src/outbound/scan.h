@@ -14,6 +14,7 @@
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/dir_search.h"
+#include "platform/file_id.h"
 #include "platform/line_reader.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
@@ -21,6 +22,7 @@
 namespace quorvel {
 
 struct Console;
+struct HygieneNotes;
 struct LookupDirectory;
 struct PointDirectoryListing;
 struct Timing;
@@ -35,6 +37,11 @@ struct Item {
   /// The directory that holds the item, from which it is opened and looked
   /// up by its name; without one, by its path.
   const LookupDirectory* directory = nullptr;
+  /// Whether that is a zone directory, else a point directory.
+  bool in_zone_directory = true;
+  /// The directory's device and inode, known when the walk gathers what
+  /// --hygiene finds.
+  std::optional<FileId> directory_id = std::nullopt;
 };
 
 /// What the walk does with a flow file that exists but cannot be opened
@@ -43,6 +50,7 @@ enum class LockedFlowFile : uint8_t {
   kWait,  // waited for; one that stays unreadable ends the scan (a run)
   kFail,  // ends the scan at once (the monitoring check)
   kShow,  // its entry is marked locked and the walk goes on (the live view)
+  kTell,  // told as unreadable, and the walk goes on (--hygiene)
 };
 
 /// How a walk goes beyond what it reads.
@@ -52,6 +60,8 @@ struct WalkOptions {
   /// control file is opened.
   bool keep_notes = false;
   LockedFlowFile locked_flow_file = LockedFlowFile::kWait;
+  /// Where the walk gathers what --hygiene finds; nullptr: not gathered.
+  HygieneNotes* hygiene = nullptr;
 };
 
 /// The walk's share of the run: what it reads, where it writes and how.

@@ -31,8 +31,9 @@ struct MoveCountingConsole : MemoryConsole {
 /// One run's worth of walk state over a temporary outbound.
 struct Walk {
   /// `keep_notes` as a run with a JSON report or a web page has it.
-  explicit Walk(bool keep_notes = false)
-      : scanner(settings, console, timing, totals, table, warnings, {keep_notes}) {}
+  explicit Walk(bool keep_notes = false) : Walk(WalkOptions{keep_notes}) {}
+  explicit Walk(WalkOptions options)
+      : scanner(settings, console, timing, totals, table, warnings, options) {}
 
   /// Adds a zone area for `relative` below the temporary directory.
   size_t AddArea(const std::string& relative, const std::string& caption = "Area") {

@@ -36,6 +36,7 @@ FoundFile Describe(std::string name, const struct stat& st) {
   f.is_regular = S_ISREG(st.st_mode);
   f.size = f.is_regular ? static_cast<int64_t>(st.st_size) : 0;
   f.mtime = static_cast<long long>(st.st_mtime);
+  f.id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return f;
 }
 
@@ -306,6 +307,12 @@ void LookupDirectory::Close() {
   }
   dir_ = nullptr;
   fd_ = -1;
+}
+
+std::optional<FileId> LookupDirectory::Id() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name, SearchMask mask,

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_id.h"
+
 namespace quorvel {
 
 /// Which entries a search matches. Linux has no hidden or system attribute;
@@ -31,6 +33,8 @@ struct FoundFile {
   long long mtime = 0;
   bool is_directory = false;
   bool is_regular = false;
+  /// What it is, from the same lookup: whether another name is the same file.
+  FileId id;
 };
 
 /// Looks up `pattern`, whose last component may hold "*" and "?" (and "*.*"
@@ -139,6 +143,8 @@ struct LookupDirectory {
   void Close();
   /// The descriptor the items are found from; -1 when not open.
   int fd() const { return fd_; }
+  /// The device and inode of the open directory; nothing when not open.
+  std::optional<FileId> Id() const;
 
  private:
   int fd_ = -1;

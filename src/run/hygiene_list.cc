@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "run/hygiene_list.h"
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "feeds/report_text.h"
-#include "outbound/item_names.h"
+#include "outbound/entry.h"
+#include "outbound/scan.h"
 #include "outbound/unconfigured.h"
 #include "outbound/zone_area_listing.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 #include "run/quiet.h"
@@ -18,24 +17,8 @@
 #include "text/screen_text.h"
 
 namespace quorvel {
-namespace {
 
-/// A listed directory's entries, each looked up by its name.
-HygieneDirectory Entries(const std::string& path, bool zone_directory,
-                         const DirectoryNames& names) {
-  HygieneDirectory dir{path, zone_directory, {}};
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
-    if (name == "." || name == "..") continue;
-    if (std::optional<FoundFile> found = FindExact(JoinPath(path, name), SearchMask::kEverything))
-      dir.entries.push_back(std::move(*found));
-  }
-  return dir;
-}
-
-}  // namespace
-
-int WriteHygieneList(Console& c, const HygieneReport& report, long long now) {
+void WriteHygieneList(Console& c, const HygieneReport& report, long long now) {
   for (const HygieneFinding& f : report.findings) {
     std::string line(HygieneKindWord(f.kind));
     line += "  ";
@@ -54,36 +37,6 @@ int WriteHygieneList(Console& c, const HygieneReport& report, long long now) {
   c.Write(counts);
   c.LineEnd();
   c.Flush();
-  for (const HygieneFailure& f : report.failures) WarnCannot(c, f.verb, f.path, f.error);
-  if (!report.failures.empty()) return 2;
-  return report.findings.empty() ? 0 : 1;
-}
-
-}  // namespace quorvel
-
-namespace quorvel {
-
-HygieneReport FindHygieneOf(const Settings& settings, const std::vector<ZoneAreaListing>& listings,
-                            const UnconfiguredZoneAreas& unconfigured, long long now) {
-  std::vector<HygieneDirectory> dirs;
-  std::vector<HygieneFailure> failures;
-  for (size_t i = 0; i < listings.size(); ++i) {
-    const ZoneAreaListing& listing = listings[i];
-    const std::string& path = settings.zone_areas[i].path;
-    if (!listing.found) continue;
-    if (listing.error) failures.push_back({"list", path, listing.error});
-    dirs.push_back(Entries(path, true, listing.names));
-    for (const PointDirectoryListing& point : listing.point_directories) {
-      const std::string point_path = JoinPath(path, listing.names[point.at]);
-      if (point.error) failures.push_back({"list", point_path, point.error});
-      dirs.push_back(Entries(point_path, false, point.names));
-    }
-  }
-  HygieneReport report = FindHygiene(dirs, now, settings.busy_stale_hours);
-  report.failures.insert(report.failures.begin(), failures.begin(), failures.end());
-  for (const UnconfiguredZoneArea& area : unconfigured.areas)
-    AddHygieneFinding(&report, {HygieneKind::kUnconfigured, area.path, area.oldest, area.bytes});
-  return report;
 }
 
 int Hygiene(RunEnvironment& env) {
@@ -99,9 +52,26 @@ int Hygiene(RunEnvironment& env) {
   }
   const Settings& settings = configured.settings;
   const long long now = UnixTimeOf(env.clock.Now());
+  HygieneNotes notes(now, settings.busy_stale_hours);
+  // The walk a run makes, with no table kept beyond each zone area and no
+  // control file read; what it cannot read is told as it is met.
+  RunTotals totals;
+  EntryTable table;
+  Scanner scanner(settings, quiet, no_waiting, totals, table, warnings,
+                  {false, LockedFlowFile::kTell, &notes});
+  std::vector<ZoneAreaListing> listings = ListZoneAreas(settings);
+  for (size_t i = 0; i < listings.size(); ++i) {
+    table.Clear();
+    const ScanResult scan = ScanZoneArea(scanner, i, listings[i]);
+    listings[i] = ZoneAreaListing();
+    // A flow file whose reading failed part way ends its zone area only.
+    if (!scan.ok) warnings.Cannot("read", scan.failed_path, scan.error);
+  }
   const HygieneReport report =
-      FindHygieneOf(settings, ListZoneAreas(settings), FindUnconfiguredZoneAreas(settings), now);
-  return WriteHygieneList(env.console, report, now);
+      FinishHygiene(std::move(notes), FindUnconfiguredZoneAreas(settings).areas);
+  WriteHygieneList(env.console, report, now);
+  if (warnings.any()) return kFailed;
+  return report.findings.empty() ? 0 : 1;
 }
 
 }  // namespace quorvel

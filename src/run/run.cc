@@ -104,12 +104,14 @@ void ShowRunInformation(Console& c, const RunContext& run) {
 }
 
 /// Where each row goes: the table's outputs with the names and the log it
-/// asks, and the report's writers.
+/// asks, and the report's writers; where the walk gathers what --hygiene
+/// finds (nullptr: not gathered).
 struct RowWriters {
   ReportOutputs& out;
   NameSources& names;
   const LogContext& log;
   QueueReport& report;
+  HygieneNotes* hygiene = nullptr;
 };
 
 /// Scans, shows and releases every zone area in configuration order, each
@@ -124,9 +126,11 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
   const bool records = !report.empty();
   Scanner scanner(run.settings, env.console, env.timing, run.totals, run.table,
                   writers.log.warnings,
-                  {records, run.check  ? LockedFlowFile::kFail
-                            : run.live ? LockedFlowFile::kShow
-                                       : LockedFlowFile::kWait},
+                  {records,
+                   run.check  ? LockedFlowFile::kFail
+                   : run.live ? LockedFlowFile::kShow
+                              : LockedFlowFile::kWait,
+                   writers.hygiene},
                   env.open_flow_file);
   // The few addresses that wait for a reason (their keys, ascending), and
   // which of them got a row.
@@ -224,22 +228,26 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   if (ReplacementFile* file = extra_file(prom_extra)) report.Add(prom.emplace(*file, run.begun));
   report.BeginRun();
 
-  // The zone directories that no line covers, and what --hygiene finds,
-  // only for the outputs that tell them; hygiene from the listings before
-  // the walk releases them.
-  UnconfiguredZoneAreas unconfigured;
-  std::optional<HygieneReport> hygiene;
-  if (!report.empty()) {
-    unconfigured = FindUnconfiguredZoneAreas(s);
-    hygiene = FindHygieneOf(s, listings, unconfigured, UnixTimeOf(run.start_time));
-  }
+  // What --hygiene finds, gathered by the walk only for the outputs that
+  // tell it.
+  std::optional<HygieneNotes> hygiene_notes;
+  if (!report.empty()) hygiene_notes.emplace(UnixTimeOf(run.start_time), s.busy_stale_hours);
 
-  ScanResult scan = ReportZoneAreas(run, env, listings, {out, names, log, report});
+  ScanResult scan = ReportZoneAreas(
+      run, env, listings, {out, names, log, report, hygiene_notes ? &*hygiene_notes : nullptr});
   if (!scan.ok) {
     WarnCannot(c, "read", scan.failed_path, scan.error);
     return kExitFailure;
   }
   if (!run.live) TotalsNotice(log, run.totals);
+  // The zone directories that no line covers, for the outputs that tell
+  // them.
+  UnconfiguredZoneAreas unconfigured;
+  std::optional<HygieneReport> hygiene;
+  if (hygiene_notes) {
+    unconfigured = FindUnconfiguredZoneAreas(s);
+    hygiene = FinishHygiene(std::move(*hygiene_notes), unconfigured.areas);
+  }
   // Whether it saw the whole outbound, and what it told on the way.
   RunCompleteness completeness;
   if (run.told) completeness = {run.told->lost_input == 0, run.told->lines};
