@@ -8,7 +8,6 @@
 #include "base/fido_address.h"
 #include "base/right_aligned.h"
 #include "platform/console.h"
-#include "platform/log_append.h"
 #include "platform/warning.h"
 
 namespace quorvel {
@@ -50,7 +49,7 @@ void LogWriter(const LogContext& log, std::string_view text) {
     return;
   }
   // A log that cannot be opened loses this line only; the next one tries again.
-  OpenResult appended = AppendLine(log.settings.log_file, line);
+  OpenResult appended = log.file.Append(log.settings.log_file, line);
   if (!appended.ok())
     log.warnings.Cannot("append to", log.settings.log_file, OpenFailureText(appended));
 }

@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "outbound/entry.h"
+#include "platform/log_append.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
 
@@ -16,12 +17,23 @@ struct Console;
 
 /// The log's share of the run.
 struct LogContext {
+  LogContext(const Settings& settings, Console& console, LocalTime start_time, bool log_oversize,
+             Warnings& warnings)
+      : settings(settings),
+        console(console),
+        start_time(start_time),
+        log_oversize(log_oversize),
+        warnings(warnings) {}
+
   const Settings& settings;
   Console& console;
   LocalTime start_time;  // every line of a run bears it
   bool log_oversize = false;
   /// Where a log that cannot be appended to is reported.
   Warnings& warnings;
+  /// The log's directory, held from the run's first line to its end. A
+  /// line changes nothing else of the context, which is passed as const.
+  mutable LogFile file;
 };
 
 /// The whole line for `text`, its CR LF included.

@@ -43,27 +43,13 @@ bool LockForCut(int fd) {
   return false;
 }
 
-}  // namespace
-
-OpenResult AppendLine(const std::string& path, std::string_view line,
-                      const std::function<void()>& before_cut) {
+/// Appends `line` to the log `name` in the open directory `dir_fd`.
+OpenResult AppendIn(int dir_fd, const std::string& name, std::string_view line,
+                    const std::function<void()>& before_cut) {
   OpenResult r;
-  // The directories on the way are opened one by one by the link rule, and
-  // the log is opened (or made) in the last of them.
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const int dir_fd = OpenDirectoryTrusted(AT_FDCWD, dir, &r.link);
-  if (dir_fd < 0) {
-    r.error = errno;
-    return r;
-  }
   // The size comes with the check that the log is a regular file.
   struct stat st;
   int fd = OpenRegular(name, O_RDWR | O_APPEND | O_CREAT, 0644, &r.error, &st, dir_fd, &r.link);
-  close(dir_fd);
   if (fd < 0) return r;
   off_t length = st.st_size;
   off_t marks = EndMarks(fd, length);
@@ -112,6 +98,40 @@ OpenResult AppendLine(const std::string& path, std::string_view line,
   }
   if (close(fd) != 0 && !r.error) r.error = errno;
   return r;
+}
+
+}  // namespace
+
+OpenResult AppendLine(const std::string& path, std::string_view line,
+                      const std::function<void()>& before_cut) {
+  LogFile once;
+  return once.Append(path, line, before_cut);
+}
+
+LogFile::~LogFile() {
+  if (dir_fd_ >= 0) close(dir_fd_);
+}
+
+OpenResult LogFile::Append(const std::string& path, std::string_view line,
+                           const std::function<void()>& before_cut) {
+  // The directories on the way are opened one by one by the link rule, and
+  // the log is opened (or made) in the last of them.
+  const size_t slash = path.rfind('/');
+  const std::string_view dir = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : std::string_view(path).substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (dir_fd_ < 0 || dir != dir_) {
+    if (dir_fd_ >= 0) close(dir_fd_);
+    dir_.assign(dir);
+    OpenResult r;
+    dir_fd_ = OpenDirectoryTrusted(AT_FDCWD, dir_, &r.link);
+    if (dir_fd_ < 0) {
+      r.error = errno;
+      return r;
+    }
+  }
+  return AppendIn(dir_fd_, name, line, before_cut);
 }
 
 }  // namespace quorvel

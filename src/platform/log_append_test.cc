@@ -165,5 +165,35 @@ TEST(AppendLine, WritesOnlyRegularFiles) {
   EXPECT_FALSE(Exists(dir.Path("missing")));
 }
 
+// A run's lines go to the directory its first line found, held open: one
+// put in its place meanwhile takes none of them (the way to it is not
+// walked again). The log itself is opened anew by its name each line; a
+// directory that could not be opened is tried again; another path is
+// another directory.
+TEST(LogFile, HoldsTheDirectoryOfItsFirstLine) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.Path("logs").c_str(), 0755));
+  const std::string log = dir.Path("logs/binkley.log");
+  LogFile file;
+  ASSERT_TRUE(file.Append(log, "one\r\n").ok());
+  ASSERT_EQ(0, rename(dir.Path("logs").c_str(), dir.Path("held").c_str()));
+  ASSERT_EQ(0, mkdir(dir.Path("logs").c_str(), 0755));
+  ASSERT_TRUE(file.Append(log, "two\r\n").ok());
+  EXPECT_EQ("one\r\ntwo\r\n", ReadFile(dir.Path("held/binkley.log")));
+  EXPECT_FALSE(Exists(log));
+  ASSERT_EQ(0,
+            rename(dir.Path("held/binkley.log").c_str(), dir.Path("held/binkley.log.1").c_str()));
+  ASSERT_TRUE(file.Append(log, "three\r\n").ok());
+  EXPECT_EQ("three\r\n", ReadFile(dir.Path("held/binkley.log")));
+
+  const std::string later = dir.Path("later/binkley.log");
+  EXPECT_EQ(ENOENT, file.Append(later, "lost\r\n").error);
+  ASSERT_EQ(0, mkdir(dir.Path("later").c_str(), 0755));
+  ASSERT_TRUE(file.Append(later, "four\r\n").ok());
+  EXPECT_EQ("four\r\n", ReadFile(later));
+  ASSERT_TRUE(file.Append(log, "five\r\n").ok());
+  EXPECT_EQ("five\r\n", ReadFile(log)) << "another path, walked anew";
+}
+
 }  // namespace
 }  // namespace quorvel
