@@ -125,7 +125,10 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
   p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
   p.AppendTo(row);
   AppendNameCell(row, r.name_source != NameSource::kNone ? r.name : NotFoundColumn(settings_));
-  p << "</td><td class=\"t date\">"sv << TableDate(r.oldest) << "</td><td class=\"t bytes\">"sv;
+  p << "</td><td class=\"t date\">"sv;
+  p.AppendTo(row);
+  AppendTableDate(row, r.oldest);
+  p << "</td><td class=\"t bytes\">"sv;
   p.RightAligned(r.bytes, kBytesWidth);
   p << "</td><td class=\"t files\">"sv;
   p.RightAligned(r.files, kFilesWidth);

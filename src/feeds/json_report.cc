@@ -37,9 +37,11 @@ void AddString(TextPiece& p, std::string& out, std::string_view text) {
 }
 
 void AddInstant(TextPiece& p, const std::optional<int64_t>& at) {
-  if (at)
-    p << '"' << UtcInstant(*at) << '"';
-  else
+  if (at) {
+    p << '"';
+    AddUtcInstant(p, *at);
+    p << '"';
+  } else
     p << "null"sv;
 }
 
@@ -265,7 +267,9 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   } else {
     p << "null,\"name_source\":null"sv;
   }
-  p << ",\"oldest\":\""sv << IsoDate(r.oldest) << "\",\"oldest_days\":"sv;
+  p << ",\"oldest\":\""sv;
+  AddIsoDate(p, r.oldest);
+  p << "\",\"oldest_days\":"sv;
   p.Number(r.oldest_days);
   p << ",\"waiting_since\":"sv;
   AddInstant(p, r.waiting_since);

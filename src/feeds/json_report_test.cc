@@ -428,6 +428,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   settings.max_size_node = 100;
   settings.max_age = 10;
   const LocalTime start{1999, 3, 20, 9, 0, 0, 0};
+  LocalDates dates;
   OutboundEntry entry;
   entry.address = {2, 241, 10, 0};
   entry.date = {5, 3, 1999};
@@ -437,7 +438,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
 
   RowResult missing;
   missing.written = true;
-  AddressRecord bare = RowRecord(entry, missing, nullptr, nullptr, settings, start);
+  AddressRecord bare = RowRecord(entry, missing, nullptr, nullptr, settings, start, dates);
   EXPECT_EQ(bare.name_source, NameSource::kNone);
   EXPECT_EQ(bare.flavours, "");
   EXPECT_FALSE(bare.busy || bare.call || bare.hold_until);
@@ -462,7 +463,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   entry.bytes = 100;
   entry.date = {10, 3, 1999};
   entry.waiting_since = LocalMidnight(1999, 3, 10) + 12 * 3600;
-  AddressRecord full = RowRecord(entry, named, &kinds, &notes, settings, start);
+  AddressRecord full = RowRecord(entry, named, &kinds, &notes, settings, start, dates);
   EXPECT_EQ(full.name, "Hub" + Rep(' ', 28));
   EXPECT_EQ(full.name_source, NameSource::kNodelist);
   EXPECT_EQ(full.flavours, "dh");
@@ -471,9 +472,9 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   // A flavour that is no letter, kept with the notes, takes its place
   // among the letters.
   notes.rare().flavours = std::string("0\x87", 2);
-  EXPECT_EQ(RowRecord(entry, named, &kinds, &notes, settings, start).flavours,
+  EXPECT_EQ(RowRecord(entry, named, &kinds, &notes, settings, start, dates).flavours,
             std::string("0dh\x87", 4));
-  EXPECT_EQ(RowRecord(entry, named, &kinds, nullptr, settings, start).flavours, "dh");
+  EXPECT_EQ(RowRecord(entry, named, &kinds, nullptr, settings, start, dates).flavours, "dh");
   EXPECT_TRUE(full.call);
   EXPECT_FALSE(full.busy);
   ASSERT_TRUE(full.hold_until.has_value());
@@ -486,7 +487,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
   // days: the date is the flow file's, the age and staleness the bundle's.
   entry.date = {20, 3, 1999};
   entry.waiting_since = LocalMidnight(1999, 2, 8) + 12 * 3600;
-  AddressRecord renewed = RowRecord(entry, named, &kinds, &notes, settings, start);
+  AddressRecord renewed = RowRecord(entry, named, &kinds, &notes, settings, start, dates);
   EXPECT_EQ(renewed.oldest_days, 0);
   EXPECT_EQ(renewed.waiting_days, 40);
   EXPECT_TRUE(renewed.stale);
@@ -496,6 +497,7 @@ TEST(JsonReportTest, EntryOfARowTakesTheRowsNameAndTheWalksNotes) {
 // every row oversize; the -m log keeps the table's rule (log_writer_test).
 TEST(JsonReportTest, NoRowIsOversizeWithoutALimit) {
   const LocalTime start{1999, 3, 20, 9, 0, 0, 0};
+  LocalDates dates;
   OutboundEntry entry;
   entry.address = {2, 241, 10, 0};
   entry.date = {5, 3, 1999};
@@ -519,13 +521,14 @@ TEST(JsonReportTest, NoRowIsOversizeWithoutALimit) {
     settings.max_size_node = c.node_limit;
     settings.max_size_nonode = c.point_limit;
     entry.address = c.address;
-    EXPECT_EQ(RowRecord(entry, row, nullptr, nullptr, settings, start).oversize, c.oversize)
+    EXPECT_EQ(RowRecord(entry, row, nullptr, nullptr, settings, start, dates).oversize, c.oversize)
         << c.node_limit << " " << c.point_limit << " " << AddressString(c.address);
   }
 }
 
 TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
   const LocalTime start{1999, 3, 20, 9, 0, 0, 3600};
+  LocalDates dates;
   const long long now = UnixTimeOf(start);
   EXPECT_EQ(now, 921916800);  // 1999-03-20 08:00:00 UTC
   const struct {
@@ -552,7 +555,7 @@ TEST(JsonReportTest, BusyIsStaleAfterBusyStaleHours) {
     notes.rare().busy_since = now - c.busy_for;
     RowResult row;
     row.written = true;
-    const AddressRecord e = RowRecord(entry, row, nullptr, &notes, settings, start);
+    const AddressRecord e = RowRecord(entry, row, nullptr, &notes, settings, start, dates);
     EXPECT_EQ(e.busy_stale, c.stale) << c.hours << " " << c.busy_for;
     ASSERT_TRUE(e.busy_since.has_value());
   }

@@ -79,8 +79,8 @@ void QueueReport::EndRun(const RunTotals& totals, std::vector<UnconfiguredZoneAr
 }
 
 AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKinds* kinds,
-                        const ControlNotes* notes, const Settings& settings,
-                        const LocalTime& start) {
+                        const ControlNotes* notes, const Settings& settings, const LocalTime& start,
+                        LocalDates& dates) {
   AddressRecord r;
   r.address = entry.address;
   r.name_source = row.source;
@@ -89,7 +89,7 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
   r.oldest_days = DaysFromCivil(start.year, start.month, start.day) -
                   DaysFromCivil(entry.date.year, entry.date.month, entry.date.day);
   r.waiting_since = entry.waiting_since;
-  r.waiting_days = WaitingDays(start, entry);
+  r.waiting_days = WaitingDays(start, dates, entry);
   r.bytes = entry.bytes;
   r.files = entry.files;
   if (notes) TakeNotes(*notes, settings, start, &r);
@@ -103,7 +103,7 @@ AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKi
   // A limit of 0 or less is none for the machine-read outputs, which would
   // otherwise call every row oversize; the -m log keeps the table's rule.
   r.oversize = SizeLimit(settings, entry.address) > 0 && IsOversize(settings, entry);
-  r.stale = IsStale(settings, start, entry);
+  r.stale = IsStale(settings, start, dates, entry);
   return r;
 }
 

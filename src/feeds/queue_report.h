@@ -145,10 +145,11 @@ class QueueReport {
 
 /// The record of the row that WriteEntryRow wrote for `entry` (`row` is its
 /// result, whose name it takes), with the kinds kept beside the entry and
-/// the walk's `notes` of that address (nullptr: none).
+/// the walk's `notes` of that address (nullptr: none); its waiting age's
+/// date through `dates`.
 AddressRecord RowRecord(const OutboundEntry& entry, RowResult row, const EntryKinds* kinds,
-                        const ControlNotes* notes, const Settings& settings,
-                        const LocalTime& start);
+                        const ControlNotes* notes, const Settings& settings, const LocalTime& start,
+                        LocalDates& dates);
 
 /// Whether the walk's notes of an address tell that something waits for it
 /// without a row at `start` (a lock, a hold that lasts beyond it, a missing

@@ -21,17 +21,23 @@ long long UnixTimeOf(const LocalTime& t) {
          t.utc_offset_seconds;
 }
 
+void AddIsoDate(TextPiece& p, const Date& d) {
+  p.RightAligned(d.year, 4, '0');
+  p << '-';
+  p.RightAligned(d.month, 2, '0');
+  p << '-';
+  p.RightAligned(d.day, 2, '0');
+}
+
 std::string IsoDate(const Date& d) {
+  TextPiece p;
+  AddIsoDate(p, d);
   std::string text;
-  AppendRightAligned(text, d.year, 4, '0');
-  text += '-';
-  AppendRightAligned(text, d.month, 2, '0');
-  text += '-';
-  AppendRightAligned(text, d.day, 2, '0');
+  p.AppendTo(text);
   return text;
 }
 
-std::string UtcInstant(long long unix_seconds) {
+void AddUtcInstant(TextPiece& p, long long unix_seconds) {
   long long days = unix_seconds / 86400;
   long long seconds = unix_seconds % 86400;
   if (seconds < 0) {
@@ -39,20 +45,25 @@ std::string UtcInstant(long long unix_seconds) {
     --days;
   }
   const CivilDate date = CivilFromDays(days);
+  p.RightAligned(date.year, 4, '0');
+  p << '-';
+  p.RightAligned(date.month, 2, '0');
+  p << '-';
+  p.RightAligned(date.day, 2, '0');
+  p << 'T';
+  p.RightAligned(seconds / 3600, 2, '0');
+  p << ':';
+  p.RightAligned(seconds / 60 % 60, 2, '0');
+  p << ':';
+  p.RightAligned(seconds % 60, 2, '0');
+  p << 'Z';
+}
+
+std::string UtcInstant(long long unix_seconds) {
+  TextPiece p;
+  AddUtcInstant(p, unix_seconds);
   std::string text;
-  text.reserve(20);
-  AppendRightAligned(text, date.year, 4, '0');
-  text += '-';
-  AppendRightAligned(text, date.month, 2, '0');
-  text += '-';
-  AppendRightAligned(text, date.day, 2, '0');
-  text += 'T';
-  AppendRightAligned(text, seconds / 3600, 2, '0');
-  text += ':';
-  AppendRightAligned(text, seconds / 60 % 60, 2, '0');
-  text += ':';
-  AppendRightAligned(text, seconds % 60, 2, '0');
-  text += 'Z';
+  p.AppendTo(text);
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "feeds/text_piece.h"
 #include "outbound/entry.h"
 #include "platform/timing.h"
 
@@ -19,11 +20,15 @@ std::string PathText(std::string_view path);
 /// The Unix time of a local time that carries its offset from UTC.
 long long UnixTimeOf(const LocalTime& time);
 
-/// "2026-12-06" (RFC 3339 full-date).
+/// "2026-12-06" (RFC 3339 full-date), added to `p`.
+void AddIsoDate(TextPiece& p, const Date& date);
+/// The same as a string.
 std::string IsoDate(const Date& date);
 
 /// "2026-12-06T13:03:09Z": the instant in UTC, as jq's fromdateiso8601
-/// reads it.
+/// reads it, added to `p`.
+void AddUtcInstant(TextPiece& p, long long unix_seconds);
+/// The same as a string.
 std::string UtcInstant(long long unix_seconds);
 
 }  // namespace quorvel

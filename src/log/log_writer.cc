@@ -67,21 +67,24 @@ void OversizeNotice(const LogContext& log, const OutboundEntry& entry) {
   LogWriter(log, text);
 }
 
-LocalTime WaitingDate(const OutboundEntry& entry) { return ToLocalTime(entry.waiting_since); }
+LocalTime WaitingDate(LocalDates& dates, const OutboundEntry& entry) {
+  return dates.DateOf(entry.waiting_since);
+}
 
-int64_t WaitingDays(const LocalTime& start, const OutboundEntry& entry) {
-  const LocalTime d = WaitingDate(entry);
+int64_t WaitingDays(const LocalTime& start, LocalDates& dates, const OutboundEntry& entry) {
+  const LocalTime d = WaitingDate(dates, entry);
   return DaysFromCivil(start.year, start.month, start.day) - DaysFromCivil(d.year, d.month, d.day);
 }
 
-bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry) {
+bool IsStale(const Settings& settings, const LocalTime& start, LocalDates& dates,
+             const OutboundEntry& entry) {
   if (settings.max_age <= 0) return false;
-  return WaitingDays(start, entry) > settings.max_age;
+  return WaitingDays(start, dates, entry) > settings.max_age;
 }
 
 void StaleNotice(const LogContext& log, const OutboundEntry& entry) {
-  if (!log.log_oversize || !IsStale(log.settings, log.start_time, entry)) return;
-  const LocalTime d = WaitingDate(entry);
+  if (!log.log_oversize || !IsStale(log.settings, log.start_time, log.dates, entry)) return;
+  const LocalTime d = WaitingDate(log.dates, entry);
   LogWriter(log, "Outbound of " + AddressString(entry.address) + " waiting since " +
                      RightAligned(d.day, 2, '0') + "." + RightAligned(d.month, 2, '0') + "." +
                      RightAligned(d.year, 4, '0'));

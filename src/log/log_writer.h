@@ -34,6 +34,8 @@ struct LogContext {
   /// The log's directory, held from the run's first line to its end. A
   /// line changes nothing else of the context, which is passed as const.
   mutable LogFile file;
+  /// The local dates of the rows' waiting ages, kept from row to row.
+  mutable LocalDates dates;
 };
 
 /// The whole line for `text`, its CR LF included.
@@ -52,16 +54,18 @@ void OversizeNotice(const LogContext& log, const OutboundEntry& entry);
 /// not "-m" was given.
 bool IsOversize(const Settings& settings, const OutboundEntry& entry);
 
-/// The local calendar date of the entry's waiting age (its oldest file).
-LocalTime WaitingDate(const OutboundEntry& entry);
+/// The local calendar date of the entry's waiting age (its oldest file),
+/// through `dates`, which keeps the days it found for the next rows.
+LocalTime WaitingDate(LocalDates& dates, const OutboundEntry& entry);
 
 /// The whole calendar days from the local date of the entry's waiting age
 /// to the start date: the time of day plays no part.
-int64_t WaitingDays(const LocalTime& start, const OutboundEntry& entry);
+int64_t WaitingDays(const LocalTime& start, LocalDates& dates, const OutboundEntry& entry);
 
 /// Whether the entry waits more than max_age days (WaitingDays); never when
 /// max_age is 0 or below.
-bool IsStale(const Settings& settings, const LocalTime& start, const OutboundEntry& entry);
+bool IsStale(const Settings& settings, const LocalTime& start, LocalDates& dates,
+             const OutboundEntry& entry);
 
 /// With "-m": "Outbound of Z:N/F.P waiting since DD.MM.YYYY" (the waiting
 /// age's date) for an entry that IsStale, so the sysop sees who does not

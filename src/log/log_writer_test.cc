@@ -229,7 +229,8 @@ TEST_F(LogTest, StaleAfterMoreThanMaxAgeWholeDays) {
   for (const Case& c : cases) {
     settings.max_age = c.max_age;
     const OutboundEntry entry = DatedEntry({2, 241, 10, 0}, c.date);
-    EXPECT_EQ(IsStale(settings, c.start, entry), c.stale)
+    LocalDates dates;
+    EXPECT_EQ(IsStale(settings, c.start, dates, entry), c.stale)
         << c.date.day << "." << c.date.month << "." << c.date.year << " max_age " << c.max_age;
   }
 }
@@ -255,8 +256,9 @@ TEST_F(LogTest, StaleByTheWaitingAgeNotTheRowsDate) {
   settings.max_age = 7;
   OutboundEntry entry = DatedEntry({2, 241, 10, 0}, {4, 5, 2014});
   entry.waiting_since = DatedEntry({2, 241, 10, 0}, {26, 3, 2014}).waiting_since;
-  EXPECT_EQ(WaitingDays({2014, 5, 5, 9, 3, 7, 0}, entry), 40);
-  EXPECT_TRUE(IsStale(settings, {2014, 5, 5, 9, 3, 7, 0}, entry));
+  LocalDates dates;
+  EXPECT_EQ(WaitingDays({2014, 5, 5, 9, 3, 7, 0}, dates, entry), 40);
+  EXPECT_TRUE(IsStale(settings, {2014, 5, 5, 9, 3, 7, 0}, dates, entry));
   StaleNotice(Log(), entry);
   EXPECT_EQ(Logged(),
             "*  5 Mai  9: 3: 7 QUORVEL Outbound of 2:241/10.0 waiting since 26.03.2014\r\n");

@@ -21,15 +21,6 @@ bool IdLess(const FileId& a, const FileId& b) {
   return a.device != b.device ? a.device < b.device : a.inode < b.inode;
 }
 
-void SortIds(std::vector<FileId>* ids) {
-  std::sort(ids->begin(), ids->end(), IdLess);
-  ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
-}
-
-bool Holds(const std::vector<FileId>& sorted, const FileId& id) {
-  return std::binary_search(sorted.begin(), sorted.end(), id, IdLess);
-}
-
 void AddHygieneFinding(HygieneReport* report, HygieneFinding finding) {
   ++report->counts[static_cast<size_t>(finding.kind)];
   report->findings.push_back(std::move(finding));
@@ -42,28 +33,35 @@ int64_t AgeInDays(long long mtime, long long now) {
   return (now - mtime) / kDay;
 }
 
+NameFindings FindingsOfName(std::string_view name, bool in_zone_directory) {
+  const NameClass name_class = ClassOfName(name, in_zone_directory);
+  const ControlKind control = ControlKindOf(name);
+  NameFindings may;
+  may.unlisted = name_class == NameClass::kMail || name_class == NameClass::kOther;
+  may.bad_name = name_class == NameClass::kBadName;
+  may.empty =
+      name_class == NameClass::kMail || KindOfItem(name, in_zone_directory) == ItemKind::kPacket;
+  may.stale_lock = control == ControlKind::kBusy || control == ControlKind::kCall;
+  return may;
+}
+
 void NoteHygieneOfFile(HygieneNotes& notes, const std::string& path, std::string_view name,
                        bool in_zone_directory, const FoundFile& found,
                        const std::optional<FileId>& directory) {
-  if (!found.is_regular) return;
-  const NameClass name_class = ClassOfName(name, in_zone_directory);
+  const NameFindings may = FindingsOfName(name, in_zone_directory);
+  if (!found.is_regular || !may.any()) return;
   // Its finding when a flow file lists it, or when whether one does makes
-  // no difference.
+  // no difference: the first kind it fits.
   std::optional<HygieneKind> kind;
-  if (name_class == NameClass::kBadName) {
+  if (may.bad_name)
     kind = HygieneKind::kBadName;
-  } else if (found.size == 0 && notes.now - found.mtime > kDay &&
-             (name_class == NameClass::kMail ||
-              KindOfItem(name, in_zone_directory) == ItemKind::kPacket)) {
+  else if (may.empty && found.size == 0 && notes.now - found.mtime > kDay)
     kind = HygieneKind::kEmpty;
-  } else if (notes.busy_stale_hours > 0 &&
-             notes.now - found.mtime > notes.busy_stale_hours * 60 * 60) {
-    const ControlKind control = ControlKindOf(name);
-    if (control == ControlKind::kBusy || control == ControlKind::kCall)
-      kind = HygieneKind::kStaleLock;
-  }
+  else if (may.stale_lock && notes.busy_stale_hours > 0 &&
+           notes.now - found.mtime > notes.busy_stale_hours * 60 * 60)
+    kind = HygieneKind::kStaleLock;
   HygieneFinding finding{HygieneKind::kNotListed, path, found.mtime, found.size};
-  if (name_class == NameClass::kMail || name_class == NameClass::kOther) {
+  if (may.unlisted) {
     notes.unsure.push_back({std::move(finding), kind, found.id, directory});
     return;
   }
@@ -77,10 +75,13 @@ void NoteHygieneOfListedLine(HygieneNotes& notes, std::string_view path, const F
   ++count->listed;
   if (found) ++count->there;
   // A wildcard's matches are not told apart here: its whole directory
-  // counts as listed, and the line as naming what is there.
-  const size_t slash = path.rfind('/');
+  // counts as listed, and the line as naming what is there. Most paths
+  // hold neither wildcard character anywhere.
+  const bool wildcards =
+      path.find('*') != std::string_view::npos || path.find('?') != std::string_view::npos;
+  const size_t slash = wildcards ? path.rfind('/') : std::string_view::npos;
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (last.find_first_of("*?") != std::string_view::npos) {
+  if (wildcards && last.find_first_of("*?") != std::string_view::npos) {
     const std::string folder = slash == std::string_view::npos ? "."
                                : slash == 0                    ? "/"
                                                                : std::string(path.substr(0, slash));
@@ -98,13 +99,28 @@ void NoteHygieneOfFlowFile(HygieneNotes& notes, const std::string& path, long lo
 
 HygieneReport FinishHygiene(HygieneNotes notes,
                             const std::vector<UnconfiguredZoneArea>& unconfigured) {
-  SortIds(&notes.listed);
-  SortIds(&notes.wildcard_directories);
-  for (HygieneNotes::Unsure& file : notes.unsure) {
-    const bool listed = Holds(notes.listed, file.id) ||
-                        (file.directory && Holds(notes.wildcard_directories, *file.directory));
-    if (listed && !file.if_listed) continue;
-    if (listed) file.finding.kind = *file.if_listed;
+  // The files whose finding waits for the listings are few beside what
+  // flow files list: they are sorted by id, and each listed id is looked
+  // up among them.
+  std::vector<HygieneNotes::Unsure>& unsure = notes.unsure;
+  std::sort(unsure.begin(), unsure.end(),
+            [](const auto& a, const auto& b) { return IdLess(a.id, b.id); });
+  std::vector<bool> listed(unsure.size(), false);
+  for (const FileId& id : notes.listed) {
+    auto at =
+        std::lower_bound(unsure.begin(), unsure.end(), id,
+                         [](const auto& file, const FileId& id) { return IdLess(file.id, id); });
+    for (; at != unsure.end() && at->id == id; ++at) listed[at - unsure.begin()] = true;
+  }
+  std::vector<FileId>& wildcards = notes.wildcard_directories;
+  std::sort(wildcards.begin(), wildcards.end(), IdLess);
+  for (size_t i = 0; i < unsure.size(); ++i) {
+    HygieneNotes::Unsure& file = unsure[i];
+    if (file.directory &&
+        std::binary_search(wildcards.begin(), wildcards.end(), *file.directory, IdLess))
+      listed[i] = true;
+    if (listed[i] && !file.if_listed) continue;
+    if (listed[i]) file.finding.kind = *file.if_listed;
     AddHygieneFinding(&notes.report, std::move(file.finding));
   }
   for (const UnconfiguredZoneArea& area : unconfigured)

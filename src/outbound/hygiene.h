@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +58,24 @@ struct HygieneNotes {
   };
   std::vector<Unsure> unsure;
   /// What the flow files list that is there, by device and inode, so that
-  /// any spelling of a path counts.
-  std::vector<FileId> listed;
+  /// any spelling of a path counts. A hub's flow files list hundreds of
+  /// thousands: kept in blocks, never copied to grow.
+  std::deque<FileId> listed;
   /// The directories that a wildcard line names: all they hold counts as
   /// listed.
   std::vector<FileId> wildcard_directories;
 };
+
+/// The findings that a file's name alone leaves open to it (the rest
+/// depends on its size, its age and the flow files).
+struct NameFindings {
+  bool unlisted = false;    // a bundle or any other file: when no flow file lists it
+  bool bad_name = false;    // always
+  bool empty = false;       // a bundle or packet: when empty and older than a day
+  bool stale_lock = false;  // a busy or call file: when older than busy_stale_hours
+  bool any() const { return unlisted || bad_name || empty || stale_lock; }
+};
+NameFindings FindingsOfName(std::string_view name, bool in_zone_directory);
 
 /// Notes a file that the walk looked up: `path` (the name `name` in a zone
 /// directory or, without `in_zone_directory`, a point directory, whose id

@@ -99,7 +99,9 @@ TEST(Hygiene, AFileIsListedByAnySpellingFromAnyZoneArea) {
   WriteFile(out3 + "/readme.txt", "in a directory that a wildcard names", old);
   WriteFile(out + "/00010004.flo", out3 + "/*.zip\n", old);
   WriteFile(out + "/6b3b5a4a.we0", "listed by none", old);
+  WriteFile(out + "/left.txt", "no name of the outbound", old - 60);
   EXPECT_EQ(Describe(Find({out, out3}, time(nullptr), 0), dir.root),
+            "not-listed outb/left.txt 23\n"
             "not-listed outb/6b3b5a4a.we0 14\n"
             "all-gone outb/00010004.flo " +
                 std::to_string(out3.size() + 7) + "\n");

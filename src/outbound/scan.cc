@@ -130,7 +130,9 @@ std::optional<FoundFile> LookUp(const Item& item, int* error) {
 /// left behind. Each is looked up from its listed directory.
 void NoteOtherFile(Scanner& scanner, const Item& item) {
   HygieneNotes* hygiene = scanner.given.options.hygiene;
-  if (!hygiene) return;
+  // Only a name that may give a finding is looked up (a hub's outbound
+  // holds a try file for every node it called).
+  if (!hygiene || !FindingsOfName(item.name, item.in_zone_directory).any()) return;
   int error = 0;
   std::optional<FoundFile> found = LookUp(item, &error);
   if (!found) {

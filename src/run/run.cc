@@ -171,7 +171,7 @@ ScanResult ReportZoneAreas(RunContext& run, RunEnvironment& env,
         has_row[at - waiting.begin()] = true;
       }
       report.Row(RowRecord(entry, std::move(row), &run.table.kinds[e], row_notes, run.settings,
-                           run.start_time));
+                           run.start_time, writers.log.dates));
     }
     if (records) {
       for (size_t w = 0; w < waiting.size(); ++w) {
