@@ -91,11 +91,11 @@ void NameIndex::Seal(Keep keep) {
   rows_.resize(out);
 }
 
-std::optional<std::string_view> NameIndex::Find(uint64_t key) const {
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), key,
-                             [](const Row& row, uint64_t k) { return row.key() < k; });
-  if (it == rows_.end() || it->key() != key) return std::nullopt;
-  const char* at = blocks_[it->at / kBlockBytes].get() + it->at % kBlockBytes;
+std::optional<std::string_view> NameIndex::Find(uint64_t key) {
+  const size_t i =
+      LowerBoundFrom(rows_.size(), key, &cursor_, [&](size_t k) { return rows_[k].key(); });
+  if (i == rows_.size() || rows_[i].key() != key) return std::nullopt;
+  const char* at = blocks_[rows_[i].at / kBlockBytes].get() + rows_[i].at % kBlockBytes;
   return std::string_view(at + 1, static_cast<unsigned char>(at[0]));
 }
 

@@ -4,6 +4,7 @@
 // are kept compactly for the rest of the run.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,44 @@
 #include "names/list_line.h"
 
 namespace quorvel {
+
+/// The first of `size` ascending keys (`key_at(i)` for i below `size`)
+/// that is not below `key`, as std::lower_bound finds it, looked for from
+/// `*cursor`, where the search before ended; `*cursor` becomes the result.
+/// A table's rows ask in ascending order within each net, so the key
+/// mostly stands at the cursor or a few keys after it: found in a step or
+/// two, not in a search through the whole index whose every step the
+/// processor guesses wrong half the time. A key before the cursor (the
+/// next net) is searched in the part below it.
+template <typename KeyAt>
+size_t LowerBoundFrom(size_t size, uint64_t key, size_t* cursor, KeyAt key_at) {
+  size_t low = 0;
+  size_t high = std::min(*cursor, size);
+  if (high < size && key_at(high) < key) {
+    // After the cursor: steps that double until one reaches the key.
+    low = high + 1;
+    size_t step = 1;
+    while (low + step <= size && key_at(low + step - 1) < key) {
+      low += step;
+      step *= 2;
+    }
+    high = std::min(size, low + step - 1);
+  } else if (high == 0 || key_at(high - 1) < key) {
+    *cursor = high;
+    return high;
+  } else {
+    high -= 1;  // its key is not below `key`
+  }
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (key_at(middle) < key)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  *cursor = low;
+  return low;
+}
 
 /// Names keyed by a packed address. The fields live in a text arena of
 /// fixed blocks and the rows in one vector sorted by key, so 40,000 names
@@ -30,8 +69,9 @@ struct NameIndex {
   void Add(uint64_t key, std::string_view field, size_t room);
   /// Sorts the rows added so far and keeps one row per key.
   void Seal(Keep keep);
-  /// The field stored for `key`; only valid after Seal.
-  std::optional<std::string_view> Find(uint64_t key) const;
+  /// The field stored for `key`; only valid after Seal. Searched from
+  /// where the last search ended (LowerBoundFrom).
+  std::optional<std::string_view> Find(uint64_t key);
 
   size_t size() const { return rows_.size(); }
   /// The heap memory the index holds.
@@ -54,6 +94,7 @@ struct NameIndex {
   std::vector<Row> rows_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = kBlockBytes;  // in the last block
+  size_t cursor_ = 0;          // where the last Find ended
 };
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "names/name_index.h"
 #include "names/name_sources.h"
 
 namespace quorvel {
@@ -23,9 +24,6 @@ const NameEntry* FindNameEntry(const Settings& settings, const FidoAddress& addr
 
 const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
   std::vector<std::pair<uint64_t, const NameEntry*>>& index = sources.name_index_;
-  auto below = [](const std::pair<uint64_t, const NameEntry*>& e, uint64_t key) {
-    return e.first < key;
-  };
   if (!sources.name_index_built_) {
     index.reserve(sources.settings.name_table.size());
     for (const NameEntry& entry : sources.settings.name_table)
@@ -36,8 +34,9 @@ const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
     sources.name_index_built_ = true;
   }
   const uint64_t key = AddressKey(address);
-  auto it = std::lower_bound(index.begin(), index.end(), key, below);
-  return it != index.end() && it->first == key ? it->second : nullptr;
+  const size_t i = LowerBoundFrom(index.size(), key, &sources.name_cursor_,
+                                  [&](size_t k) { return index[k].first; });
+  return i != index.size() && index[i].first == key ? index[i].second : nullptr;
 }
 
 }  // namespace quorvel
