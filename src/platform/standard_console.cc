@@ -201,9 +201,9 @@ void PlainConsole::Write(std::string_view text) {
 }
 
 void PlainConsole::PrintLine() {
-  // The line end apart, so that the line takes no more memory.
+  // With its line end, in one piece: one call into the stream a line.
+  line_ += '\n';
   out_.Put(line_);
-  out_.Put("\n");
   line_.clear();
   columns_ = 0;
 }
