@@ -45,18 +45,25 @@ std::string FixedWidth(std::string_view text, size_t length) {
 
 /// The keyword's note of the line.
 KeywordReading& Took(LineReading& reading, std::string_view keyword, bool adds_row = false) {
-  reading.keywords.push_back({std::string(keyword), {}, {}, {}, adds_row, {}});
+  if (!reading.kept) {
+    // A run's reading: one note that takes nothing, for every keyword.
+    if (reading.keywords.empty()) reading.keywords.emplace_back().kept = false;
+    return reading.keywords.back();
+  }
+  reading.keywords.push_back({std::string(keyword), {}, {}, {}, adds_row, {}, true});
   return reading.keywords.back();
 }
 
 void NoteValue(KeywordReading& k, std::string_view field, std::string value) {
-  k.values.emplace_back(std::string(field), std::move(value));
+  if (k.kept) k.values.emplace_back(std::string(field), std::move(value));
 }
 
-void NoteMisread(KeywordReading& k, std::string text) { k.misread.push_back(std::move(text)); }
+void NoteMisread(KeywordReading& k, std::string text) {
+  if (k.kept) k.misread.push_back(std::move(text));
+}
 
 void NotePath(KeywordReading& k, PathRole role, const std::string& path) {
-  k.paths.emplace_back(role, path);
+  if (k.kept) k.paths.emplace_back(role, path);
 }
 
 /// Notes the number a field takes, and a misreading when the line held
@@ -64,6 +71,7 @@ void NotePath(KeywordReading& k, PathRole role, const std::string& path) {
 /// read it) or as another value (the low 16 bits of a 16-bit field).
 void NoteNumber(KeywordReading& k, std::string_view field, std::string_view text,
                 std::optional<int64_t> read, int64_t used) {
+  if (!k.kept) return;
   NoteValue(k, field, std::to_string(used));
   if (text.empty()) return;
   // A keyword of one value needs no field name in front of it.
@@ -84,6 +92,7 @@ std::optional<int64_t> Widened(std::optional<int32_t> n) {
 uint16_t ShortField(std::string_view piece, KeywordReading& k, std::string_view field) {
   const std::string used = TrimBlanks(Cut(piece, 10));
   const uint16_t value = static_cast<uint16_t>(TextToNumber(used));
+  if (!k.kept) return value;
   const std::string written = TrimBlanks(piece);
   if (written != used) {
     NoteValue(k, field, std::to_string(value));
@@ -172,7 +181,7 @@ bool ReadNameLine(std::string_view line, size_t start, Console& console, Setting
   size_t equals = line.find('=');
   size_t text_start = equals == kNpos ? 1 : equals + 2;
   entry.display_name = FixedWidth(Piece(line, text_start, "          "), 31);
-  NoteValue(k, "name", Quoted(entry.display_name));
+  if (k.kept) NoteValue(k, "name", Quoted(entry.display_name));
   if (equals == kNpos)
     NoteMisread(k, "no \"=\": the name is taken from the line's second character on");
   else if (equals + 1 < line.size() && line[equals + 1] != ' ')
@@ -288,6 +297,7 @@ void ReadPointlistLine(std::string_view rest, Settings* settings, KeywordReading
 /// A value written between double quotes, which the reader drops with
 /// whatever stands first and last: `cut` is the text the keyword reads.
 void NoteQuotedText(KeywordReading& k, std::string_view rest, size_t cut, const std::string& used) {
+  if (!k.kept) return;
   NoteValue(k, "text", Quoted(used));
   const std::string taken = TrimBlanks(Cut(rest, cut));
   const std::string written = TrimBlanks(rest);
@@ -302,6 +312,7 @@ void NoteQuotedText(KeywordReading& k, std::string_view rest, size_t cut, const 
 
 /// A path that the rest of a line gives (the nodelist, the log, a report).
 void NotePathValue(KeywordReading& k, PathRole role, const std::string& path) {
+  if (!k.kept) return;
   NoteValue(k, "path", Quoted(path));
   if (!path.empty()) NotePath(k, role, path);
 }
@@ -421,6 +432,7 @@ void ApplyConfigurationLine(std::string_view line, Console& console, Timing& tim
   // Every keyword notes how it took the line; a run that is not dumped
   // keeps nothing of it.
   LineReading unkept;
+  unkept.kept = false;
   LineReading& reading = noted ? *noted : unkept;
   // A limit read like max_age, into `field`.
   auto limit = [&](std::string_view keyword, std::string_view rest, int64_t* field) {
@@ -538,7 +550,7 @@ ConfigurationResult ReadConfiguration(const std::string& path, Console& console,
     const bool comment = (line.size() > 0 && line[0] == ';') || (line.size() > 1 && line[1] == ';');
     LineReading* noted = nullptr;
     if (reading) {
-      reading->lines.push_back({number, line, comment, {}});
+      reading->lines.push_back({number, line, comment, {}, true});
       noted = &reading->lines.back();
     }
     if (comment) continue;

@@ -56,6 +56,9 @@ struct KeywordReading {
   /// What it costs when a later line replaces this one, for a value whose
   /// replacement is a finding (a plain nodelist); empty for the others.
   std::string when_replaced;
+  /// Whether its notes are kept (a dump): a run keeps none, so none is
+  /// put together for it.
+  bool kept = true;
 };
 
 /// One line of the configuration as the reader took it.
@@ -64,6 +67,7 @@ struct LineReading {
   std::string text;                      // as read: its first 255 characters
   bool comment = false;                  // ";" in its first or second character
   std::vector<KeywordReading> keywords;  // in the order they took it
+  bool kept = true;                      // false: a run's, of which nothing is kept
 };
 
 /// Every line of a configuration file, for --dump-config.
