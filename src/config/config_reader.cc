@@ -389,12 +389,14 @@ NumberText ReadNumberText(std::string_view text, uint64_t hex_limit, uint64_t de
 
 std::span<const KeywordPlace> ConfigurationKeywords() { return kKeywords; }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view BlanksTrimmed(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
-  if (first == kNpos) return std::string();
+  if (first == kNpos) return std::string_view();
   size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
+
+std::string TrimBlanks(std::string_view text) { return std::string(BlanksTrimmed(text)); }
 
 std::optional<int32_t> ReadNumber(std::string_view text) {
   const NumberText n = ReadNumberText(text, 0xFFFFFFFFu, std::numeric_limits<int32_t>::max());

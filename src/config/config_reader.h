@@ -22,6 +22,8 @@ struct Timing;
 
 /// Removes leading and trailing blanks (character 32 only).
 std::string TrimBlanks(std::string_view text);
+/// The same, as a part of `text`.
+std::string_view BlanksTrimmed(std::string_view text);
 
 /// A keyword and the last 1-based position at which its first occurrence
 /// in a line may start for it to take the line (0: anywhere).

@@ -20,10 +20,15 @@ namespace {
 using namespace std::string_view_literals;
 
 /// The name column as the screen shows it: 31 columns, a half character
-/// left by the cut dropped.
-void AppendNameCell(std::string& out, const std::string& name) {
-  AppendHtmlText(out, FitToScreenColumns(TextAsUtf8(name, kNameWidth), kNameWidth, /*utf8=*/true),
-                 false);
+/// left by the cut dropped; made in `utf8` and `fitted`, rooms kept from
+/// row to row.
+void AppendNameCell(std::string& out, std::string_view name, std::string& utf8,
+                    std::string& fitted) {
+  utf8.clear();
+  AppendTextAsUtf8(utf8, name, kNameWidth);
+  fitted.clear();
+  AppendFittedToScreenColumns(fitted, utf8, kNameWidth, /*utf8=*/true);
+  AppendHtmlText(out, fitted, false);
 }
 
 std::string ColorRule(std::string_view selector, const ConsoleColors& c) {
@@ -124,7 +129,10 @@ void HtmlReportWriter::Row(const AddressRecord& r) {
       r.name_source == NameSource::kNodelist || r.name_source == NameSource::kPointlist;
   p << (listed ? "</td><td class=\"h name\">"sv : "</td><td class=\"f name\">"sv);
   p.AppendTo(row);
-  AppendNameCell(row, r.name_source != NameSource::kNone ? r.name : NotFoundColumn(settings_));
+  const std::string not_found =
+      r.name_source != NameSource::kNone ? std::string() : NotFoundColumn(settings_);
+  AppendNameCell(row, r.name_source != NameSource::kNone ? std::string_view(r.name) : not_found,
+                 name_, fitted_);
   p << "</td><td class=\"t date\">"sv;
   p.AppendTo(row);
   AppendTableDate(row, r.oldest);

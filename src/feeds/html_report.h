@@ -36,6 +36,10 @@ class HtmlReportWriter : public QueueReportWriter {
   const Settings& settings_;
   std::string text_;    // what is made and not yet handed to the file
   std::string others_;  // the rows of the table below the queue
+  // A row's name as UTF-8 and fitted to its column, their room kept from
+  // row to row.
+  std::string name_;
+  std::string fitted_;
   long long started_ = 0;
 };
 

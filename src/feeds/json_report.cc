@@ -262,7 +262,9 @@ void JsonReportWriter::Row(const AddressRecord& r) {
   AddAddressMembers(p, r.address);
   p << ",\"name\":"sv;
   if (r.name_source != NameSource::kNone) {
-    AddString(p, out, TrimBlanks(TextAsUtf8(r.name, kNameWidth)));
+    name_.clear();
+    AppendTextAsUtf8(name_, r.name, kNameWidth);
+    AddString(p, out, BlanksTrimmed(name_));
     p << ",\"name_source\":\""sv << NameSourceText(r.name_source) << '"';
   } else {
     p << "null,\"name_source\":null"sv;

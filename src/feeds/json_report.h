@@ -79,6 +79,7 @@ class JsonReportWriter : public QueueReportWriter {
 
   TextOutput& file_;
   std::string text_;  // what is made and not yet handed to the file
+  std::string name_;  // a row's name as UTF-8, its room kept from row to row
   JsonStream json_;
   bool in_entries_ = false;
 };

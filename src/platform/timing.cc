@@ -52,20 +52,27 @@ LocalTime ToLocalTime(long long unix_seconds) {
 }
 
 LocalTime LocalDates::DateOf(long long unix_seconds) {
-  if (unix_seconds >= day_start_ && unix_seconds < day_end_) return day_;
+  auto holds = [unix_seconds](const Day& d) {
+    return unix_seconds >= d.start && unix_seconds < d.end;
+  };
+  if (holds(days_[last_])) return days_[last_].date;
+  for (size_t i = 0; i < days_.size(); ++i)
+    if (holds(days_[i])) {
+      last_ = i;
+      return days_[i].date;
+    }
   const LocalTime t = ToLocalTime(unix_seconds);
-  day_ = LocalTime{t.year, t.month, t.day, 0, 0, 0, t.utc_offset_seconds};
+  const LocalTime date{t.year, t.month, t.day, 0, 0, 0, t.utc_offset_seconds};
   const long long start = unix_seconds - (t.hour * 3600LL + t.minute * 60LL + t.second);
   const LocalTime first = ToLocalTime(start);
   const LocalTime last = ToLocalTime(start + 86399);
   if (first.utc_offset_seconds == t.utc_offset_seconds &&
       last.utc_offset_seconds == t.utc_offset_seconds && first.day == t.day && last.day == t.day) {
-    day_start_ = start;
-    day_end_ = start + 86400;
-  } else {
-    day_start_ = day_end_ = 0;
+    days_[next_] = {start, start + 86400, date};
+    last_ = next_;
+    next_ = (next_ + 1) % days_.size();
   }
-  return day_;
+  return date;
 }
 
 LocalTime SystemClock::Now() { return ToLocalTime(static_cast<long long>(time(nullptr))); }

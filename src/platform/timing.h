@@ -3,6 +3,9 @@
 // real (tests/support/counting_timing.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace quorvel {
 
 struct Console;
@@ -28,17 +31,23 @@ struct LocalTime {
 };
 
 /// The local dates of many modification times that fall on few days, as a
-/// walk over an outbound meets them: a time within the day of the previous
-/// answer costs no conversion. A day is kept only when one UTC offset holds
-/// for all of it, so a change to or from summer time is always converted.
+/// walk over an outbound meets them, in the order of their names: a time
+/// within one of the last days answered costs no conversion. A day is kept
+/// only when one UTC offset holds for all of it, so a change to or from
+/// summer time is always converted.
 struct LocalDates {
   /// The local calendar date of `unix_seconds`; the time of day is 0.
   LocalTime DateOf(long long unix_seconds);
 
  private:
-  long long day_start_ = 0;  // [day_start_, day_end_) has the date `day_`
-  long long day_end_ = 0;
-  LocalTime day_{};
+  struct Day {
+    long long start = 0;  // [start, end) has the date `date`
+    long long end = 0;
+    LocalTime date{};
+  };
+  std::array<Day, 16> days_{};
+  size_t last_ = 0;  // the day that answered last
+  size_t next_ = 0;  // where the next day found is kept
 };
 
 struct Clock {

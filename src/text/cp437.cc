@@ -60,9 +60,8 @@ char32_t Cp437CodePoint(unsigned char byte) {
   return byte;
 }
 
-std::string Cp437TextToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendCp437AsUtf8(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   for (char c : text) {
     unsigned char b = static_cast<unsigned char>(c);
     if (b < 128)
@@ -70,6 +69,11 @@ std::string Cp437TextToUtf8(std::string_view text) {
     else
       out.append(kHigh[b - 128]);
   }
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string out;
+  AppendCp437AsUtf8(out, text);
   return out;
 }
 

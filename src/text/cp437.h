@@ -19,5 +19,7 @@ char32_t Cp437CodePoint(unsigned char byte);
 
 /// Converts a whole code-page-437 text to UTF-8.
 std::string Cp437TextToUtf8(std::string_view text);
+/// The same, appended to `out`.
+void AppendCp437AsUtf8(std::string& out, std::string_view text);
 
 }  // namespace quorvel

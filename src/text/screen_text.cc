@@ -316,24 +316,26 @@ size_t ByteOfScreenColumn(std::string_view shown, size_t column, bool utf8) {
   return at;
 }
 
-std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8) {
+void AppendFittedToScreenColumns(std::string& out, std::string_view text, size_t width, bool utf8) {
   const bool multibyte = utf8 && IsMultibyteUtf8(text);
-  std::string fitted;
   size_t columns = text.size();
-  if (!multibyte) {
-    fitted.assign(text.substr(0, width));
-  } else {
-    fitted.assign(text.substr(0, PrefixBytes(text, width, &columns)));
-  }
+  const std::string_view kept =
+      multibyte ? text.substr(0, PrefixBytes(text, width, &columns)) : text.substr(0, width);
+  out.append(kept);
   if (columns < width) {
-    fitted.append(width - columns, ' ');
+    out.append(width - columns, ' ');
   } else if (utf8 && !multibyte) {
     // A code-page-437 text cut between bytes may be valid UTF-8 (E2 90 90
     // of "\xe2\x90\x90,\x90"), which takes fewer columns: filled up, so the
     // field keeps its width.
-    const size_t shown = ScreenColumns(fitted, utf8);
-    if (shown < width) fitted.append(width - shown, ' ');
+    const size_t shown = ScreenColumns(kept, utf8);
+    if (shown < width) out.append(width - shown, ' ');
   }
+}
+
+std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8) {
+  std::string fitted;
+  AppendFittedToScreenColumns(fitted, text, width, utf8);
   return fitted;
 }
 
@@ -362,10 +364,18 @@ std::string_view WholeCharacters(std::string_view field, size_t width) {
   return before;
 }
 
-std::string TextAsUtf8(std::string_view text, size_t width) {
+void AppendTextAsUtf8(std::string& out, std::string_view text, size_t width) {
   if (width > 0) text = WholeCharacters(text, width);
-  if (IsUtf8(text)) return std::string(text);
-  return Cp437TextToUtf8(text);
+  if (IsUtf8(text))
+    out.append(text);
+  else
+    AppendCp437AsUtf8(out, text);
+}
+
+std::string TextAsUtf8(std::string_view text, size_t width) {
+  std::string out;
+  AppendTextAsUtf8(out, text, width);
+  return out;
 }
 
 std::string RightAlignedToScreenColumns(std::string_view text, size_t width, bool utf8) {

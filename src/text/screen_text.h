@@ -60,6 +60,8 @@ size_t ByteOfScreenColumn(std::string_view shown, size_t column, bool utf8);
 /// multi-byte UTF-8 text is cut between characters; a wide character that
 /// would cross the end is left out and its column filled with a blank).
 std::string FitToScreenColumns(std::string_view text, size_t width, bool utf8);
+/// The same, appended to `out`.
+void AppendFittedToScreenColumns(std::string& out, std::string_view text, size_t width, bool utf8);
 
 /// A field cut to `width` bytes (a 31-byte name) as the screen, the JSON
 /// report and the web page read it: when the cut left half a UTF-8
@@ -73,6 +75,8 @@ std::string_view WholeCharacters(std::string_view field, size_t width);
 /// following the screen: a valid UTF-8 text as it is, any other read as
 /// code page 437. A `width` above 0 is the text's field (WholeCharacters).
 std::string TextAsUtf8(std::string_view text, size_t width = 0);
+/// The same, appended to `out`.
+void AppendTextAsUtf8(std::string& out, std::string_view text, size_t width = 0);
 
 /// `text` after as many blanks as fill `width` screen columns; a longer
 /// text is given whole.
