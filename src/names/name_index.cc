@@ -91,9 +91,8 @@ void NameIndex::Seal(Keep keep) {
   rows_.resize(out);
 }
 
-std::optional<std::string_view> NameIndex::Find(uint64_t key) {
-  const size_t i =
-      LowerBoundFrom(rows_.size(), key, &cursor_, [&](size_t k) { return rows_[k].key(); });
+std::optional<std::string_view> NameIndex::Find(uint64_t key) const {
+  const size_t i = LowerBound(rows_.size(), key, [&](size_t k) { return rows_[k].key(); });
   if (i == rows_.size() || rows_[i].key() != key) return std::nullopt;
   const char* at = blocks_[rows_[i].at / kBlockBytes].get() + rows_[i].at % kBlockBytes;
   return std::string_view(at + 1, static_cast<unsigned char>(at[0]));

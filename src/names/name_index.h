@@ -19,41 +19,21 @@
 namespace quorvel {
 
 /// The first of `size` ascending keys (`key_at(i)` for i below `size`)
-/// that is not below `key`, as std::lower_bound finds it, looked for from
-/// `*cursor`, where the search before ended; `*cursor` becomes the result.
-/// A table's rows ask in ascending order within each net, so the key
-/// mostly stands at the cursor or a few keys after it: found in a step or
-/// two, not in a search through the whole index whose every step the
-/// processor guesses wrong half the time. A key before the cursor (the
-/// next net) is searched in the part below it.
+/// that is not below `key`, as std::lower_bound finds it, in steps that
+/// halve the part left without a branch on the comparison: the rows of a
+/// table ask in the listing's order of their nets, which no processor
+/// foresees, and a search whose every step is guessed wrong half the time
+/// costs more than its loads.
 template <typename KeyAt>
-size_t LowerBoundFrom(size_t size, uint64_t key, size_t* cursor, KeyAt key_at) {
-  size_t low = 0;
-  size_t high = std::min(*cursor, size);
-  if (high < size && key_at(high) < key) {
-    // After the cursor: steps that double until one reaches the key.
-    low = high + 1;
-    size_t step = 1;
-    while (low + step <= size && key_at(low + step - 1) < key) {
-      low += step;
-      step *= 2;
-    }
-    high = std::min(size, low + step - 1);
-  } else if (high == 0 || key_at(high - 1) < key) {
-    *cursor = high;
-    return high;
-  } else {
-    high -= 1;  // its key is not below `key`
+size_t LowerBound(size_t size, uint64_t key, KeyAt key_at) {
+  if (size == 0) return 0;
+  size_t base = 0;
+  while (size > 1) {
+    const size_t half = size / 2;
+    base = key_at(base + half) < key ? base + half : base;
+    size -= half;
   }
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    if (key_at(middle) < key)
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  *cursor = low;
-  return low;
+  return base + (key_at(base) < key ? 1 : 0);
 }
 
 /// Names keyed by a packed address. The fields live in a text arena of
@@ -69,9 +49,8 @@ struct NameIndex {
   void Add(uint64_t key, std::string_view field, size_t room);
   /// Sorts the rows added so far and keeps one row per key.
   void Seal(Keep keep);
-  /// The field stored for `key`; only valid after Seal. Searched from
-  /// where the last search ended (LowerBoundFrom).
-  std::optional<std::string_view> Find(uint64_t key);
+  /// The field stored for `key`; only valid after Seal.
+  std::optional<std::string_view> Find(uint64_t key) const;
 
   size_t size() const { return rows_.size(); }
   /// The heap memory the index holds.
@@ -94,7 +73,6 @@ struct NameIndex {
   std::vector<Row> rows_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = kBlockBytes;  // in the last block
-  size_t cursor_ = 0;          // where the last Find ended
 };
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node);

@@ -285,30 +285,19 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   EXPECT_LT(few.nodelist_index()->names.MemoryBytes(), 100000u);
 }
 
-// The search from the cursor finds what std::lower_bound finds, whatever
-// the order of the keys asked: ascending as a net's rows ask, with
-// repeats and misses, descending, at random, beyond both ends.
-TEST(LowerBoundFromTest, AgreesWithLowerBoundInAnyOrder) {
+// The search finds what std::lower_bound finds, on keys with repeats,
+// for keys among them, between them and beyond both ends.
+TEST(LowerBoundTest, AgreesWithLowerBound) {
   std::mt19937 rng(31);
   for (int round = 0; round < 300; ++round) {
     std::vector<uint64_t> keys(rng() % 70);
     for (uint64_t& k : keys) k = rng() % 100;
     std::sort(keys.begin(), keys.end());
-    std::vector<uint64_t> asked;
-    for (int n = 0; n < 120; ++n) asked.push_back(rng() % 104);
-    switch (round % 3) {
-      case 0: std::sort(asked.begin(), asked.end()); break;
-      case 1: std::sort(asked.rbegin(), asked.rend()); break;
-      default: break;
-    }
-    size_t cursor = rng() % 80;
-    for (uint64_t key : asked) {
+    for (uint64_t key = 0; key < 104; ++key) {
       const size_t expected =
           static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
-      ASSERT_EQ(LowerBoundFrom(keys.size(), key, &cursor, [&](size_t i) { return keys[i]; }),
-                expected)
+      ASSERT_EQ(LowerBound(keys.size(), key, [&](size_t i) { return keys[i]; }), expected)
           << "round " << round << ", key " << key;
-      ASSERT_EQ(cursor, expected);
     }
   }
 }

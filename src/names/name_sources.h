@@ -78,7 +78,6 @@ struct NameSources {
   /// so that a search reads one array; built on first use.
   std::vector<std::pair<uint64_t, const NameEntry*>> name_index_;
   bool name_index_built_ = false;
-  size_t name_cursor_ = 0;  // where the last search of name_index_ ended
 };
 
 }  // namespace quorvel

@@ -34,8 +34,7 @@ const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
     sources.name_index_built_ = true;
   }
   const uint64_t key = AddressKey(address);
-  const size_t i = LowerBoundFrom(index.size(), key, &sources.name_cursor_,
-                                  [&](size_t k) { return index[k].first; });
+  const size_t i = LowerBound(index.size(), key, [&](size_t k) { return index[k].first; });
   return i != index.size() && index[i].first == key ? index[i].second : nullptr;
 }
 
