@@ -4,24 +4,20 @@
 #include <charconv>
 
 namespace quorvel {
-namespace {
-
-void AppendDecimal(std::string& out, uint16_t value) {
-  char digits[8];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, r.ptr);
-}
-
-}  // namespace
-
 void AppendAddressString(std::string& out, const FidoAddress& a) {
-  AppendDecimal(out, a.zone);
-  out += ':';
-  AppendDecimal(out, a.net);
-  out += '/';
-  AppendDecimal(out, a.node);
-  out += '.';
-  AppendDecimal(out, a.point);
+  // Put together in place and appended once: four numbers of up to five
+  // digits and three marks.
+  char text[4 * 5 + 3];
+  char* p = text;
+  auto number = [&p](uint16_t value) { p = std::to_chars(p, p + 5, value).ptr; };
+  number(a.zone);
+  *p++ = ':';
+  number(a.net);
+  *p++ = '/';
+  number(a.node);
+  *p++ = '.';
+  number(a.point);
+  out.append(text, p);
 }
 
 std::string AddressString(const FidoAddress& a) {

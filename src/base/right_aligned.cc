@@ -20,21 +20,26 @@ std::string RightAligned(int64_t value, size_t width, char fill) {
 }
 
 void AppendRightAligned(std::string& out, int64_t value, size_t width, char fill) {
-  // The usual columns are narrow: filled and written in one piece, so the
-  // string is appended to once.
-  char aligned[40];
-  char* digits = aligned + 16;
-  const std::to_chars_result r = std::to_chars(digits, aligned + sizeof aligned, value);
-  const size_t length = static_cast<size_t>(r.ptr - digits);
-  if (length >= width) {
-    out.append(digits, length);
-  } else if (width - length <= 16) {
-    std::memset(digits - (width - length), fill, width - length);
-    out.append(digits - (width - length), width);
-  } else {
-    out.append(width - length, fill);
-    out.append(digits, length);
+  // The digits of any value fit in kWidestNumber: a wider column is
+  // filled up to there first, and the rest goes in one piece.
+  if (width > kWidestNumber) {
+    out.append(width - kWidestNumber, fill);
+    width = kWidestNumber;
   }
+  char text[kWidestNumber];
+  out.append(text, PutRightAligned(text, value, width, fill));
+}
+
+char* PutRightAligned(char* to, int64_t value, size_t width, char fill) {
+  char digits[kWidestNumber];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const size_t length = static_cast<size_t>(end - digits);
+  if (length < width) {
+    std::memset(to, fill, width - length);
+    to += width - length;
+  }
+  std::memcpy(to, digits, length);
+  return to + length;
 }
 
 }  // namespace quorvel

@@ -22,4 +22,13 @@ std::string RightAligned(int64_t value, size_t width, char fill = ' ');
 /// of its own: for the rows and log lines, which are many.
 void AppendRightAligned(std::string& out, int64_t value, size_t width, char fill = ' ');
 
+/// The most characters an int64_t takes in decimal, its sign included.
+constexpr size_t kWidestNumber = 20;
+
+/// Writes `value` right-aligned as RightAligned gives it at `to`, which has
+/// room for `width` or kWidestNumber characters, whichever is more;
+/// returns the end of what it wrote. For texts of several numbers that are
+/// put together in place and appended once.
+char* PutRightAligned(char* to, int64_t value, size_t width, char fill = ' ');
+
 }  // namespace quorvel

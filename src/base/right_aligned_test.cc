@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,8 @@ TEST(RightAlignedTest, FilledInFrontAndNeverCut) {
       {42, 30, '.', "............................42"},
       {INT64_MIN, 3, ' ', "-9223372036854775808"},
       {INT64_MAX, 20, ' ', " 9223372036854775807"},
+      {INT64_MIN, 21, '*', "*-9223372036854775808"},
+      {-3, 20, ' ', "                  -3"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RightAligned(c.value, c.width, c.fill), c.text) << c.value << " " << c.width;
@@ -35,6 +38,12 @@ TEST(RightAlignedTest, FilledInFrontAndNeverCut) {
     std::string line = "\xB3";
     AppendRightAligned(line, c.value, c.width, c.fill);
     EXPECT_EQ(line, std::string("\xB3").append(c.text)) << c.value << " " << c.width;
+    // Put in place, with the room it asks for and no more, after a mark.
+    const size_t room = std::max(c.width, kWidestNumber);
+    std::string put(1 + room, '#');
+    char* end = PutRightAligned(put.data() + 1, c.value, c.width, c.fill);
+    EXPECT_EQ(std::string(put.data() + 1, end), c.text) << c.value << " " << c.width;
+    EXPECT_EQ(put[0], '#');
   }
   EXPECT_EQ(RightAligned(std::string_view("outbound"), 12), "    outbound");
   EXPECT_EQ(RightAligned(std::string_view("outbound"), 4), "outbound");

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/box_line.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "config/settings.h"
 #include "platform/console.h"
 #include "report/ansi.h"
@@ -39,16 +42,28 @@ AnsiSwitches::AnsiSwitches(const Settings& settings)
       highlight(ColorSwitch(settings.ansi_highlight_color)) {}
 
 void BoxLine::AppendAnsi(std::string& out, const AnsiSwitches& switches) const {
+  // Sized once for the most it can take, a switch before every span, and
+  // put together in place.
+  const size_t longest =
+      std::max({switches.frame.size(), switches.text.size(), switches.highlight.size()});
+  const size_t start = out.size();
+  out.resize(start + text_.size() + spans_.size() * longest);
+  char* to = out.data() + start;
+  auto put = [&to](std::string_view bytes) {
+    std::memcpy(to, bytes.data(), bytes.size());
+    to += bytes.size();
+  };
   const std::string* current = &switches.frame;
   for (const Span& span : spans_) {
     const std::string* wanted = &switches.frame;
     if (span.role == SpanRole::kText) wanted = &switches.text;
     if (span.role == SpanRole::kHighlight) wanted = &switches.highlight;
-    if (wanted != current) out += *wanted;
-    out += TextOf(span);
+    if (wanted != current) put(*wanted);
+    put(TextOf(span));
     // After a name the frame colour is set again.
     current = span.role == SpanRole::kName ? nullptr : wanted;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 void BoxLine::WriteScreen(Console& screen, size_t from, size_t to) const {

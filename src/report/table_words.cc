@@ -13,11 +13,15 @@ std::string FooterVersionText() {
 }
 
 void AppendTableDate(std::string& out, const Date& date) {
-  AppendRightAligned(out, date.day, 2);
-  out += '.';
-  AppendRightAligned(out, date.month, 2);
-  out += '.';
-  AppendRightAligned(out, date.year, 4);
+  // Put together in place and appended once; each number has the room
+  // PutRightAligned asks for (a field takes at most five digits).
+  char text[2 * 6 + kWidestNumber];
+  char* p = PutRightAligned(text, date.day, 2);
+  *p++ = '.';
+  p = PutRightAligned(p, date.month, 2);
+  *p++ = '.';
+  p = PutRightAligned(p, date.year, 4);
+  out.append(text, p);
 }
 
 std::string TableDate(const Date& date) {
