@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <limits>
 
 #include "platform/console.h"
 
@@ -64,6 +65,8 @@ LocalTime LocalDates::DateOf(long long unix_seconds) {
   const LocalTime t = ToLocalTime(unix_seconds);
   const LocalTime date{t.year, t.month, t.day, 0, 0, 0, t.utc_offset_seconds};
   const long long start = unix_seconds - (t.hour * 3600LL + t.minute * 60LL + t.second);
+  // A day whose end lies beyond the range of the seconds is not kept.
+  if (start > std::numeric_limits<long long>::max() - 86400) return date;
   const LocalTime first = ToLocalTime(start);
   const LocalTime last = ToLocalTime(start + 86399);
   if (first.utc_offset_seconds == t.utc_offset_seconds &&
