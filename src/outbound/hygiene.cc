@@ -2,6 +2,7 @@
 #include "outbound/hygiene.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "outbound/item_names.h"
@@ -45,29 +46,75 @@ NameFindings FindingsOfName(std::string_view name, bool in_zone_directory) {
   return may;
 }
 
-void NoteHygieneOfFile(HygieneNotes& notes, const std::string& path, std::string_view name,
-                       bool in_zone_directory, const FoundFile& found,
-                       const std::optional<FileId>& directory) {
-  const NameFindings may = FindingsOfName(name, in_zone_directory);
-  if (!found.is_regular || !may.any()) return;
-  // Its finding when a flow file lists it, or when whether one does makes
-  // no difference: the first kind it fits.
-  std::optional<HygieneKind> kind;
-  if (may.bad_name)
-    kind = HygieneKind::kBadName;
-  else if (may.empty && found.size == 0 && notes.now - found.mtime > kDay)
-    kind = HygieneKind::kEmpty;
-  else if (may.stale_lock && notes.busy_stale_hours > 0 &&
-           notes.now - found.mtime > notes.busy_stale_hours * 60 * 60)
-    kind = HygieneKind::kStaleLock;
-  HygieneFinding finding{HygieneKind::kNotListed, path, found.mtime, found.size};
-  if (may.unlisted) {
-    notes.unsure.push_back({std::move(finding), kind, found.id, directory});
-    return;
+namespace {
+
+/// The finding of a file as `may` and `found` tell it, a listing aside:
+/// the first kind it fits.
+std::optional<HygieneKind> KindBesidesListing(const HygieneNotes& notes, const NameFindings& may,
+                                              const FoundFile& found) {
+  if (may.bad_name) return HygieneKind::kBadName;
+  if (may.empty && found.size == 0 && notes.now - found.mtime > kDay) return HygieneKind::kEmpty;
+  if (may.stale_lock && notes.busy_stale_hours > 0 &&
+      notes.now - found.mtime > notes.busy_stale_hours * 60 * 60)
+    return HygieneKind::kStaleLock;
+  return std::nullopt;
+}
+
+bool UnsureLess(const HygieneNotes::Unsure& a, const HygieneNotes::Unsure& b) {
+  return IdLess(a.id, b.id);
+}
+
+/// Looks up the candidates among the names of the directory at `dir`.
+void NoteCandidatesIn(HygieneNotes& notes, const std::string& dir, const DirectoryNames& names,
+                      bool in_zone_directory, Warnings& warnings) {
+  std::optional<std::optional<FileId>> dir_id;  // looked up at its first candidate
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    const NameFindings may = FindingsOfName(name, in_zone_directory);
+    if (!may.unlisted) continue;
+    const std::string path = JoinPath(dir, name);
+    int error = 0;
+    std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything, &error);
+    // Gone since the listing: sent meanwhile. In a directory that lists
+    // but cannot be searched, the directory could not be read.
+    if (!found) {
+      if (error == EACCES)
+        warnings.Cannot("list", dir, error);
+      else if (error != 0)
+        warnings.Cannot("read", path, error);
+      continue;
+    }
+    if (!found->is_regular) continue;
+    if (!dir_id) dir_id = IdOf(dir);
+    notes.unsure.push_back({{HygieneKind::kNotListed, path, found->mtime, found->size},
+                            KindBesidesListing(notes, may, *found),
+                            found->id,
+                            *dir_id});
   }
-  if (!kind) return;
-  finding.kind = *kind;
-  AddHygieneFinding(&notes.report, std::move(finding));
+}
+
+}  // namespace
+
+void NoteHygieneCandidates(HygieneNotes& notes, const Settings& settings,
+                           const std::vector<ZoneAreaListing>& listings, Warnings& warnings) {
+  for (size_t i = 0; i < listings.size() && i < settings.zone_areas.size(); ++i) {
+    const ZoneAreaListing& listing = listings[i];
+    if (!listing.found) continue;
+    const std::string& path = settings.zone_areas[i].path;
+    NoteCandidatesIn(notes, path, listing.names, true, warnings);
+    for (const PointDirectoryListing& point : listing.point_directories)
+      NoteCandidatesIn(notes, JoinPath(path, listing.names[point.at]), point.names, false,
+                       warnings);
+  }
+  std::sort(notes.unsure.begin(), notes.unsure.end(), UnsureLess);
+}
+
+void NoteHygieneOfFile(HygieneNotes& notes, const std::string& path, std::string_view name,
+                       bool in_zone_directory, const FoundFile& found) {
+  const NameFindings may = FindingsOfName(name, in_zone_directory);
+  if (!found.is_regular || !may.ForTheWalk()) return;
+  if (std::optional<HygieneKind> kind = KindBesidesListing(notes, may, found))
+    AddHygieneFinding(&notes.report, {*kind, path, found.mtime, found.size});
 }
 
 void NoteHygieneOfListedLine(HygieneNotes& notes, std::string_view path, const FoundFile* found,
@@ -88,7 +135,11 @@ void NoteHygieneOfListedLine(HygieneNotes& notes, std::string_view path, const F
     if (std::optional<FileId> id = IdOf(folder)) notes.wildcard_directories.push_back(*id);
     return;
   }
-  if (found) notes.listed.push_back(found->id);
+  if (!found || notes.unsure.empty()) return;
+  auto at = std::lower_bound(
+      notes.unsure.begin(), notes.unsure.end(), found->id,
+      [](const HygieneNotes::Unsure& file, const FileId& id) { return IdLess(file.id, id); });
+  for (; at != notes.unsure.end() && at->id == found->id; ++at) at->listed = true;
 }
 
 void NoteHygieneOfFlowFile(HygieneNotes& notes, const std::string& path, long long mtime,
@@ -99,28 +150,14 @@ void NoteHygieneOfFlowFile(HygieneNotes& notes, const std::string& path, long lo
 
 HygieneReport FinishHygiene(HygieneNotes notes,
                             const std::vector<UnconfiguredZoneArea>& unconfigured) {
-  // The files whose finding waits for the listings are few beside what
-  // flow files list: they are sorted by id, and each listed id is looked
-  // up among them.
-  std::vector<HygieneNotes::Unsure>& unsure = notes.unsure;
-  std::sort(unsure.begin(), unsure.end(),
-            [](const auto& a, const auto& b) { return IdLess(a.id, b.id); });
-  std::vector<bool> listed(unsure.size(), false);
-  for (const FileId& id : notes.listed) {
-    auto at =
-        std::lower_bound(unsure.begin(), unsure.end(), id,
-                         [](const auto& file, const FileId& id) { return IdLess(file.id, id); });
-    for (; at != unsure.end() && at->id == id; ++at) listed[at - unsure.begin()] = true;
-  }
   std::vector<FileId>& wildcards = notes.wildcard_directories;
   std::sort(wildcards.begin(), wildcards.end(), IdLess);
-  for (size_t i = 0; i < unsure.size(); ++i) {
-    HygieneNotes::Unsure& file = unsure[i];
-    if (file.directory &&
-        std::binary_search(wildcards.begin(), wildcards.end(), *file.directory, IdLess))
-      listed[i] = true;
-    if (listed[i] && !file.if_listed) continue;
-    if (listed[i]) file.finding.kind = *file.if_listed;
+  for (HygieneNotes::Unsure& file : notes.unsure) {
+    const bool listed =
+        file.listed || (file.directory && std::binary_search(wildcards.begin(), wildcards.end(),
+                                                             *file.directory, IdLess));
+    if (listed && !file.if_listed) continue;
+    if (listed) file.finding.kind = *file.if_listed;
     AddHygieneFinding(&notes.report, std::move(file.finding));
   }
   for (const UnconfiguredZoneArea& area : unconfigured)

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +16,10 @@
 
 #include "outbound/hygiene_names.h"
 #include "outbound/unconfigured.h"
+#include "outbound/zone_area_listing.h"
 #include "platform/dir_search.h"
 #include "platform/file_id.h"
+#include "platform/warning.h"
 
 namespace quorvel {
 
@@ -55,12 +56,12 @@ struct HygieneNotes {
     std::optional<HygieneKind> if_listed;
     FileId id;
     std::optional<FileId> directory;
+    bool listed = false;  // by device and inode: any spelling of a path counts
   };
+  /// Found from the listing before the walk (NoteHygieneCandidates), by id:
+  /// each file that a flow file lists is looked for among these few, and
+  /// nothing is kept of the hundreds of thousands a hub's flow files list.
   std::vector<Unsure> unsure;
-  /// What the flow files list that is there, by device and inode, so that
-  /// any spelling of a path counts. A hub's flow files list hundreds of
-  /// thousands: kept in blocks, never copied to grow.
-  std::deque<FileId> listed;
   /// The directories that a wildcard line names: all they hold counts as
   /// listed.
   std::vector<FileId> wildcard_directories;
@@ -73,16 +74,24 @@ struct NameFindings {
   bool bad_name = false;    // always
   bool empty = false;       // a bundle or packet: when empty and older than a day
   bool stale_lock = false;  // a busy or call file: when older than busy_stale_hours
-  bool any() const { return unlisted || bad_name || empty || stale_lock; }
+  /// Whether the walk looks the file up for its finding: one that may be
+  /// unlisted is looked up from the listing, before the walk.
+  bool ForTheWalk() const { return !unlisted && (bad_name || empty || stale_lock); }
 };
 NameFindings FindingsOfName(std::string_view name, bool in_zone_directory);
 
-/// Notes a file that the walk looked up: `path` (the name `name` in a zone
-/// directory or, without `in_zone_directory`, a point directory, whose id
-/// is `directory` when known) as `found` describes it.
+/// Looks up, before the walk, the files of `listings` (ListZoneAreas of
+/// `settings`) whose finding depends on whether a flow file lists them, by
+/// their paths; one that is there but cannot be looked up is told to
+/// `warnings`.
+void NoteHygieneCandidates(HygieneNotes& notes, const Settings& settings,
+                           const std::vector<ZoneAreaListing>& listings, Warnings& warnings);
+
+/// Notes a file that the walk looked up (its name ForTheWalk): `path`
+/// (the name `name` in a zone directory or, without `in_zone_directory`, a
+/// point directory) as `found` describes it.
 void NoteHygieneOfFile(HygieneNotes& notes, const std::string& path, std::string_view name,
-                       bool in_zone_directory, const FoundFile& found,
-                       const std::optional<FileId>& directory);
+                       bool in_zone_directory, const FoundFile& found);
 
 /// What one flow file's lines list, and how much of it is there.
 struct ListedCount {

@@ -25,6 +25,7 @@ HygieneReport Find(const std::vector<std::string>& paths, long long now, int64_t
   HygieneNotes notes(now, stale_hours);
   test::Walk w(WalkOptions{false, LockedFlowFile::kTell, &notes});
   for (const std::string& path : paths) w.settings.zone_areas.push_back({path, "Area"});
+  NoteHygieneCandidates(notes, w.settings, ListZoneAreas(w.settings), w.warnings);
   for (size_t i = 0; i < paths.size(); ++i) EXPECT_TRUE(w.Scan(i).ok) << paths[i];
   EXPECT_EQ(w.warnings.kept, std::vector<std::string>{});
   return FinishHygiene(std::move(notes), {});

@@ -132,15 +132,14 @@ void NoteOtherFile(Scanner& scanner, const Item& item) {
   HygieneNotes* hygiene = scanner.given.options.hygiene;
   // Only a name that may give a finding is looked up (a hub's outbound
   // holds a try file for every node it called).
-  if (!hygiene || !FindingsOfName(item.name, item.in_zone_directory).any()) return;
+  if (!hygiene || !FindingsOfName(item.name, item.in_zone_directory).ForTheWalk()) return;
   int error = 0;
   std::optional<FoundFile> found = LookUp(item, &error);
   if (!found) {
     NoteUnread(scanner, item.path, error);
     return;
   }
-  NoteHygieneOfFile(*hygiene, item.path, item.name, item.in_zone_directory, *found,
-                    item.directory_id);
+  NoteHygieneOfFile(*hygiene, item.path, item.name, item.in_zone_directory, *found);
 }
 
 /// Hands a listed item to the code that makes its entry; a point directory
@@ -224,8 +223,7 @@ void AddSingleFileEntry(Scanner& scanner, const Item& item) {
     return;
   }
   if (HygieneNotes* hygiene = scanner.given.options.hygiene)
-    NoteHygieneOfFile(*hygiene, item.path, item.name, item.in_zone_directory, *found,
-                      item.directory_id);
+    NoteHygieneOfFile(*hygiene, item.path, item.name, item.in_zone_directory, *found);
   OutboundEntry& entry = scanner.given.table.Append();
   scanner.given.console.SetColor(kWhite);
   entry.address = item.address;
@@ -253,7 +251,6 @@ ScanResult ScanPointDirectory(Scanner& scanner, const Item& directory,
   }
   // One item for all entries, so that its path is built in the same string.
   Item item{directory.address, {}, {}, &opened, /*in_zone_directory=*/false};
-  if (scanner.given.options.hygiene) item.directory_id = opened.Id();
   for (size_t i = 0; i < listing.names.size(); ++i) {
     const std::string_view entry = listing.names[i];
     if (IsDotEntry(entry)) {
@@ -277,7 +274,6 @@ ScanResult ScanZoneDirectory(Scanner& scanner, const std::string& dir, uint16_t 
   if (!listing.names.empty()) opened.Open(dir);
   // One item for all entries, so that its path is built in the same string.
   Item item{{}, {}, {}, &opened};
-  if (scanner.given.options.hygiene) item.directory_id = opened.Id();
   auto points = listing.point_directories.begin();
   for (size_t i = 0; i < listing.names.size(); ++i) {
     const std::string_view entry = listing.names[i];

@@ -14,7 +14,6 @@
 #include "outbound/control_notes.h"
 #include "outbound/entry.h"
 #include "platform/dir_search.h"
-#include "platform/file_id.h"
 #include "platform/line_reader.h"
 #include "platform/timing.h"
 #include "platform/warning.h"
@@ -39,9 +38,6 @@ struct Item {
   const LookupDirectory* directory = nullptr;
   /// Whether that is a zone directory, else a point directory.
   bool in_zone_directory = true;
-  /// The directory's device and inode, known when the walk gathers what
-  /// --hygiene finds.
-  std::optional<FileId> directory_id = std::nullopt;
 };
 
 /// What the walk does with a flow file that exists but cannot be opened

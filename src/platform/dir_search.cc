@@ -309,12 +309,6 @@ void LookupDirectory::Close() {
   fd_ = -1;
 }
 
-std::optional<FileId> LookupDirectory::Id() const {
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
-  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
 std::optional<FoundFile> FindIn(const LookupDirectory& dir, std::string_view name, SearchMask mask,
                                 int* error) {
   char c_name[NAME_MAX + 1];

@@ -143,8 +143,6 @@ struct LookupDirectory {
   void Close();
   /// The descriptor the items are found from; -1 when not open.
   int fd() const { return fd_; }
-  /// The device and inode of the open directory; nothing when not open.
-  std::optional<FileId> Id() const;
 
  private:
   int fd_ = -1;

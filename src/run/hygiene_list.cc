@@ -60,6 +60,7 @@ int Hygiene(RunEnvironment& env) {
   Scanner scanner(settings, quiet, no_waiting, totals, table, warnings,
                   {false, LockedFlowFile::kTell, &notes});
   std::vector<ZoneAreaListing> listings = ListZoneAreas(settings);
+  NoteHygieneCandidates(notes, settings, listings, warnings);
   for (size_t i = 0; i < listings.size(); ++i) {
     table.Clear();
     const ScanResult scan = ScanZoneArea(scanner, i, listings[i]);

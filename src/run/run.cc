@@ -231,7 +231,10 @@ int RunTable(RunContext& run, RunEnvironment& env, Warnings& warnings) {
   // What --hygiene finds, gathered by the walk only for the outputs that
   // tell it.
   std::optional<HygieneNotes> hygiene_notes;
-  if (!report.empty()) hygiene_notes.emplace(UnixTimeOf(run.start_time), s.busy_stale_hours);
+  if (!report.empty()) {
+    hygiene_notes.emplace(UnixTimeOf(run.start_time), s.busy_stale_hours);
+    NoteHygieneCandidates(*hygiene_notes, s, listings, warnings);
+  }
 
   ScanResult scan = ReportZoneAreas(
       run, env, listings, {out, names, log, report, hygiene_notes ? &*hygiene_notes : nullptr});
