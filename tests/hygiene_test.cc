@@ -85,6 +85,27 @@ TEST(Hygiene, FindsNothingInAnOutboundThatDebiansBinkdAndCrashmailWrote) {
             "unconfigured\n");
 }
 
+// A bundle that is there but cannot be looked up is told, not passed over
+// as a file that is not there.
+TEST(Hygiene, AFileThatCannotBeLookedUpIsTold) {
+  TempDir dir;
+  const std::string out = dir.Path("outb");
+  WriteFile(out + "/6b3b5a49.tu1", "left behind", NoonDaysBefore(40));
+  WriteFile(out + "/00f10014.out", "packet", NoonDaysBefore(1));
+  WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\nzonepath(outb)name\"Zone 2\"end\n");
+  RunOptions options;
+  const char* asan = getenv("ASAN_OPTIONS");
+  options.env = {std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS,
+                 "QUORVEL_FAIL_STAT=6b3b5a49.tu1:0",
+                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+  const RunOutput r = RunGuarded({"--hygiene"}, dir.root, options);
+  EXPECT_EQ(r.exit_code, 2) << r.out;
+  EXPECT_EQ(r.err, "quorvel: cannot read outb/6b3b5a49.tu1: Input/output error\n");
+  EXPECT_EQ(r.out,
+            "hygiene: 0 not-listed, 0 bad-name, 0 empty, 0 stale-lock, 0 all-gone, 0 "
+            "unconfigured\n");
+}
+
 TEST(Hygiene, AFailureEndsWithExitCodeTwo) {
   TempDir dir;
   const RunOutput missing = RunGuarded({"--hygiene"}, dir.root);

@@ -77,7 +77,10 @@ TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
     RunOutput r = RunGuarded({"stat"}, dir.root, options);
     RunOutput check = RunGuarded({"--check"}, dir.root, options);
     RunOutput dump = RunGuarded({"--dump-config"}, dir.root, options);
+    RunOutput hygiene = RunGuarded({"--hygiene"}, dir.root, options);
     EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(hygiene.exit_code, 2) << hygiene.out;
+    EXPECT_NE(hygiene.err.find("quorvel: " + c.told + "\n"), std::string::npos) << hygiene.err;
     // A zone directory that cannot be searched hides its point directory
     // too: both are told, in the listing's order.
     EXPECT_NE(r.err.find("quorvel: " + c.told + "\n"), std::string::npos) << r.err;
