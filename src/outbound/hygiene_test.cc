@@ -96,7 +96,9 @@ TEST(Hygiene, AFileIsListedByAnySpellingFromAnyZoneArea) {
   WriteFile(out3 + "/00010002.flo", out + "/../outb//6b3b5a48.mo0\n", old);
   WriteFile(out + "/6b3b5a49.tu0", "listed through a link", old);
   std::filesystem::create_symlink(out + "/6b3b5a49.tu0", dir.Path("link.tu0"));
-  WriteFile(out + "/00010003.flo", "^" + dir.Path("link.tu0") + "\n", old);
+  std::string through_link = "^";
+  through_link.append(dir.Path("link.tu0")).append("\n");
+  WriteFile(out + "/00010003.flo", through_link, old);
   WriteFile(out3 + "/readme.txt", "in a directory that a wildcard names", old);
   WriteFile(out + "/00010004.flo", out3 + "/*.zip\n", old);
   WriteFile(out + "/6b3b5a4a.we0", "listed by none", old);
