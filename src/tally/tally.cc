@@ -402,16 +402,33 @@ void OrderEntries(EntryTable& table) {
     return (uint64_t{e.address.zone} << 32) | (uint64_t{e.address.net} << 16) |
            uint64_t{e.address.node};
   };
-  std::vector<uint64_t> with_points;
-  for (const OutboundEntry& e : entries)
-    if (e.address.point != 0) with_points.push_back(node_of(e));
-  if (with_points.empty()) return;
-  std::sort(with_points.begin(), with_points.end());
-  with_points.erase(std::unique(with_points.begin(), with_points.end()), with_points.end());
+  // The entries are ordered by node once (no search of the nodes for each
+  // entry); a node with a point entry marks all of its positions.
+  const size_t n = entries.size();
+  std::vector<uint8_t> with_point(n);
+  bool any_point = false;
+  scratch.keys.resize(n);
+  for (size_t p = 0; p < n; ++p) {
+    scratch.keys[p] = node_of(entries[p]);
+    with_point[p] = entries[p].address.point != 0;
+    any_point = any_point || with_point[p];
+  }
+  if (!any_point) return;
+  OrderByKey(scratch);
+  const std::vector<uint32_t>& by_node = scratch.order;
+  std::vector<uint8_t> candidate(n);
+  for (size_t begin = 0; begin < n;) {
+    size_t end = begin + 1;
+    bool points = with_point[by_node[begin]];
+    for (; end < n && scratch.keys[by_node[end]] == scratch.keys[by_node[begin]]; ++end)
+      points = points || with_point[by_node[end]];
+    if (points)
+      for (size_t k = begin; k < end; ++k) candidate[by_node[k]] = 1;
+    begin = end;
+  }
   candidates.clear();
-  for (size_t p = 0; p < entries.size(); ++p)
-    if (std::binary_search(with_points.begin(), with_points.end(), node_of(entries[p])))
-      candidates.push_back(static_cast<uint32_t>(p));
+  for (size_t p = 0; p < n; ++p)
+    if (candidate[p]) candidates.push_back(static_cast<uint32_t>(p));
   OrderWithinGroups(
       table, candidates, node_of, [](const OutboundEntry& e) { return e.address.point; }, scratch);
 }
