@@ -106,7 +106,7 @@ struct Scratch {
   std::vector<uint64_t> keys;
   std::vector<uint32_t> order, sorted;
   std::vector<size_t> arrival, rank, size, front, start, inserted_at, result;
-  std::vector<uint64_t> by_key;
+  std::vector<uint32_t> by_key, by_key_other;
   std::vector<int64_t> smaller_seen;
   std::vector<size_t> positions;
   std::vector<uint16_t> group_keys;
@@ -177,18 +177,29 @@ void ExchangeOrder(const std::vector<uint16_t>& keys, Scratch& scratch) {
     if (keys[arrival[0]] < keys[arrival[j]]) std::swap(arrival[0], arrival[j]);
   }
 
-  // Each entry's rank among the distinct keys, ascending: one sort of the
-  // keys beside their arrivals, ranks handed out in a pass.
-  std::vector<uint64_t>& by_key = scratch.by_key;
+  // Each entry's rank among the distinct keys, ascending: the arrivals
+  // ordered by key (a stable counting sort over the key's two bytes, no
+  // comparisons), ranks handed out in a pass.
+  std::vector<uint32_t>& by_key = scratch.by_key;
+  std::vector<uint32_t>& other = scratch.by_key_other;
   by_key.resize(m);
-  for (size_t t = 0; t < m; ++t) by_key[t] = (uint64_t{keys[arrival[t]]} << 32) | t;
-  std::sort(by_key.begin(), by_key.end());
+  other.resize(m);
+  for (size_t t = 0; t < m; ++t) by_key[t] = static_cast<uint32_t>(t);
+  auto key_of = [&](uint32_t t) { return keys[arrival[t]]; };
+  for (int shift = 0; shift < 16; shift += 8) {
+    size_t count[257] = {};
+    for (size_t t = 0; t < m; ++t)
+      ++count[((key_of(static_cast<uint32_t>(t)) >> shift) & 0xFF) + 1];
+    for (size_t d = 1; d < 257; ++d) count[d] += count[d - 1];
+    for (size_t k = 0; k < m; ++k) other[count[(key_of(by_key[k]) >> shift) & 0xFF]++] = by_key[k];
+    by_key.swap(other);
+  }
   std::vector<size_t>& rank = scratch.rank;  // by arrival
   rank.resize(m);
   size_t runs = 0;
   for (size_t k = 0; k < m; ++k) {
-    if (k > 0 && (by_key[k] >> 32) != (by_key[k - 1] >> 32)) ++runs;
-    rank[by_key[k] & 0xFFFFFFFF] = runs;
+    if (k > 0 && key_of(by_key[k]) != key_of(by_key[k - 1])) ++runs;
+    rank[by_key[k]] = runs;
   }
   ++runs;
   std::vector<size_t>& size = scratch.size;
