@@ -89,18 +89,19 @@ void NameIndex::Seal(Keep keep) {
   // The spare room is kept: giving it back would copy the rows, and the
   // copy beside them would be the run's peak.
   rows_.resize(out);
+  slots_.Build(rows_.size(), [&](size_t k) { return rows_[k].key(); });
 }
 
 std::optional<std::string_view> NameIndex::Find(uint64_t key) const {
-  const size_t i = LowerBound(rows_.size(), key, [&](size_t k) { return rows_[k].key(); });
-  if (i == rows_.size() || rows_[i].key() != key) return std::nullopt;
+  const size_t i = slots_.Find(key, rows_.size(), [&](size_t k) { return rows_[k].key(); });
+  if (i == rows_.size()) return std::nullopt;
   const char* at = blocks_[rows_[i].at / kBlockBytes].get() + rows_[i].at % kBlockBytes;
   return std::string_view(at + 1, static_cast<unsigned char>(at[0]));
 }
 
 size_t NameIndex::MemoryBytes() const {
   return rows_.capacity() * sizeof(Row) + blocks_.size() * kBlockBytes +
-         blocks_.capacity() * sizeof(blocks_[0]);
+         blocks_.capacity() * sizeof(blocks_[0]) + slots_.MemoryBytes();
 }
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node) {

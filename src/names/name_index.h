@@ -18,23 +18,45 @@
 
 namespace quorvel {
 
-/// The first of `size` ascending keys (`key_at(i)` for i below `size`)
-/// that is not below `key`, as std::lower_bound finds it, in steps that
-/// halve the part left without a branch on the comparison: the rows of a
-/// table ask in the listing's order of their nets, which no processor
-/// foresees, and a search whose every step is guessed wrong half the time
-/// costs more than its loads.
-template <typename KeyAt>
-size_t LowerBound(size_t size, uint64_t key, KeyAt key_at) {
-  if (size == 0) return 0;
-  size_t base = 0;
-  while (size > 1) {
-    const size_t half = size / 2;
-    base = key_at(base + half) < key ? base + half : base;
-    size -= half;
+/// Where each of a sorted index's keys stands, found by a hash of the key:
+/// a lookup takes a probe or two, where a binary search of a large index
+/// takes twenty loads that each wait for the one before and miss the
+/// cache (the rows ask in the listing's order of their nets). One slot of
+/// four bytes for every key or fewer, the table at most nine tenths full.
+class KeySlots {
+ public:
+  /// Takes the keys `key_at(0)` to `key_at(size - 1)`, ascending; of
+  /// equal keys the first is found.
+  template <typename KeyAt>
+  void Build(size_t size, KeyAt key_at) {
+    size_t count = 16;
+    while (count * 9 < size * 10) count *= 2;
+    slots_.assign(count, 0);
+    mask_ = count - 1;
+    for (size_t i = 0; i < size; ++i) {
+      if (i > 0 && key_at(i) == key_at(i - 1)) continue;
+      size_t at = Hash(key_at(i)) & mask_;
+      while (slots_[at] != 0) at = (at + 1) & mask_;
+      slots_[at] = static_cast<uint32_t>(i + 1);
+    }
   }
-  return base + (key_at(base) < key ? 1 : 0);
-}
+  /// The position of `key`, or `size` when no key is `key`.
+  template <typename KeyAt>
+  size_t Find(uint64_t key, size_t size, KeyAt key_at) const {
+    if (slots_.empty()) return size;
+    for (size_t at = Hash(key) & mask_; slots_[at] != 0; at = (at + 1) & mask_)
+      if (key_at(slots_[at] - 1) == key) return slots_[at] - 1;
+    return size;
+  }
+  size_t MemoryBytes() const { return slots_.capacity() * sizeof(uint32_t); }
+
+ private:
+  static size_t Hash(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32);
+  }
+  std::vector<uint32_t> slots_;
+  size_t mask_ = 0;
+};
 
 /// Names keyed by a packed address. The fields live in a text arena of
 /// fixed blocks and the rows in one vector sorted by key, so 40,000 names
@@ -49,7 +71,8 @@ struct NameIndex {
   void Add(uint64_t key, std::string_view field, size_t room);
   /// Sorts the rows added so far and keeps one row per key.
   void Seal(Keep keep);
-  /// The field stored for `key`; only valid after Seal.
+  /// The field stored for `key`; only valid after Seal (which sets the
+  /// slots of the keys).
   std::optional<std::string_view> Find(uint64_t key) const;
 
   size_t size() const { return rows_.size(); }
@@ -73,6 +96,7 @@ struct NameIndex {
   std::vector<Row> rows_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = kBlockBytes;  // in the last block
+  KeySlots slots_;
 };
 
 uint64_t NodeKey(uint16_t zone, uint16_t net, uint16_t node);

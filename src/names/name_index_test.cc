@@ -285,18 +285,25 @@ TEST(ListIndexTest, LargeNodelistStaysSmall) {
   EXPECT_LT(few.nodelist_index()->names.MemoryBytes(), 100000u);
 }
 
-// The search finds what std::lower_bound finds, on keys with repeats,
-// for keys among them, between them and beyond both ends.
-TEST(LowerBoundTest, AgreesWithLowerBound) {
+// The slots find the first of each key, as std::lower_bound does, and
+// nothing for a key between or beyond them: on random keys with repeats,
+// from none to more than a table of sixteen slots holds.
+TEST(KeySlotsTest, FindTheFirstOfEachKey) {
   std::mt19937 rng(31);
   for (int round = 0; round < 300; ++round) {
     std::vector<uint64_t> keys(rng() % 70);
-    for (uint64_t& k : keys) k = rng() % 100;
+    for (uint64_t& k : keys) k = round % 2 ? rng() % 100 : (rng() % 100) << 32;
     std::sort(keys.begin(), keys.end());
-    for (uint64_t key = 0; key < 104; ++key) {
-      const size_t expected =
-          static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
-      ASSERT_EQ(LowerBound(keys.size(), key, [&](size_t i) { return keys[i]; }), expected)
+    auto key_at = [&](size_t i) { return keys[i]; };
+    KeySlots slots;
+    slots.Build(keys.size(), key_at);
+    for (uint64_t n = 0; n < 104; ++n) {
+      const uint64_t key = round % 2 ? n : n << 32;
+      const auto first = std::lower_bound(keys.begin(), keys.end(), key);
+      const size_t expected = first != keys.end() && *first == key
+                                  ? static_cast<size_t>(first - keys.begin())
+                                  : keys.size();
+      ASSERT_EQ(slots.Find(key, keys.size(), key_at), expected)
           << "round " << round << ", key " << key;
     }
   }

@@ -15,6 +15,7 @@
 
 #include "base/address_set.h"
 #include "config/settings.h"
+#include "names/name_index.h"
 #include "names/nodelist.h"
 #include "names/pointlist.h"
 #include "outbound/entry.h"
@@ -77,6 +78,7 @@ struct NameSources {
   /// The name table's naming rows sorted by address, each beside its key
   /// so that a search reads one array; built on first use.
   std::vector<std::pair<uint64_t, const NameEntry*>> name_index_;
+  KeySlots name_slots_;  // where each address of name_index_ stands
   bool name_index_built_ = false;
 };
 

@@ -31,11 +31,13 @@ const NameEntry* FindName(NameSources& sources, const FidoAddress& address) {
     // Stable, so that of several rows for one address the first stays first.
     std::stable_sort(index.begin(), index.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    sources.name_slots_.Build(index.size(), [&](size_t k) { return index[k].first; });
     sources.name_index_built_ = true;
   }
   const uint64_t key = AddressKey(address);
-  const size_t i = LowerBound(index.size(), key, [&](size_t k) { return index[k].first; });
-  return i != index.size() && index[i].first == key ? index[i].second : nullptr;
+  const size_t i =
+      sources.name_slots_.Find(key, index.size(), [&](size_t k) { return index[k].first; });
+  return i != index.size() ? index[i].second : nullptr;
 }
 
 }  // namespace quorvel
