@@ -20,10 +20,8 @@ using nlohmann::json;
 
 RunOutput RunWithFault(const std::string& cwd, const std::string& fault) {
   RunOptions options;
-  options.env = {std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, fault};
-  const char* asan = getenv("ASAN_OPTIONS");
-  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                        ":verify_asan_link_order=0");
+  options.env = PreloadEnvironment(QUORVEL_READ_FAULTS);
+  options.env.push_back(fault);
   options.timeout_seconds = 60;
   return RunGuarded({"stat"}, cwd, options);
 }

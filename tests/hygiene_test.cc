@@ -94,10 +94,8 @@ TEST(Hygiene, AFileThatCannotBeLookedUpIsTold) {
   WriteFile(out + "/00f10014.out", "packet", NoonDaysBefore(1));
   WriteFile(dir.Path("quorvel.cfg"), "mainzone 2\nzonepath(outb)name\"Zone 2\"end\n");
   RunOptions options;
-  const char* asan = getenv("ASAN_OPTIONS");
-  options.env = {std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS,
-                 "QUORVEL_FAIL_STAT=6b3b5a49.tu1:0",
-                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+  options.env = PreloadEnvironment(QUORVEL_READ_FAULTS);
+  options.env.push_back("QUORVEL_FAIL_STAT=6b3b5a49.tu1:0");
   const RunOutput r = RunGuarded({"--hygiene"}, dir.root, options);
   EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_EQ(r.err, "quorvel: cannot read outb/6b3b5a49.tu1: Input/output error\n");

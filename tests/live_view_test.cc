@@ -286,12 +286,9 @@ TEST(LiveView, TellsFailuresInItsStatusLine) {
 // seconds: a packet added still shows.
 TEST(LiveView, DrawsEveryTenSecondsWhenTheWatchLimitIsReached) {
   Outbound o;
-  o.options.env.push_back(std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS);
+  for (const std::string& setting : PreloadEnvironment(QUORVEL_READ_FAULTS))
+    o.options.env.push_back(setting);
   o.options.env.push_back("QUORVEL_FAIL_WATCH=0");
-  // A sanitized program takes the preloaded library second.
-  const char* asan = getenv("ASAN_OPTIONS");
-  o.options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                          ":verify_asan_link_order=0");
   PtyRun run({"--watch"}, o.dir.root, o.options, RunScreen::kCookedTerminal);
   ASSERT_TRUE(WaitForDrawing(run, "fs.inotify.max_user_watches")) << run.out;
   WriteFile(o.dir.Path("outbound/00f1000c.out"), std::string(50, 'p'));

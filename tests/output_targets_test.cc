@@ -476,9 +476,8 @@ TEST(OutputTargets, AFailedFirstWriteInPlaceLeavesTheFileAsItWas) {
   const std::string faults = dir.Path("faults.so");
   WriteFile(faults, ReadFile(QUORVEL_READ_FAULTS));
   ASSERT_EQ(chmod(faults.c_str(), 0755), 0);
-  const char* asan = getenv("ASAN_OPTIONS");
-  options.env = {"LD_PRELOAD=" + faults, "QUORVEL_FAIL_WRITE=stat.ASC:0",
-                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+  options.env = PreloadEnvironment(faults);
+  options.env.push_back("QUORVEL_FAIL_WRITE=stat.ASC:0");
   RunOutput r = RunGuarded({"bbs/stat"}, root, options);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "quorvel: cannot write bbs/stat.ASC: " + std::string(strerror(EIO)) + "\n");

@@ -26,11 +26,8 @@ constexpr char kOld[] = "the table of the last run\r\n";
 RunOutput RunWithFault(const std::string& cwd, const std::string& fault,
                        const std::vector<std::string>& args = {"stat"}) {
   RunOptions options;
-  options.env = {"LC_ALL=C", std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, fault};
-  // Under the sanitizers their runtime is not the first library any more.
-  const char* asan = getenv("ASAN_OPTIONS");
-  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                        ":verify_asan_link_order=0");
+  options.env = PreloadEnvironment(QUORVEL_READ_FAULTS);
+  options.env.insert(options.env.end(), {"LC_ALL=C", fault});
   options.timeout_seconds = 60;
   return RunQuorvelWith(args, cwd, options);
 }
@@ -157,11 +154,8 @@ TEST(ReadErrors, AListingFailureIsToldWhereTheWalkReachesItsZoneArea) {
   for (const char* name : {"00f1000b.out", "00f1000c.out", "00f1000d.out"})
     WriteFile(dir.Path("outb2.003/") + name, packet);
   RunOptions options;
-  options.env = {"LC_ALL=C", std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS,
-                 "QUORVEL_FAIL_READDIR=outb2.003:3"};
-  const char* asan = getenv("ASAN_OPTIONS");
-  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                        ":verify_asan_link_order=0");
+  options.env = PreloadEnvironment(QUORVEL_READ_FAULTS);
+  options.env.insert(options.env.end(), {"LC_ALL=C", "QUORVEL_FAIL_READDIR=outb2.003:3"});
   options.timeout_seconds = 60;
   RunOutput r =
       RunCommand({"sh", "-c", std::string(QUORVEL_BINARY) + " ohne 2>&1"}, dir.root, options);

@@ -65,10 +65,8 @@ TEST(UnreadOutbound, WhatIsThereButCannotBeReadIsTold) {
       options.program = ProgramCopy(dir.root);
     }
     if (!c.fault.empty()) {
-      const char* asan = getenv("ASAN_OPTIONS");
-      options.env = {
-          std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, c.fault,
-          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+      options.env = PreloadEnvironment(QUORVEL_READ_FAULTS);
+      options.env.push_back(c.fault);
     }
     // What a run sees before the mode bites.
     if (c.as_nobody && RunGuarded({"--version"}, dir.root, options).exit_code != 0)
@@ -113,9 +111,8 @@ TEST(UnreadOutbound, AControlFileThatCannotBeReadIsTold) {
     WriteFile(dir.Path("outbound/00f1000a.out"), std::string(100, 'p'));
     WriteFile(dir.Path("outbound/" + name), "1900000000\n");
     RunOptions options;
-    const char* asan = getenv("ASAN_OPTIONS");
-    options.env = {std::string("LD_PRELOAD=") + QUORVEL_READ_FAULTS, fault,
-                   std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    options.env = PreloadEnvironment(QUORVEL_READ_FAULTS);
+    options.env.push_back(fault);
     const std::string told = "cannot read outbound/" + name + ": " + std::string(strerror(EIO));
     RunOutput r = RunGuarded({"stat"}, dir.root, options);
     EXPECT_EQ(r.exit_code, 1);

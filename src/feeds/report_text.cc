@@ -21,21 +21,20 @@ long long UnixTimeOf(const LocalTime& t) {
          t.utc_offset_seconds;
 }
 
-void AddIsoDate(TextPiece& p, const Date& d) {
-  p.RightAligned(d.year, 4, '0');
+namespace {
+
+/// "YYYY-MM-DD" of any year.
+void AddCalendarDate(TextPiece& p, int64_t year, int64_t month, int64_t day) {
+  p.RightAligned(year, 4, '0');
   p << '-';
-  p.RightAligned(d.month, 2, '0');
+  p.RightAligned(month, 2, '0');
   p << '-';
-  p.RightAligned(d.day, 2, '0');
+  p.RightAligned(day, 2, '0');
 }
 
-std::string IsoDate(const Date& d) {
-  TextPiece p;
-  AddIsoDate(p, d);
-  std::string text;
-  p.AppendTo(text);
-  return text;
-}
+}  // namespace
+
+void AddIsoDate(TextPiece& p, const Date& d) { AddCalendarDate(p, d.year, d.month, d.day); }
 
 void AddUtcInstant(TextPiece& p, long long unix_seconds) {
   long long days = unix_seconds / 86400;
@@ -45,11 +44,7 @@ void AddUtcInstant(TextPiece& p, long long unix_seconds) {
     --days;
   }
   const CivilDate date = CivilFromDays(days);
-  p.RightAligned(date.year, 4, '0');
-  p << '-';
-  p.RightAligned(date.month, 2, '0');
-  p << '-';
-  p.RightAligned(date.day, 2, '0');
+  AddCalendarDate(p, date.year, date.month, date.day);
   p << 'T';
   p.RightAligned(seconds / 3600, 2, '0');
   p << ':';

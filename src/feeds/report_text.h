@@ -22,8 +22,6 @@ long long UnixTimeOf(const LocalTime& time);
 
 /// "2026-12-06" (RFC 3339 full-date), added to `p`.
 void AddIsoDate(TextPiece& p, const Date& date);
-/// The same as a string.
-std::string IsoDate(const Date& date);
 
 /// "2026-12-06T13:03:09Z": the instant in UTC, as jq's fromdateiso8601
 /// reads it, added to `p`.

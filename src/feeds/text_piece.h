@@ -5,8 +5,8 @@
 // row, and a hub's outbound has many.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/fido_address.h"
+#include "base/right_aligned.h"
 
 namespace quorvel {
 
@@ -38,11 +39,8 @@ class TextPiece {
   /// `value` in decimal with `fill` in front to `width` characters, never
   /// cut (as AppendRightAligned gives it).
   void RightAligned(int64_t value, size_t width, char fill = ' ') {
-    char digits[24];  // any int64_t in decimal
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const auto length = static_cast<size_t>(end - digits);
-    if (length < width) Blanks(width - length, fill);
-    *this << std::string_view(digits, length);
+    Take(std::max(width, kWidestNumber));
+    at_ = PutRightAligned(at_, value, width, fill);
   }
   /// The address as "Z:N/F.P", the text AppendAddressString gives.
   void Address(const FidoAddress& a) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "outbound/item_names.h"
+#include "outbound/scan.h"
 
 namespace quorvel {
 namespace {
@@ -75,13 +76,9 @@ void NoteCandidatesIn(HygieneNotes& notes, const std::string& dir, const Directo
     const std::string path = JoinPath(dir, name);
     int error = 0;
     std::optional<FoundFile> found = FindExact(path, SearchMask::kEverything, &error);
-    // Gone since the listing: sent meanwhile. In a directory that lists
-    // but cannot be searched, the directory could not be read.
+    // Gone since the listing: sent meanwhile.
     if (!found) {
-      if (error == EACCES)
-        warnings.Cannot("list", dir, error);
-      else if (error != 0)
-        warnings.Cannot("read", path, error);
+      TellUnread(warnings, path, error);
       continue;
     }
     if (!found->is_regular) continue;

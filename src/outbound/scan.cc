@@ -31,18 +31,8 @@ void NoteUnlisted(Scanner& scanner, const std::string& dir, int error) {
     scanner.given.warnings.Cannot("list", dir, error);
 }
 
-/// Tells of an item that is there but could not be looked up (`error` 0:
-/// it is not there): in a directory that lists but cannot be searched
-/// (EACCES) the directory could not be read, else the item (EIO).
 void NoteUnread(Scanner& scanner, const std::string& path, int error) {
-  if (error == 0) return;
-  if (error == EACCES) {
-    const size_t slash = path.rfind('/');
-    scanner.given.warnings.Cannot("list", slash == std::string::npos ? "." : path.substr(0, slash),
-                                  error);
-    return;
-  }
-  scanner.given.warnings.Cannot("read", path, error);
+  TellUnread(scanner.given.warnings, path, error);
 }
 
 /// Notes the flavour of a flow file or packet beside its entry (made at
@@ -177,6 +167,16 @@ Scanner::Scanner(const Settings& s, Console& c, Timing& t, RunTotals& run_totals
                  EntryTable& entry_table, Warnings& w, WalkOptions options, LineReaderOpener open)
     : given{s, c, t, run_totals, entry_table, w, options, std::move(open)} {
   entry_table.with_kinds = options.keep_notes;
+}
+
+void TellUnread(Warnings& warnings, const std::string& path, int error) {
+  if (error == 0) return;
+  if (error == EACCES) {
+    const size_t slash = path.rfind('/');
+    warnings.Cannot("list", slash == std::string::npos ? "." : path.substr(0, slash), error);
+    return;
+  }
+  warnings.Cannot("read", path, error);
 }
 
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address) {

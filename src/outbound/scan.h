@@ -107,6 +107,11 @@ struct Scanner {
 /// the item is in hand.
 ControlNotes* NotesOf(Scanner& scanner, const FidoAddress& address);
 
+/// Tells of an item at `path` that is there but could not be looked up
+/// (`error` 0: it is not there): in a directory that lists but cannot be
+/// searched (EACCES) the directory could not be read, else the item (EIO).
+void TellUnread(Warnings& warnings, const std::string& path, int error);
+
 /// The local calendar date of a modification time (Unix seconds), as an
 /// entry keeps it.
 Date ItemDate(Scanner& scanner, long long mtime);

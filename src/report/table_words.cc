@@ -24,10 +24,4 @@ void AppendTableDate(std::string& out, const Date& date) {
   out.append(text, p);
 }
 
-std::string TableDate(const Date& date) {
-  std::string text;
-  AppendTableDate(text, date);
-  return text;
-}
-
 }  // namespace quorvel

@@ -53,6 +53,5 @@ inline constexpr size_t kBarCaptionWidth = 76;
 /// A row's date, "d.mm.yyyy" with day and month right-aligned in two
 /// columns (" 5. 3.1999", "24.12.2026").
 void AppendTableDate(std::string& out, const Date& date);
-std::string TableDate(const Date& date);
 
 }  // namespace quorvel

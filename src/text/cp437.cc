@@ -61,7 +61,6 @@ char32_t Cp437CodePoint(unsigned char byte) {
 }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size());
   for (char c : text) {
     unsigned char b = static_cast<unsigned char>(c);
     if (b < 128)
@@ -73,6 +72,7 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
 
 std::string Cp437TextToUtf8(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   AppendCp437AsUtf8(out, text);
   return out;
 }

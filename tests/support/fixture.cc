@@ -287,6 +287,12 @@ bool ToolExists(const std::string& name) {
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
+std::vector<std::string> PreloadEnvironment(const std::string& library) {
+  const char* asan = getenv("ASAN_OPTIONS");
+  return {"LD_PRELOAD=" + library,
+          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+}
+
 std::string ProgramCopy(const std::string& dir) {
   const std::string copy = dir + "/quorvel";
   std::filesystem::copy_file(QUORVEL_BINARY, copy,

@@ -94,6 +94,11 @@ constexpr int kNogroup = 65534;
 /// Whether the tests run as root, so that a run can be made as nobody.
 bool RunningAsRoot();
 
+/// The environment that preloads `library` (the fault library) into the
+/// program; under the sanitizers their runtime is then no longer the first
+/// library, which they are told to accept.
+std::vector<std::string> PreloadEnvironment(const std::string& library);
+
 /// Copies the built program into `dir` (mode 0755) and gives the copy's
 /// path: a build tree inside a private directory is closed to nobody.
 std::string ProgramCopy(const std::string& dir);
